@@ -1,0 +1,37 @@
+#include "testkit/machine_test.h"
+
+#include <cstdlib>
+#include <winplat/control.h>
+
+#include "testkit/strings.h"
+
+namespace fs = std::filesystem;
+
+namespace testkit {
+
+void MachineTest::SetUp() {
+  std::string pattern = (fs::temp_directory_path() / "orbell-test-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  root_ = pattern;
+  winplat::UseMachine(root_);
+}
+
+void MachineTest::TearDown() {
+  // A failed test keeps its machine for a look; ORBELL_KEEP_MACHINE keeps every one.
+  if (HasFailure() || std::getenv("ORBELL_KEEP_MACHINE")) {
+    std::printf("machine kept at %s\n", root_.c_str());
+    return;
+  }
+  std::error_code ec;
+  fs::remove_all(root_, ec);
+}
+
+fs::path MachineTest::host(std::u16string_view windows_path) const {
+  std::string p = u8(windows_path);
+  if (p.size() >= 2 && p[1] == ':') p = p.substr(2);
+  for (auto& c : p)
+    if (c == '\\') c = '/';
+  return root_ / "drive_c" / fs::path(p).relative_path();
+}
+
+}  // namespace testkit

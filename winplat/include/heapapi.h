@@ -1,0 +1,3 @@
+// Part of <windows.h>.
+#pragma once
+#include <windows.h>

@@ -1,0 +1,21 @@
+// The Windows platform as winplat provides it: the declarations the package uses, with the
+// documented values. Split by topic under winplat/api/.
+#pragma once
+#include "winnt.h"
+#include "winerror.h"
+#include "errhandlingapi.h"
+#include "handleapi.h"
+#include "winplat/api/memory.h"
+#include "winplat/api/strings.h"
+#include "winplat/api/format.h"
+#include "winplat/api/codepage.h"
+#include "winplat/api/time.h"
+#include "winplat/api/sysinfo.h"
+#include "winplat/api/debug.h"
+#include "winplat/api/files.h"
+#include "winplat/api/registry.h"
+#include "winplat/api/profile.h"
+#include "winplat/api/modules.h"
+#include "winplat/api/resources.h"
+#include "winplat/api/sync.h"
+#include "winplat/api/threads.h"

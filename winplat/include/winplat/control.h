@@ -1,0 +1,39 @@
+// Controls of the simulated machine for tests and tools: which machine root this process uses, its
+// settings, and named fault switches. Not part of the Windows API.
+#pragma once
+#include <windows.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace winplat {
+
+// Creates a fresh machine root (folders, default machine.ini, drive C: skeleton) if it does not exist.
+WINPLAT_EXPORT void CreateMachine(const std::filesystem::path& root);
+// Switches this process to the machine at root (created when missing) and resets per-process state
+// that belongs to the previous machine. Child processes inherit it through ORBELL_MACHINE.
+WINPLAT_EXPORT void UseMachine(const std::filesystem::path& root);
+// The machine root in use: ORBELL_MACHINE, else ~/.local/share/orbell/machine.
+WINPLAT_EXPORT std::filesystem::path MachineRoot();
+
+// machine.ini settings (section and key compared without case); writes go to the file so other
+// processes of the machine see them.
+WINPLAT_EXPORT std::string MachineSetting(std::string_view section, std::string_view key,
+                                          std::string_view fallback = {});
+WINPLAT_EXPORT int MachineSettingInt(std::string_view section, std::string_view key, int fallback);
+WINPLAT_EXPORT void SetMachineSetting(std::string_view section, std::string_view key, std::string_view value);
+
+// Fault switches. The call named `function` fails with `error` after `after_calls` successful calls,
+// `times` times in a row (0 = from then on). In-process; machine.ini [faults] holds the same for
+// other processes: `WritePrinter=8,3,1` (error, after, times).
+WINPLAT_EXPORT void FailNext(std::string_view function, DWORD error, unsigned after_calls = 0, unsigned times = 1);
+WINPLAT_EXPORT void ClearFaults();
+// For stand-ins: called once at entry of `function`; the error to fail with, if a switch fires.
+WINPLAT_EXPORT std::optional<DWORD> TakeFault(std::string_view function);
+
+// Registers per-process state to drop when UseMachine switches roots (registry connection, caches).
+WINPLAT_EXPORT void OnMachineSwitch(void (*reset)());
+
+}  // namespace winplat

@@ -1,0 +1,28 @@
+// The simulated machine this process lives on: its root folder, settings and the identity of the
+// process (user, session, rights) as machine.ini and the parent process define them.
+#pragma once
+#include <winplat/control.h>
+
+#include <filesystem>
+#include <string>
+
+namespace winplat::machine {
+
+WINPLAT_EXPORT std::filesystem::path root();
+WINPLAT_EXPORT std::filesystem::path drive_c();     // <root>/drive_c
+WINPLAT_EXPORT std::filesystem::path run_dir();     // <root>/run: pipes, named objects, process tables
+WINPLAT_EXPORT std::filesystem::path log_dir();     // <root>/log
+WINPLAT_EXPORT std::filesystem::path spool_dir();   // <root>/spool
+WINPLAT_EXPORT std::filesystem::path devices_dir(); // <root>/devices
+
+struct Identity {
+  std::string user;     // account name, e.g. "User" or "SYSTEM"
+  DWORD session = 1;    // terminal session id
+  bool admin = false;   // member of Administrators (SYSTEM always is)
+};
+// The identity of this process: ORBELL_USER / ORBELL_SESSION from the parent, else machine.ini.
+WINPLAT_EXPORT Identity identity();
+// Whether `user` is an administrator on this machine (machine.ini [users]).
+WINPLAT_EXPORT bool is_admin(std::string_view user);
+
+}  // namespace winplat::machine
