@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace winplat {
 
@@ -23,6 +25,8 @@ WINPLAT_EXPORT std::filesystem::path MachineRoot();
 WINPLAT_EXPORT std::string MachineSetting(std::string_view section, std::string_view key,
                                           std::string_view fallback = {});
 WINPLAT_EXPORT int MachineSettingInt(std::string_view section, std::string_view key, int fallback);
+// The accounts of machine.ini [users], in file order: (name, "admin" or "user").
+WINPLAT_EXPORT std::vector<std::pair<std::string, std::string>> MachineUsers();
 WINPLAT_EXPORT void SetMachineSetting(std::string_view section, std::string_view key, std::string_view value);
 
 // Fault switches. The call named `function` fails with `error` after `after_calls` successful calls,

@@ -19,3 +19,9 @@ WINPLAT_EXPORT std::chrono::nanoseconds host_duration(uint64_t ms);
 WINPLAT_EXPORT std::chrono::steady_clock::time_point deadline_after(uint64_t ms);
 
 }  // namespace winplat::clock
+
+namespace winplat::clock {
+// Changes the rate from now on (simulated time reached so far is kept).
+WINPLAT_EXPORT void set_scale(double scale);
+WINPLAT_EXPORT double scale();
+}  // namespace winplat::clock

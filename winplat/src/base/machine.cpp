@@ -163,6 +163,13 @@ std::string MachineSetting(std::string_view section, std::string_view key, std::
   return value ? *value : std::string(fallback);
 }
 
+std::vector<std::pair<std::string, std::string>> MachineUsers() {
+  auto& s = state();
+  std::lock_guard guard(s.lock);
+  refresh_settings_locked(s);
+  return s.settings.section("users");
+}
+
 int MachineSettingInt(std::string_view section, std::string_view key, int fallback) {
   std::string v = MachineSetting(section, key);
   if (v.empty()) return fallback;
@@ -223,6 +230,27 @@ bool is_admin(std::string_view user) {
   std::string role = MachineSetting("users", user, "user");
   for (auto& c : role) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return role == "admin";
+}
+
+std::string user_sid(std::string_view user) {
+  std::string upper;
+  for (char c : user) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (upper == "SYSTEM" || upper == "LOCALSYSTEM") return "S-1-5-18";
+  if (upper == "LOCAL SERVICE" || upper == "LOCALSERVICE") return "S-1-5-19";
+  if (upper == "NETWORK SERVICE" || upper == "NETWORKSERVICE") return "S-1-5-20";
+  const std::string machine_part = "S-1-5-21-1004336348-1177238915-682003330-";
+  if (upper == "ADMINISTRATOR") return machine_part + "500";
+  unsigned rid = 1001;
+  for (const auto& [name, role] : MachineUsers()) {
+    std::string n;
+    for (char c : name) n += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (n == upper) return machine_part + std::to_string(rid);
+    ++rid;
+  }
+  // An account not listed: a stable RID from its name, above the listed ones.
+  unsigned hash = 2166136261u;
+  for (char c : upper) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return machine_part + std::to_string(10000 + hash % 90000);
 }
 
 }  // namespace machine

@@ -24,5 +24,9 @@ struct Identity {
 WINPLAT_EXPORT Identity identity();
 // Whether `user` is an administrator on this machine (machine.ini [users]).
 WINPLAT_EXPORT bool is_admin(std::string_view user);
+// The account's SID in string form: well-known SIDs for SYSTEM (S-1-5-18), LOCAL SERVICE (S-1-5-19) and
+// NETWORK SERVICE (S-1-5-20); S-1-5-21-<machine>-500 for Administrator; local accounts get RIDs from
+// 1001 in the order of machine.ini [users].
+WINPLAT_EXPORT std::string user_sid(std::string_view user);
 
 }  // namespace winplat::machine
