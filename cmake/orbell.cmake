@@ -62,6 +62,7 @@ function(orbell_exe target)
   add_executable(${target})
   set_target_properties(${target} PROPERTIES SUFFIX ".exe" OUTPUT_NAME ${A_NAME} ENABLE_EXPORTS ON)
   _orbell_common(${target} ${A_UNPARSED_ARGUMENTS})
+  orbell_startup_entry(${target})
 endfunction()
 
 function(orbell_per_model target)

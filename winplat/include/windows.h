@@ -1,6 +1,15 @@
 // The Windows platform as winplat provides it: the declarations the package uses, with the
 // documented values. Split by topic under winplat/api/.
 #pragma once
+// The C library's wide functions are brought into std:: by using-declarations in these headers; include
+// them before our char16_t overloads of the same names so std::wcstol and friends stay unambiguous.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <cwctype>
+#include <string>
+
 #include "winnt.h"
 #include "winerror.h"
 #include "errhandlingapi.h"

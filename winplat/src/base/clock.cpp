@@ -47,20 +47,37 @@ Origin& origin() {
   return *g_origin;
 }
 
-uint64_t simulated_ns_since_start() {
+// A consistent copy: set_scale and advance move the origin while other threads read the clock.
+Origin snapshot() {
   Origin& o = origin();
+  std::lock_guard guard(g_lock);
+  return o;
+}
+
+uint64_t simulated_ns_since_start(const Origin& o) {
   auto host = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - o.host_start);
   return static_cast<uint64_t>(static_cast<double>(host.count()) * o.scale);
 }
 
 }  // namespace
 
-uint64_t tick_ms() { return origin().tick_at_start_ms + simulated_ns_since_start() / 1000000; }
+uint64_t tick_ms() {
+  Origin o = snapshot();
+  return o.tick_at_start_ms + simulated_ns_since_start(o) / 1000000;
+}
 
-uint64_t system_time_100ns() { return origin().wall_at_start_100ns + simulated_ns_since_start() / 100; }
+uint64_t system_time_100ns() {
+  Origin o = snapshot();
+  return o.wall_at_start_100ns + simulated_ns_since_start(o) / 100;
+}
+
+uint64_t uptime_100ns() {
+  Origin o = snapshot();
+  return o.tick_at_start_ms * 10000 + simulated_ns_since_start(o) / 100;
+}
 
 std::chrono::nanoseconds host_duration(uint64_t ms) {
-  double ns = static_cast<double>(ms) * 1e6 / origin().scale;
+  double ns = static_cast<double>(ms) * 1e6 / snapshot().scale;
   return std::chrono::nanoseconds(static_cast<int64_t>(ns));
 }
 
@@ -72,14 +89,21 @@ std::chrono::steady_clock::time_point deadline_after(uint64_t ms) {
 WINPLAT_EXPORT void set_scale(double scale) {
   if (scale <= 0) return;
   Origin& o = origin();
-  uint64_t ns = simulated_ns_since_start();
   std::lock_guard guard(g_lock);
+  uint64_t ns = simulated_ns_since_start(o);
   o.tick_at_start_ms += ns / 1000000;
   o.wall_at_start_100ns += ns / 100;
   o.host_start = std::chrono::steady_clock::now();
   o.scale = scale;
 }
 
-WINPLAT_EXPORT double scale() { return origin().scale; }
+WINPLAT_EXPORT double scale() { return snapshot().scale; }
+
+WINPLAT_EXPORT void advance(uint64_t ms) {
+  Origin& o = origin();
+  std::lock_guard guard(g_lock);
+  o.tick_at_start_ms += ms;
+  o.wall_at_start_100ns += ms * 10000;
+}
 
 }  // namespace winplat::clock

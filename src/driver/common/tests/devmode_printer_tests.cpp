@@ -1,0 +1,233 @@
+// The printer's stored DEVMODE and the printer data around it, through the spooler.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include <winplat/control.h>
+
+#include "driver/common/devmode.h"
+#include "driver/common/print_log.h"
+#include "test_devmode.h"
+#include "testkit/strings.h"
+
+namespace {
+
+using drvtest::FieldAt;
+constexpr bool A = kModelA;
+
+class DevModePrinterTest : public drvtest::PrinterTest {
+ protected:
+  // Stores defaults with a mark (threshold 7) that tells the stored copy from fresh defaults.
+  void StoreMarked(const std::function<void(DEVMODE_BUFFER&)>& change = nullptr) {
+    auto stored = drvtest::Defaults(printerName_.c_str());
+    stored->dm.threshold = 7;
+    if (change) change(*stored);
+    StoreDevMode(printer_, &stored->dm);
+  }
+  int ReadThreshold() {
+    DEVMODE_BUFFER b{};
+    EXPECT_TRUE(ReadPrinterDevMode(&b, printer_, printerName_.c_str()));
+    EXPECT_EQ(b.dm.signature, kDevModeSignature);
+    return b.dm.threshold;
+  }
+};
+
+TEST_F(DevModePrinterTest, WithoutAStoredDevModeTheDefaultsApply) {
+  DEVMODE_BUFFER b{};
+  ASSERT_TRUE(ReadPrinterDevMode(&b, printer_, printerName_.c_str()));
+  EXPECT_EQ(b.dm.dmPublic.dmOrientation, DMORIENT_LANDSCAPE);
+  EXPECT_EQ(b.dm.dmPublic.dmPaperSize, 262);
+  EXPECT_EQ(b.dm.dmPublic.dmPaperLength, 10600);
+  EXPECT_EQ(b.dm.dmPublic.dmPaperWidth, 180);
+  EXPECT_EQ(b.dm.dmPublic.dmPrintQuality, A ? 300 : 360);
+  EXPECT_EQ(b.dm.dmPublic.dmCopies, 1);
+  EXPECT_EQ(b.dm.dmPublic.dmFormName[0], 0);  // no string table outside the UI library
+  EXPECT_EQ(b.dm.signature, kDevModeSignature);
+  EXPECT_EQ(std::u16string_view(b.dm.dmPublic.dmDeviceName), printerName_);
+}
+
+TEST_F(DevModePrinterTest, StoredCopyIsTrustedOnlyWithAFourBytePrivateValue) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> value;  // empty: no value
+    DWORD type;
+    int threshold;
+  } cases[] = {
+      {"no value", {}, REG_BINARY, 128},
+      {"2 bytes", {1, 2}, REG_BINARY, 128},
+      {"8 bytes", {1, 2, 3, 4, 5, 6, 7, 8}, REG_BINARY, 128},
+      {"4 zero bytes", {0, 0, 0, 0}, REG_BINARY, 7},
+      {"4 bytes of another type", {9, 8, 7, 6}, REG_DWORD, 7},
+  };
+  StoreMarked();
+  for (const Case& c : cases) {
+    DeletePrinterDataW(printer_, const_cast<LPWSTR>(u"Private DevMode"));
+    if (!c.value.empty()) {
+      ASSERT_EQ(SetPrinterDataW(printer_, const_cast<LPWSTR>(u"Private DevMode"), c.type,
+                                const_cast<LPBYTE>(c.value.data()), static_cast<DWORD>(c.value.size())),
+                ERROR_SUCCESS);
+    }
+    DEVMODE_BUFFER b{};
+    ASSERT_TRUE(ReadPrinterDevMode(&b, printer_, printerName_.c_str()));
+    EXPECT_EQ(b.dm.threshold, c.threshold) << c.what;
+    if (c.threshold == 7) {
+      EXPECT_EQ(std::memcmp(b.privateValue, c.value.data(), 4), 0) << c.what;
+    }
+  }
+}
+
+TEST_F(DevModePrinterTest, AnotherPrintersDevModeCountsOnlyBeforeVista) {
+  SetPrinterBinary(printer_, u"Private DevMode", {0, 0, 0, 0});
+  StoreMarked([](DEVMODE_BUFFER& b) { std::u16string_view(u"Other").copy(b.dm.dmPublic.dmDeviceName, 6); });
+  struct Os {
+    const char* major;
+    const char* minor;
+    int threshold;
+  } systems[] = {{"5", "1", 128}, {"6", "0", 7}, {"10", "0", 7}};
+  for (const Os& os : systems) {
+    winplat::SetMachineSetting("os", "MajorVersion", os.major);
+    winplat::SetMachineSetting("os", "MinorVersion", os.minor);
+    EXPECT_EQ(ReadThreshold(), os.threshold) << os.major << "." << os.minor;
+  }
+}
+
+TEST_F(DevModePrinterTest, ForeignStoredCopiesAreReplaced) {
+  SetPrinterBinary(printer_, u"Private DevMode", {0, 0, 0, 0});
+  struct Case {
+    const char* what;
+    std::function<void(DEVMODE_BUFFER&)> change;
+  } cases[] = {
+      {"bad signature", [](DEVMODE_BUFFER& b) { b.dm.signature = 1; }},
+      {"other driver version", [](DEVMODE_BUFFER& b) { b.dm.dmPublic.dmDriverVersion = 0x534; }},
+      {"other model's private part", [](DEVMODE_BUFFER& b) { b.dm.dmPublic.dmDriverExtra = A ? 2456 : 2472; }},
+      {"public part only", [](DEVMODE_BUFFER& b) { b.dm.dmPublic.dmDriverExtra = 0; }},
+  };
+  for (const Case& c : cases) {
+    StoreMarked(c.change);
+    EXPECT_EQ(ReadThreshold(), 128) << c.what;
+  }
+}
+
+TEST_F(DevModePrinterTest, StoredIndicesOutsideTheirTablesBecomeTheDefaults) {
+  SetPrinterBinary(printer_, u"Private DevMode", {0, 0, 0, 0});
+  StoreMarked([](DEVMODE_BUFFER& b) {
+    b.dm.resolutionIndex = 3;
+    b.dm.tapeCutIndex = 7;
+    b.dm.halfCutIndex = -2;
+    b.dm.halfCutContinuousIndex = 9;
+    b.dm.mirrorIndex = 5;
+  });
+  DEVMODE_BUFFER b{};
+  ASSERT_TRUE(ReadPrinterDevMode(&b, printer_, printerName_.c_str()));
+  EXPECT_EQ(b.dm.threshold, 7);  // the stored copy, mended
+  EXPECT_EQ(b.dm.resolutionIndex, 0);
+  EXPECT_EQ(b.dm.tapeCutIndex, 0);
+  EXPECT_EQ(b.dm.halfCutIndex, 0);
+  EXPECT_EQ(b.dm.halfCutContinuousIndex, 0);
+  EXPECT_EQ(b.dm.mirrorIndex, 0);
+  StoreMarked([](DEVMODE_BUFFER& b) {
+    b.dm.tapeCutIndex = 2;
+    b.dm.mirrorIndex = 1;
+  });
+  ASSERT_TRUE(ReadPrinterDevMode(&b, printer_, printerName_.c_str()));
+  EXPECT_EQ(b.dm.tapeCutIndex, 2);
+  EXPECT_EQ(b.dm.mirrorIndex, 1);
+}
+
+TEST_F(DevModePrinterTest, PrivateValueIsWrittenAsFourBinaryBytes) {
+  DEVMODE_BUFFER b{};
+  BuildDefaultDevMode(&b, printer_, printerName_.c_str());
+  std::memcpy(b.privateValue, "\x01\x02\x03\x04", 4);
+  ASSERT_TRUE(WritePrivateDevModeValue(&b, printer_));
+  DWORD type = 0;
+  bool found = false;
+  EXPECT_EQ(PrinterData(printer_, u"Private DevMode", &type, &found), (std::vector<uint8_t>{1, 2, 3, 4}));
+  EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+  EXPECT_FALSE(WritePrivateDevModeValue(&b, nullptr));
+}
+
+TEST_F(DevModePrinterTest, DefaultsStorePrintLogValueForLocalPrintersOffUsb) {
+  struct Case {
+    const char16_t* name;
+    const char16_t* port;
+    bool opensAsConnection;
+    bool written;
+  } cases[] = {
+      {u"Net Label", u"IP_192.168.0.10", false, true},
+      {u"Usb Label", u"USB001", false, false},
+      {u"Conn Label", u"LPT2:", true, false},
+  };
+  CreatePrintLogKey();
+  for (const Case& c : cases) {
+    HANDLE h = AddPrinter(c.name, c.port);
+    if (c.opensAsConnection) {
+      std::u16string unc = u"\\\\ORBELL-PC\\" + std::u16string(c.name);
+      PRINTER_DEFAULTSW full{nullptr, nullptr, PRINTER_ALL_ACCESS};
+      ASSERT_TRUE(OpenPrinterW(unc.data(), &h, &full));
+    }
+    DEVMODE_BUFFER b{};
+    BuildDefaultDevMode(&b, h, c.name);
+    DWORD type = 0;
+    bool found = false;
+    std::vector<uint8_t> value = PrinterData(h, u"PrintLogValue", &type, &found);
+    EXPECT_EQ(found, c.written) << testkit::u8(c.name);
+    if (c.written) {
+      EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+      EXPECT_EQ(value, (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));  // -1: nothing recorded yet
+    }
+    if (c.opensAsConnection) ClosePrinter(h);
+  }
+}
+
+TEST_F(DevModePrinterTest, ANewInstallTimeReplacesAnOldDevModesUsageFlag) {
+  const SYSTEMTIME installed{2024, 5, 3, 17, 9, 30, 0, 0};
+  const SYSTEMTIME older{2020, 1, 3, 1, 0, 0, 0, 0};
+  std::vector<uint8_t> raw(16);
+  std::memcpy(raw.data(), &installed, 16);
+  SetPrinterBinary(printer_, u"InstallTime", raw);
+  SetPrinterDword(printer_, u"PrintLogValue", 1);
+  struct Case {
+    const char* what;
+    SYSTEMTIME callerTime;
+    int callerFlag;
+    int mergedFlag;
+  } cases[] = {
+      {"older DEVMODE: the printer's flag", older, 0, 1},
+      {"same install: the caller's flag", installed, 0, 0},
+      {"same install, flag out of range", installed, 5, -1},
+  };
+  for (const Case& c : cases) {
+    auto merged = drvtest::Defaults(printerName_.c_str());
+    auto caller = drvtest::Defaults(printerName_.c_str());
+    caller->dm.installTime = c.callerTime;
+    caller->dm.usageLogFlag = c.callerFlag;
+    MergeDevMode(merged.get(), &caller->dm.dmPublic, printer_, printerName_.c_str(), 0);
+    EXPECT_EQ(std::memcmp(&merged->dm.installTime, &installed, 16), 0) << c.what;
+    EXPECT_EQ(merged->dm.usageLogFlag, c.mergedFlag) << c.what;
+  }
+}
+
+TEST_F(DevModePrinterTest, ReadAndMergeTakesTheStoredCopyAndTheCaller) {
+  SetPrinterBinary(printer_, u"Private DevMode", {0, 0, 0, 0});
+  StoreMarked();
+  auto caller = drvtest::Defaults(printerName_.c_str());
+  caller->dm.density = -2;
+  caller->dm.threshold = 300;  // out of range: the stored 7 stays
+  DEVMODE_BUFFER out{};
+  ASSERT_TRUE(ReadAndMergeDevMode(&out, &caller->dm.dmPublic, printer_, printerName_.c_str()));
+  EXPECT_EQ(out.dm.threshold, 7);
+  EXPECT_EQ(out.dm.density, -2);
+  // A caller naming another printer merges from Vista on only.
+  auto other = drvtest::Defaults(u"Other");
+  other->dm.density = 3;
+  ASSERT_TRUE(ReadAndMergeDevMode(&out, &other->dm.dmPublic, printer_, printerName_.c_str()));
+  EXPECT_EQ(out.dm.density, 3);
+  winplat::SetMachineSetting("os", "MajorVersion", "5");
+  winplat::SetMachineSetting("os", "MinorVersion", "2");
+  ASSERT_TRUE(ReadAndMergeDevMode(&out, &other->dm.dmPublic, printer_, printerName_.c_str()));
+  EXPECT_EQ(out.dm.density, 0);
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+// Controls and inspection of the machine's spooler for tests and tools. Not part of the Windows API.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace winplat {
+
+struct SpoolJob {
+  DWORD id = 0;
+  std::u16string printer;
+  std::u16string document;
+  std::u16string datatype;
+  std::u16string user;
+  std::u16string output_file;
+  DWORD status = 0;  // JOB_STATUS_*
+  DWORD pages = 0;
+  uint64_t size = 0;  // bytes in the spool file
+};
+
+// The jobs of one printer (every job for an empty name), oldest first.
+WINPLAT_EXPORT std::vector<SpoolJob> SpoolJobs(std::u16string_view printer = {});
+// The spooled bytes of a job exactly as written; nullopt for an unknown job.
+WINPLAT_EXPORT std::optional<std::vector<uint8_t>> SpoolJobData(DWORD job_id);
+// The host file that holds a job's spooled bytes.
+WINPLAT_EXPORT std::filesystem::path SpoolJobFile(DWORD job_id);
+
+// The host folder of an environment's printer-driver directory (the machine's own for ""), created
+// when missing: where an installer puts driver files before AddPrinterDriver.
+WINPLAT_EXPORT std::filesystem::path SpoolDriverFolder(std::u16string_view environment = {});
+// Adds a local port (Ports key), or a port of `monitor` (Monitors\<monitor>\Ports\<name>).
+WINPLAT_EXPORT bool AddSpoolPort(std::u16string_view name, std::u16string_view monitor = {});
+
+}  // namespace winplat

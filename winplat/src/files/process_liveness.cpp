@@ -1,0 +1,46 @@
+#include "files/process_liveness.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace winplat::files {
+namespace {
+
+// Reads state and start time from /proc/<pid>/stat; false when the process is gone.
+bool read_stat(int pid, char& state, uint64_t& start) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(in, text)) return false;
+  size_t close = text.rfind(')');  // the command name may contain spaces and parentheses
+  if (close == std::string::npos) return false;
+  std::istringstream fields(text.substr(close + 1));
+  std::string field;
+  fields >> state;
+  // After the state come fields 4..21; the start time is field 22.
+  for (int i = 4; i <= 21 && fields >> field; ++i) {
+  }
+  return static_cast<bool>(fields >> start);
+}
+
+}  // namespace
+
+ProcessStamp current_process_stamp() {
+  ProcessStamp p{static_cast<int>(::getpid()), 0};
+  char state = 0;
+  read_stat(p.pid, state, p.start);
+  return p;
+}
+
+bool process_alive(const ProcessStamp& p) {
+  if (p.pid <= 0) return false;
+  if (p.pid == ::getpid()) return p == current_process_stamp();
+  char state = 0;
+  uint64_t start = 0;
+  if (!read_stat(p.pid, state, start)) return false;
+  return state != 'Z' && state != 'X' && start == p.start;
+}
+
+}  // namespace winplat::files

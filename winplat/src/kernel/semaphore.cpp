@@ -1,0 +1,79 @@
+// Semaphores: a count between 0 and a maximum; each satisfied wait takes one.
+#include "kernel/api_guard.h"
+#include "kernel/named_objects.h"
+#include "kernel/waitable.h"
+
+namespace winplat::kernel {
+namespace {
+
+class SemaphoreObject : public Waitable {
+ public:
+  SemaphoreObject(LONG initial, LONG maximum) : count_(initial), maximum_(maximum) {}
+  const char* type_name() const override { return "Semaphore"; }
+  bool is_signalled(DWORD) const override { return count_ > 0; }
+  Acquire acquire(DWORD) override {
+    --count_;
+    return Acquire::kTaken;
+  }
+  void undo_acquire(DWORD) override { ++count_; }
+  DWORD signal_as(DWORD, DispatcherLock& lock) override { return release(1, nullptr, lock); }
+
+  DWORD release(LONG n, LONG* previous, DispatcherLock& lock) {
+    if (n > maximum_ - count_) return ERROR_TOO_MANY_POSTS;
+    if (previous) *previous = count_;
+    count_ += n;
+    satisfy_waiters(lock);
+    return ERROR_SUCCESS;
+  }
+
+ private:
+  LONG count_;  // guarded by the dispatcher lock
+  const LONG maximum_;
+};
+
+}  // namespace
+}  // namespace winplat::kernel
+
+namespace k = winplat::kernel;
+
+WINBASEAPI HANDLE WINAPI CreateSemaphoreExW(LPSECURITY_ATTRIBUTES, LONG lInitialCount, LONG lMaximumCount,
+                                            LPCWSTR lpName, DWORD dwFlags, DWORD) {
+  return k::guarded<HANDLE>(nullptr, [&]() -> HANDLE {
+    if (lMaximumCount <= 0 || lInitialCount < 0 || lInitialCount > lMaximumCount || dwFlags != 0) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return nullptr;
+    }
+    return k::create_named<k::SemaphoreObject>(
+        lpName, [&] { return std::make_shared<k::SemaphoreObject>(lInitialCount, lMaximumCount); });
+  });
+}
+
+WINBASEAPI HANDLE WINAPI CreateSemaphoreW(LPSECURITY_ATTRIBUTES lpSemaphoreAttributes, LONG lInitialCount,
+                                          LONG lMaximumCount, LPCWSTR lpName) {
+  return CreateSemaphoreExW(lpSemaphoreAttributes, lInitialCount, lMaximumCount, lpName, 0, SEMAPHORE_ALL_ACCESS);
+}
+
+WINBASEAPI HANDLE WINAPI CreateSemaphoreA(LPSECURITY_ATTRIBUTES lpSemaphoreAttributes, LONG lInitialCount,
+                                          LONG lMaximumCount, LPCSTR lpName) {
+  return k::guarded<HANDLE>(nullptr, [&]() -> HANDLE {
+    std::u16string name;
+    if (!k::ansi_name(lpName, name)) return nullptr;
+    return CreateSemaphoreW(lpSemaphoreAttributes, lInitialCount, lMaximumCount,
+                            name.empty() ? nullptr : name.c_str());
+  });
+}
+
+WINBASEAPI HANDLE WINAPI OpenSemaphoreW(DWORD, BOOL, LPCWSTR lpName) {
+  return k::guarded<HANDLE>(nullptr, [&] { return k::open_named<k::SemaphoreObject>(lpName); });
+}
+
+WINBASEAPI BOOL WINAPI ReleaseSemaphore(HANDLE hSemaphore, LONG lReleaseCount, LPLONG lpPreviousCount) {
+  return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
+    auto semaphore = winplat::handle_as<k::SemaphoreObject>(hSemaphore);
+    if (!semaphore) return k::fail(ERROR_INVALID_HANDLE);
+    if (lReleaseCount <= 0) return k::fail(ERROR_INVALID_PARAMETER);
+    auto lock = k::lock_dispatcher();
+    DWORD error = semaphore->release(lReleaseCount, lpPreviousCount, lock);
+    return error ? k::fail(error) : TRUE;
+  });
+}

@@ -1,0 +1,60 @@
+// The A forms: text converted with the ANSI code page, buffers counted in bytes.
+#include <windows.h>
+
+#include <new>
+#include <optional>
+
+#include "core/codepage_text.h"
+#include "profile/profile_read.h"
+
+using namespace winplat::profile;
+
+namespace {
+
+// A narrow argument as UTF-16, keeping NULL distinct from "".
+class Wide {
+ public:
+  explicit Wide(LPCSTR s) {
+    if (s) text_ = winplat::codepage::to_wide(s, CP_ACP);
+  }
+  const WCHAR* get() const { return text_ ? text_->c_str() : nullptr; }
+
+ private:
+  std::optional<std::u16string> text_;
+};
+
+}  // namespace
+
+WINBASEAPI DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
+                                                 LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName) {
+  try {
+    Wide app(lpAppName), key(lpKeyName), def(lpDefault), file(lpFileName);
+    ProfileAnswer a = string_answer(app.get(), key.get(), def.get(), file.get());
+    std::vector<std::string> items;
+    for (const auto& item : a.items) items.push_back(winplat::codepage::to_narrow(item, CP_ACP));
+    return copy_answer(a, items, lpReturnedString, nSize);
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
+}
+
+WINBASEAPI UINT WINAPI GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName) {
+  try {
+    Wide app(lpAppName), key(lpKeyName), file(lpFileName);
+    return int_answer(app.get(), key.get(), nDefault, file.get());
+  } catch (const std::bad_alloc&) {
+    return static_cast<UINT>(nDefault);
+  }
+}
+
+WINBASEAPI BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString,
+                                                  LPCSTR lpFileName) {
+  try {
+    Wide app(lpAppName), key(lpKeyName), text(lpString), file(lpFileName);
+    return WritePrivateProfileStringW(app.get(), key.get(), text.get(), file.get());
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+}

@@ -1,0 +1,119 @@
+// The profile functions (W forms) and win.ini.
+#include <windows.h>
+
+#include <new>
+
+#include "base/utf16.h"
+#include "profile/profile_file.h"
+#include "profile/profile_read.h"
+
+using namespace winplat::profile;
+
+namespace {
+
+std::vector<std::u16string> multi_string(const WCHAR* s) {
+  std::vector<std::u16string> out;
+  while (s && *s) {
+    out.emplace_back(s);
+    s += out.back().size() + 1;
+  }
+  return out;
+}
+
+BOOL write_profile(const WCHAR* file, const std::function<void(ProfileDocument&)>& edit) {
+  try {
+    auto host = host_file(winplat::wview(profile_name(file)));
+    DWORD rc = host ? update_profile(*host, edit) : ERROR_PATH_NOT_FOUND;
+    if (rc == ERROR_SUCCESS) return TRUE;
+    SetLastError(rc);
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+WINBASEAPI DWORD WINAPI GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpDefault,
+                                                 LPWSTR lpReturnedString, DWORD nSize, LPCWSTR lpFileName) {
+  try {
+    ProfileAnswer a = string_answer(lpAppName, lpKeyName, lpDefault, lpFileName);
+    return copy_answer(a, a.items, lpReturnedString, nSize);
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
+}
+
+WINBASEAPI UINT WINAPI GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDefault, LPCWSTR lpFileName) {
+  try {
+    return int_answer(lpAppName, lpKeyName, nDefault, lpFileName);
+  } catch (const std::bad_alloc&) {
+    return static_cast<UINT>(nDefault);
+  }
+}
+
+WINBASEAPI DWORD WINAPI GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lpReturnedString, DWORD nSize,
+                                                  LPCWSTR lpFileName) {
+  try {
+    auto host = host_file(winplat::wview(profile_name(lpFileName)));
+    LoadedProfile p = host ? read_profile(*host) : LoadedProfile{};
+    return copy_list(p.doc.entries(winplat::wview(lpAppName)), lpReturnedString, nSize);
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
+}
+
+WINBASEAPI DWORD WINAPI GetPrivateProfileSectionNamesW(LPWSTR lpszReturnBuffer, DWORD nSize, LPCWSTR lpFileName) {
+  try {
+    auto host = host_file(winplat::wview(profile_name(lpFileName)));
+    LoadedProfile p = host ? read_profile(*host) : LoadedProfile{};
+    return copy_list(p.doc.section_names(), lpszReturnBuffer, nSize);
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
+}
+
+WINBASEAPI BOOL WINAPI WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpString,
+                                                  LPCWSTR lpFileName) {
+  // All NULL asks to flush a cache; every write here already reached the file.
+  if (!lpAppName && !lpKeyName && !lpString) return TRUE;
+  if (!lpAppName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::u16string app(lpAppName), key(winplat::wview(lpKeyName)), text(winplat::wview(lpString));
+  return write_profile(lpFileName, [&](ProfileDocument& doc) {
+    if (!lpKeyName) doc.erase_section(app);
+    else if (!lpString) doc.erase_key(app, key);
+    else doc.set(app, key, text);
+  });
+}
+
+WINBASEAPI BOOL WINAPI WritePrivateProfileSectionW(LPCWSTR lpAppName, LPCWSTR lpString, LPCWSTR lpFileName) {
+  if (!lpAppName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::u16string app(lpAppName);
+  std::vector<std::u16string> lines = multi_string(lpString);
+  return write_profile(lpFileName, [&](ProfileDocument& doc) {
+    if (!lpString) doc.erase_section(app);
+    else doc.replace_section(app, lines);
+  });
+}
+
+WINBASEAPI DWORD WINAPI GetProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpDefault,
+                                          LPWSTR lpReturnedString, DWORD nSize) {
+  return GetPrivateProfileStringW(lpAppName, lpKeyName, lpDefault, lpReturnedString, nSize, u"win.ini");
+}
+
+WINBASEAPI UINT WINAPI GetProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDefault) {
+  return GetPrivateProfileIntW(lpAppName, lpKeyName, nDefault, u"win.ini");
+}
+
+WINBASEAPI BOOL WINAPI WriteProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpString) {
+  return WritePrivateProfileStringW(lpAppName, lpKeyName, lpString, u"win.ini");
+}

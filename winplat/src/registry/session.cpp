@@ -1,0 +1,101 @@
+#include "registry/session.h"
+
+#include <memory>
+#include <new>
+#include <set>
+
+#include <winplat/control.h>
+
+#include "base/machine.h"
+#include "registry/hives.h"
+#include "registry/key_handles.h"
+
+namespace winplat::registry {
+namespace {
+
+struct State {
+  std::unique_ptr<Store> store;
+  std::set<std::string> user_hives;  // accounts whose HKU\<SID> this connection has made sure of
+};
+
+State& state() {
+  static auto* s = new State;
+  return *s;
+}
+
+void drop_machine_state() {
+  std::lock_guard guard(registry_lock());
+  state().store.reset();
+  state().user_hives.clear();
+  clear_handles();
+}
+
+Store& open_store() {
+  State& s = state();
+  if (s.store) return *s.store;
+  static std::once_flag hooked;
+  std::call_once(hooked, [] { OnMachineSwitch(&drop_machine_state); });
+  auto store = std::make_unique<Store>(machine::root() / "registry.db");
+  store->begin(true);
+  try {
+    ensure_skeleton(*store);
+    store->commit();
+  } catch (...) {
+    store->rollback();
+    throw;
+  }
+  s.store = std::move(store);
+  return *s.store;
+}
+
+void ensure_current_user_hive(Store& store) {
+  std::string sid = machine::user_sid(machine::identity().user);
+  if (state().user_hives.count(sid)) return;
+  store.begin(true);
+  try {
+    ensure_user_hive(store, sid);
+    store.commit();
+  } catch (...) {
+    store.rollback();
+    throw;
+  }
+  state().user_hives.insert(sid);
+}
+
+}  // namespace
+
+std::recursive_mutex& registry_lock() {
+  static auto* m = new std::recursive_mutex;
+  return *m;
+}
+
+Session::Session(Mode mode, HKEY base) : lock_(registry_lock()) {
+  store_ = &open_store();
+  if (base == HKEY_CURRENT_USER) ensure_current_user_hive(*store_);
+  store_->begin(mode == Mode::kWrite);
+  open_ = true;
+}
+
+Session::~Session() {
+  if (open_) store_->rollback();
+}
+
+void Session::commit() {
+  store_->commit();
+  open_ = false;
+}
+
+LSTATUS guarded(std::string_view function, const std::function<LSTATUS()>& body) {
+  try {
+    if (auto fault = TakeFault(function)) return static_cast<LSTATUS>(*fault);
+    return body();
+  } catch (const Failure& f) {
+    return f.status;
+  } catch (const std::bad_alloc&) {
+    return ERROR_OUTOFMEMORY;
+  } catch (...) {
+    return ERROR_REGISTRY_IO_FAILED;
+  }
+}
+
+}  // namespace winplat::registry

@@ -1,0 +1,225 @@
+#include "spool/job_store.h"
+
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include "base/machine.h"
+#include "base/utf16.h"
+
+namespace fs = std::filesystem;
+
+namespace winplat::spool::jobs {
+namespace {
+
+// An exclusive lock on <root>/spool/.lock; flock also separates threads of one process, since each
+// holder opens the file anew.
+class StoreLock {
+ public:
+  StoreLock() : fd_(::open((machine::spool_dir() / ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644)) {
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  ~StoreLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  StoreLock(const StoreLock&) = delete;
+  StoreLock& operator=(const StoreLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+std::string id_text(DWORD id) {
+  std::string s = std::to_string(id);
+  return std::string(s.size() < 5 ? 5 - s.size() : 0, '0') + s;
+}
+
+fs::path record_file(DWORD id) { return machine::spool_dir() / (id_text(id) + ".SHD"); }
+
+std::string escape(std::u16string_view text) {
+  std::string out;
+  for (char c : to_utf8(text)) {
+    if (c == '\\') out += "\\\\";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else out += c;
+  }
+  return out;
+}
+
+std::u16string unescape(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    char c = text[++i];
+    out += c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+  }
+  return from_utf8(out);
+}
+
+std::string hex(const std::vector<uint8_t>& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (uint8_t b : bytes) {
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
+
+std::vector<uint8_t> unhex(std::string_view text) {
+  std::vector<uint8_t> out;
+  for (size_t i = 0; i + 1 < text.size(); i += 2) {
+    uint8_t b = 0;
+    std::from_chars(text.data() + i, text.data() + i + 2, b, 16);
+    out.push_back(b);
+  }
+  return out;
+}
+
+template <class T>
+T number(std::string_view text) {
+  T v{};
+  std::from_chars(text.data(), text.data() + text.size(), v);
+  return v;
+}
+
+struct TextField {
+  const char* key;
+  std::u16string JobRecord::*member;
+};
+constexpr TextField kTextFields[] = {
+    {"printer", &JobRecord::printer},       {"document", &JobRecord::document},
+    {"datatype", &JobRecord::datatype},     {"user", &JobRecord::user},
+    {"machine", &JobRecord::machine},       {"output", &JobRecord::output_file},
+    {"statustext", &JobRecord::status_text}, {"driver", &JobRecord::driver},
+    {"processor", &JobRecord::print_processor}, {"parameters", &JobRecord::parameters},
+};
+struct NumberField {
+  const char* key;
+  DWORD JobRecord::*member;
+};
+constexpr NumberField kNumberFields[] = {
+    {"status", &JobRecord::status}, {"priority", &JobRecord::priority},
+    {"pages", &JobRecord::pages},   {"printed", &JobRecord::pages_printed},
+};
+
+std::string serialise(const JobRecord& r) {
+  std::ostringstream out;
+  out << "id=" << r.id << '\n';
+  for (const auto& f : kTextFields) out << f.key << '=' << escape(r.*f.member) << '\n';
+  for (const auto& f : kNumberFields) out << f.key << '=' << r.*f.member << '\n';
+  out << "submitted=" << r.submitted << '\n';
+  out << "devmode=" << hex(r.devmode) << '\n';
+  return out.str();
+}
+
+void parse_line(JobRecord& r, std::string_view key, std::string_view value) {
+  for (const auto& f : kTextFields)
+    if (key == f.key) r.*f.member = unescape(value);
+  for (const auto& f : kNumberFields)
+    if (key == f.key) r.*f.member = number<DWORD>(value);
+  if (key == "id") r.id = number<DWORD>(value);
+  if (key == "submitted") r.submitted = number<uint64_t>(value);
+  if (key == "devmode") r.devmode = unhex(value);
+}
+
+std::optional<JobRecord> read_record(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  JobRecord r;
+  std::string line;
+  while (std::getline(in, line)) {
+    auto eq = line.find('=');
+    if (eq != std::string::npos) parse_line(r, std::string_view(line).substr(0, eq), std::string_view(line).substr(eq + 1));
+  }
+  if (r.id == 0) return std::nullopt;
+  std::error_code ec;
+  auto size = fs::file_size(data_file(r.id), ec);
+  r.size = ec ? 0 : size;
+  return r;
+}
+
+bool write_record(const JobRecord& r) {
+  fs::path file = record_file(r.id);
+  fs::path temp = file;
+  temp += ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << serialise(r);
+    if (!out) return false;
+  }
+  std::error_code ec;
+  fs::rename(temp, file, ec);
+  return !ec;
+}
+
+DWORD next_id_locked() {
+  fs::path counter = machine::spool_dir() / "jobid";
+  DWORD last = 0;
+  if (std::ifstream in(counter); in) in >> last;
+  DWORD id = last + 1;
+  while (id == 0 || fs::exists(record_file(id))) ++id;
+  std::ofstream(counter, std::ios::trunc) << id;
+  return id;
+}
+
+}  // namespace
+
+DWORD create(JobRecord& rec) {
+  std::error_code ec;
+  fs::create_directories(machine::spool_dir(), ec);
+  StoreLock lock;
+  rec.id = next_id_locked();
+  std::ofstream(data_file(rec.id), std::ios::binary | std::ios::trunc);
+  if (!write_record(rec)) return 0;
+  rec.size = 0;
+  return rec.id;
+}
+
+std::optional<JobRecord> load(DWORD id) {
+  if (id == 0) return std::nullopt;
+  return read_record(record_file(id));
+}
+
+bool update(DWORD id, const std::function<void(JobRecord&)>& change) {
+  StoreLock lock;
+  auto rec = load(id);
+  if (!rec) return false;
+  change(*rec);
+  rec->id = id;
+  return write_record(*rec);
+}
+
+bool remove(DWORD id) {
+  StoreLock lock;
+  std::error_code ec;
+  bool existed = fs::remove(record_file(id), ec);
+  fs::remove(data_file(id), ec);
+  return existed;
+}
+
+std::vector<JobRecord> list(std::u16string_view printer) {
+  std::vector<JobRecord> out;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(machine::spool_dir(), ec)) {
+    if (entry.path().extension() != ".SHD") continue;
+    auto rec = read_record(entry.path());
+    if (rec && (printer.empty() || equal_nocase(rec->printer, printer))) out.push_back(std::move(*rec));
+  }
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+  return out;
+}
+
+fs::path data_file(DWORD id) { return machine::spool_dir() / (id_text(id) + ".SPL"); }
+
+}  // namespace winplat::spool::jobs

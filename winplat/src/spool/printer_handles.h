@@ -1,0 +1,44 @@
+// Printer handles of this process. They are the spooler's own handles, not kernel handles: CloseHandle
+// does not take them and ClosePrinter takes nothing else.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "spool/printer_store.h"
+
+namespace winplat::spool {
+
+struct PrinterHandle {
+  enum class Kind { Server, Printer, Job };
+  Kind kind = Kind::Printer;
+  std::u16string printer;  // the stored name; empty for a server handle
+  bool with_server = false;  // opened as "\\<computer>\printer": returned names keep the server part
+  ACCESS_MASK access = 0;  // granted rights, generic rights mapped
+  std::u16string datatype;  // PRINTER_DEFAULTS pDatatype
+  std::vector<uint8_t> devmode;  // PRINTER_DEFAULTS pDevMode
+  DWORD open_job = 0;  // "printer,Job n"
+
+  std::mutex lock;  // guards the document state below
+  DWORD doc_job = 0;  // job of the document in progress
+  bool in_page = false;
+  int spool_fd = -1;
+  DWORD writes = 0;
+};
+
+HANDLE insert_handle(std::shared_ptr<PrinterHandle> h);
+// The handle object, or nullptr (the caller sets ERROR_INVALID_HANDLE).
+std::shared_ptr<PrinterHandle> find_handle(HANDLE h);
+// A handle of a printer (not the server), or nullptr with ERROR_INVALID_HANDLE set.
+std::shared_ptr<PrinterHandle> printer_handle(HANDLE h);
+std::shared_ptr<PrinterHandle> take_handle(HANDLE h);
+
+// The printer behind a printer handle; nullopt with ERROR_PRINTER_DELETED once it is gone.
+std::optional<PrinterRecord> handle_printer(const PrinterHandle& h);
+
+}  // namespace winplat::spool
