@@ -14,9 +14,11 @@ struct TypeName {
   const char* name;
 };
 constexpr TypeName kTypes[] = {
-    {REG_NONE, "REG_NONE"},   {REG_SZ, "REG_SZ"},         {REG_EXPAND_SZ, "REG_EXPAND_SZ"},
-    {REG_BINARY, "REG_BINARY"}, {REG_DWORD, "REG_DWORD"}, {REG_DWORD_BIG_ENDIAN, "REG_DWORD_BIG_ENDIAN"},
-    {REG_LINK, "REG_LINK"},   {REG_MULTI_SZ, "REG_MULTI_SZ"}, {REG_QWORD, "REG_QWORD"},
+    {REG_NONE, "REG_NONE"},           {REG_SZ, "REG_SZ"},
+    {REG_EXPAND_SZ, "REG_EXPAND_SZ"}, {REG_BINARY, "REG_BINARY"},
+    {REG_DWORD, "REG_DWORD"},         {REG_DWORD_BIG_ENDIAN, "REG_DWORD_BIG_ENDIAN"},
+    {REG_LINK, "REG_LINK"},           {REG_MULTI_SZ, "REG_MULTI_SZ"},
+    {REG_QWORD, "REG_QWORD"},
 };
 
 std::string type_name(DWORD type) {
@@ -76,11 +78,16 @@ std::string format_value(DWORD type, const std::vector<BYTE>& data) {
   std::string head = type_name(type) + " ";
   switch (type) {
     case REG_SZ:
-    case REG_EXPAND_SZ: return head + format_string(data);
-    case REG_MULTI_SZ: return head + format_multi(data);
-    case REG_DWORD: return head + format_number(data, 4);
-    case REG_QWORD: return head + format_number(data, 8);
-    default: return head + hex_bytes(data);
+    case REG_EXPAND_SZ:
+      return head + format_string(data);
+    case REG_MULTI_SZ:
+      return head + format_multi(data);
+    case REG_DWORD:
+      return head + format_number(data, 4);
+    case REG_QWORD:
+      return head + format_number(data, 8);
+    default:
+      return head + hex_bytes(data);
   }
 }
 

@@ -24,8 +24,9 @@ uint16_t optional_statements(ScriptParser& p) {
 
 std::vector<uint8_t> file_bytes(ScriptParser& p) {
   Location at = p.here();
-  std::string file = p.narrow_text();
-  return read_binary(p.pp().find_file(file, at));
+  Token file = p.take();  // one literal: a string on the next line is the next resource's name
+  if (file.kind != Tok::kString) throw CompileError(at, "expected a file name");
+  return read_binary(p.pp().find_file(file.narrow, at));
 }
 
 uint32_t le32(const std::vector<uint8_t>& b, size_t at) {

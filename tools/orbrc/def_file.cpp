@@ -141,6 +141,7 @@ std::string exports_source(const std::vector<DefExport>& exports, const std::str
     << "// does not define an error at link time.\n";
   for (size_t i = 0; i < exports.size(); ++i) {
     const auto& e = exports[i];
+    s << "__asm__(\".protected " << e.internal << "\");\n";
     if (e.data)
       s << "extern \"C\" __attribute__((visibility(\"protected\"))) char orbell_export_" << i << " __asm__(\""
         << e.internal << "\");\n";

@@ -113,6 +113,7 @@ Control parse_control(ScriptParser& p, const ControlKind& kind, bool extended) {
   Control c;
   uint32_t base = kind.style | kWsChild | kWsVisible;
   c.cls = ResName{true, kind.class_atom, {}};
+  c.text = ResName{false, 0, {}};  // controls without text get an empty title
   if (kind.shape != Shape::kNoText) {
     c.text = control_text(p);
     p.expect(",");

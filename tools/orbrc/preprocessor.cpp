@@ -113,7 +113,6 @@ Preprocessor::Preprocessor(PreprocessOptions options) : options_(std::move(optio
 std::vector<Token> Preprocessor::run(const fs::path& script) {
   script_dir_ = script.parent_path();
   process_file(script, false, 0);
-  if (!conds_.empty()) throw CompileError({script.string(), 0}, "#if without #endif");
   return std::move(out_);
 }
 
@@ -141,6 +140,7 @@ void Preprocessor::process_file(const fs::path& file, bool header, int depth) {
   deps_.insert(abs);
   std::string text = strip_comments(read_source(abs));
   size_t conds_at_start = conds_.size();
+  depth_base_.push_back(conds_at_start);
   for (const auto& line : logical_lines(text)) {
     Location at{file.string(), line.number};
     std::string t = trim(line.text);
@@ -151,7 +151,8 @@ void Preprocessor::process_file(const fs::path& file, bool header, int depth) {
     if (header || !active() || t.empty()) continue;
     for (auto& tok : expand(lex_line(t, at), {})) out_.push_back(std::move(tok));
   }
-  if (conds_.size() != conds_at_start) throw CompileError({file.string(), 0}, "unbalanced #if in this file");
+  if (conds_.size() > conds_at_start) throw CompileError(conds_.back().at, "#if without #endif");
+  depth_base_.pop_back();
 }
 
 void Preprocessor::directive(const std::string& line, const Location& at, bool header, int depth, const fs::path& dir) {
@@ -169,11 +170,11 @@ void Preprocessor::directive(const std::string& line, const Location& at, bool h
       else
         value = !toks.empty() && macros_.count(toks[0].text) == (name == "ifdef" ? 1u : 0u);
     }
-    conds_.push_back({outer && value, value, outer});
+    conds_.push_back({outer && value, value, outer, at});
     return;
   }
   if (name == "elif" || name == "else" || name == "endif") {
-    if (conds_.empty()) throw CompileError(at, "#" + name + " without #if");
+    if (conds_.size() <= depth_base_.back()) throw CompileError(at, "#" + name + " without #if");
     Cond& c = conds_.back();
     if (name == "endif") {
       conds_.pop_back();

@@ -38,6 +38,7 @@ class Preprocessor {
     bool active;       // this branch is being read
     bool taken;        // some branch of this #if was taken
     bool outer;        // the enclosing region is active
+    Location at;       // of the #if, for an unclosed one
   };
 
   void process_file(const std::filesystem::path& file, bool header, int depth);
@@ -52,6 +53,7 @@ class Preprocessor {
   PreprocessOptions options_;
   std::map<std::string, Macro> macros_;
   std::vector<Cond> conds_;
+  std::vector<size_t> depth_base_;  // conds_.size() where each open file began
   std::vector<Token> out_;
   std::set<std::filesystem::path> deps_, once_;
   std::filesystem::path script_dir_;

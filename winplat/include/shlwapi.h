@@ -40,8 +40,8 @@ WINBASEAPI LSTATUS WINAPI SHCopyKeyW(HKEY hkeySrc, LPCWSTR pszSrcSubKey, HKEY hk
 
 WINBASEAPI LSTATUS WINAPI SHRegCreateUSKeyW(LPCWSTR pwzPath, REGSAM samDesired, HUSKEY hRelativeUSKey,
                                             PHUSKEY phNewUSKey, DWORD dwFlags);
-WINBASEAPI LSTATUS WINAPI SHRegOpenUSKeyW(LPCWSTR pwzPath, REGSAM samDesired, HUSKEY hRelativeUSKey,
-                                          PHUSKEY phNewUSKey, BOOL fIgnoreHKCU);
+WINBASEAPI LSTATUS WINAPI SHRegOpenUSKeyW(LPCWSTR pwzPath, REGSAM samDesired, HUSKEY hRelativeUSKey, PHUSKEY phNewUSKey,
+                                          BOOL fIgnoreHKCU);
 WINBASEAPI LSTATUS WINAPI SHRegCloseUSKey(HUSKEY hUSKey);
 WINBASEAPI LSTATUS WINAPI SHRegWriteUSValueW(HUSKEY hUSKey, LPCWSTR pwzValue, DWORD dwType, const void* pvData,
                                              DWORD cbData, DWORD dwFlags);

@@ -1,26 +1,11 @@
 // The print spooler client API: printers, drivers, ports, printer data and jobs.
 #pragma once
 #include "winnt.h"
+#include "winerror.h"
 #include "wingdi.h"
 #include "winplat/api/time.h"
 
-#ifndef WINPLAT_SYSTEMTIME_DEFINED
-#ifndef TIME_ZONE_ID_UNKNOWN
-// Until the time topic declares it.
-#define WINPLAT_SYSTEMTIME_DEFINED
-typedef struct _SYSTEMTIME {
-  WORD wYear;
-  WORD wMonth;
-  WORD wDayOfWeek;
-  WORD wDay;
-  WORD wHour;
-  WORD wMinute;
-  WORD wSecond;
-  WORD wMilliseconds;
-} SYSTEMTIME, *PSYSTEMTIME, *LPSYSTEMTIME;
-#endif
-#endif
-typedef PVOID PSECURITY_DESCRIPTOR;
+typedef PVOID PSECURITY_DESCRIPTOR;  // as the platform types declare it
 
 // Spooler error codes the platform error list does not carry yet.
 #ifndef ERROR_PRINT_CANCELLED
@@ -429,6 +414,48 @@ static_assert(sizeof(JOB_INFO_1W) == 96 && offsetof(JOB_INFO_1W, Status) == 56 &
 static_assert(sizeof(JOB_INFO_2W) == 160 && offsetof(JOB_INFO_2W, Status) == 104 &&
               offsetof(JOB_INFO_2W, Submitted) == 132 && offsetof(JOB_INFO_2W, PagesPrinted) == 152);
 static_assert(sizeof(PORT_INFO_1W) == 8 && sizeof(PORT_INFO_2W) == 32 && sizeof(MONITOR_INFO_2W) == 24);
+
+// The names without A/W are the wide forms.
+typedef PRINTER_DEFAULTSW PRINTER_DEFAULTS, *PPRINTER_DEFAULTS, *LPPRINTER_DEFAULTS;
+typedef PRINTER_INFO_1W PRINTER_INFO_1, *PPRINTER_INFO_1, *LPPRINTER_INFO_1;
+typedef PRINTER_INFO_2W PRINTER_INFO_2, *PPRINTER_INFO_2, *LPPRINTER_INFO_2;
+typedef PRINTER_INFO_4W PRINTER_INFO_4, *PPRINTER_INFO_4, *LPPRINTER_INFO_4;
+typedef PRINTER_INFO_5W PRINTER_INFO_5, *PPRINTER_INFO_5, *LPPRINTER_INFO_5;
+typedef DRIVER_INFO_1W DRIVER_INFO_1, *PDRIVER_INFO_1, *LPDRIVER_INFO_1;
+typedef DRIVER_INFO_2W DRIVER_INFO_2, *PDRIVER_INFO_2, *LPDRIVER_INFO_2;
+typedef DRIVER_INFO_3W DRIVER_INFO_3, *PDRIVER_INFO_3, *LPDRIVER_INFO_3;
+typedef DOC_INFO_1W DOC_INFO_1, *PDOC_INFO_1, *LPDOC_INFO_1;
+typedef JOB_INFO_1W JOB_INFO_1, *PJOB_INFO_1, *LPJOB_INFO_1;
+typedef JOB_INFO_2W JOB_INFO_2, *PJOB_INFO_2, *LPJOB_INFO_2;
+typedef PORT_INFO_1W PORT_INFO_1, *PPORT_INFO_1, *LPPORT_INFO_1;
+typedef PORT_INFO_2W PORT_INFO_2, *PPORT_INFO_2, *LPPORT_INFO_2;
+typedef MONITOR_INFO_2W MONITOR_INFO_2, *PMONITOR_INFO_2, *LPMONITOR_INFO_2;
+
+#define OpenPrinter OpenPrinterW
+#define GetPrinter GetPrinterW
+#define SetPrinter SetPrinterW
+#define EnumPrinters EnumPrintersW
+#define AddPrinter AddPrinterW
+#define GetPrinterData GetPrinterDataW
+#define GetPrinterDataEx GetPrinterDataExW
+#define SetPrinterData SetPrinterDataW
+#define SetPrinterDataEx SetPrinterDataExW
+#define DeletePrinterData DeletePrinterDataW
+#define DeletePrinterDataEx DeletePrinterDataExW
+#define EnumPrinterData EnumPrinterDataW
+#define GetPrinterDriver GetPrinterDriverW
+#define GetPrinterDriverDirectory GetPrinterDriverDirectoryW
+#define GetPrintProcessorDirectory GetPrintProcessorDirectoryW
+#define AddPrinterDriver AddPrinterDriverW
+#define AddPrinterDriverEx AddPrinterDriverExW
+#define DeletePrinterDriver DeletePrinterDriverW
+#define DeletePrinterDriverEx DeletePrinterDriverExW
+#define EnumPrinterDrivers EnumPrinterDriversW
+#define StartDocPrinter StartDocPrinterW
+#define GetJob GetJobW
+#define SetJob SetJobW
+#define EnumJobs EnumJobsW
+#define EnumPorts EnumPortsW
 
 // ---- Functions ----
 WINBASEAPI BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW pDefault);

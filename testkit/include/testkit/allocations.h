@@ -26,7 +26,7 @@ class AllocationWatch {
   AllocationDelta global() const;
   AllocationDelta local() const;
   AllocationDelta process_heap() const;
-  // A heap that did not exist when the watch began counts from zero; a destroyed one is zero.
+  // A heap created since the watch began counts from empty, and a destroyed one counts as empty.
   AllocationDelta heap(HANDLE heap) const;
 
   const winplat::MemorySnapshot& before() const { return before_; }

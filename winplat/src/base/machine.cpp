@@ -7,6 +7,7 @@
 #include <fcntl.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -58,7 +59,12 @@ struct State {
   IniText settings;
   struct timespec mtime{};
   off_t size = -1;
+  // Fault switches are looked up on hot paths (every allocation): another process's edit of machine.ini
+  // is noticed within this interval instead of costing a stat() per call.
+  std::chrono::steady_clock::time_point next_check{};
 };
+
+constexpr auto kRecheckInterval = std::chrono::milliseconds(50);
 
 State& state() {
   static auto* s = new State;
@@ -80,6 +86,9 @@ fs::path root_locked(State& s) {
 }
 
 void refresh_settings_locked(State& s) {
+  auto now = std::chrono::steady_clock::now();
+  if (s.size >= 0 && now < s.next_check) return;
+  s.next_check = now + kRecheckInterval;
   fs::path ini = root_locked(s) / "machine.ini";
   struct stat st{};
   if (::stat(ini.c_str(), &st) != 0) {

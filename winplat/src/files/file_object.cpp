@@ -122,6 +122,9 @@ void complete_overlapped(OVERLAPPED* overlapped, DWORD error, DWORD bytes) {
                          : error == ERROR_HANDLE_EOF ? kStatusEndOfFile
                                                      : kStatusUnsuccessful;
   overlapped->InternalHigh = bytes;
+  // The low bit of hEvent only asks that no completion packet be queued; the rest is the event.
+  auto event = reinterpret_cast<HANDLE>(reinterpret_cast<uintptr_t>(overlapped->hEvent) & ~uintptr_t{1});
+  if (event) SetEvent(event);
 }
 
 }  // namespace winplat::files

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -28,10 +29,18 @@ bool read_stat(int pid, char& state, uint64_t& start) {
 }  // namespace
 
 ProcessStamp current_process_stamp() {
-  ProcessStamp p{static_cast<int>(::getpid()), 0};
-  char state = 0;
-  read_stat(p.pid, state, p.start);
-  return p;
+  // Read once per process; a forked child has another pid and reads its own.
+  static std::atomic<int> cached_pid{0};
+  static std::atomic<uint64_t> cached_start{0};
+  int pid = static_cast<int>(::getpid());
+  if (cached_pid.load() != pid) {
+    uint64_t start = 0;
+    char state = 0;
+    read_stat(pid, state, start);
+    cached_start = start;
+    cached_pid = pid;
+  }
+  return ProcessStamp{pid, cached_start.load()};
 }
 
 bool process_alive(const ProcessStamp& p) {

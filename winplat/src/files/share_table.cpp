@@ -1,6 +1,7 @@
 #include "files/share_table.h"
 
 #include <atomic>
+#include <map>
 #include <sstream>
 
 #include "files/process_liveness.h"
@@ -50,9 +51,15 @@ bool conflicts(DWORD access_a, DWORD share_a, DWORD access_b, DWORD share_b) {
 DWORD scan(std::vector<std::string>& lines, const FileKey& key, DWORD access, DWORD share, bool& changed) {
   DWORD result = ERROR_SUCCESS;
   std::vector<std::string> kept;
+  std::map<std::pair<int, uint64_t>, bool> alive;  // one look at each process per scan
+  auto is_alive = [&](const ProcessStamp& p) {
+    auto [it, fresh] = alive.try_emplace({p.pid, p.start}, false);
+    if (fresh) it->second = process_alive(p);
+    return it->second;
+  };
   for (auto& line : lines) {
     Entry e;
-    if (!parse(line, e) || !process_alive(e.owner)) {
+    if (!parse(line, e) || !is_alive(e.owner)) {
       changed = true;
       continue;
     }

@@ -20,7 +20,9 @@ constexpr LONG kHeld = -2;
 HANDLE owner_value(DWORD tid) { return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(tid)); }
 HANDLE self() { return owner_value(current_thread_id()); }
 // Only the owner stores its own id, so a thread that reads its id back is the owner.
-bool owned_by(const CRITICAL_SECTION* cs, HANDLE me) { return __atomic_load_n(&cs->OwningThread, __ATOMIC_RELAXED) == me; }
+bool owned_by(const CRITICAL_SECTION* cs, HANDLE me) {
+  return __atomic_load_n(&cs->OwningThread, __ATOMIC_RELAXED) == me;
+}
 
 void mark_owned(CRITICAL_SECTION* cs, HANDLE me, LONG recursion) {
   __atomic_store_n(&cs->OwningThread, me, __ATOMIC_RELAXED);

@@ -23,9 +23,15 @@ struct Waiter {
 // the dispatcher lock held.
 struct WaitRegistration {
   explicit WaitRegistration(Waiter& w) : waiter(w) {
-    for (const auto& o : w.objects) o->waiters_.push_back(&w);
+    try {
+      for (const auto& o : w.objects) o->waiters_.push_back(&w);
+    } catch (...) {
+      unregister();
+      throw;
+    }
   }
-  ~WaitRegistration() {
+  ~WaitRegistration() { unregister(); }
+  void unregister() {
     for (const auto& o : waiter.objects) {
       auto& list = o->waiters_;
       list.erase(std::remove(list.begin(), list.end(), &waiter), list.end());
@@ -119,7 +125,8 @@ void Waitable::satisfy_waiters(DispatcherLock&) {
 }
 
 size_t Waitable::blocked_waiters() const {
-  return static_cast<size_t>(std::count_if(waiters_.begin(), waiters_.end(), [](const Waiter* w) { return !w->result; }));
+  auto blocked = [](const Waiter* w) { return !w->result; };
+  return static_cast<size_t>(std::count_if(waiters_.begin(), waiters_.end(), blocked));
 }
 
 void notify_changed(Waitable& object) {

@@ -49,6 +49,7 @@ WINBASEAPI BOOL WINAPI InitOnceExecuteOnce(PINIT_ONCE InitOnce, PINIT_ONCE_FN In
     }
     if (s == 0 && state.compare_exchange_strong(s, k::kRunning))
       return k::run_callback(InitOnce, InitFn, Parameter, Context);
-    if (s == k::kRunning) k::futex_wait(k::futex_word(&InitOnce->Ptr), static_cast<uint32_t>(k::kRunning), std::nullopt);
+    if (s == k::kRunning)
+      k::futex_wait(k::futex_word(&InitOnce->Ptr), static_cast<uint32_t>(k::kRunning), std::nullopt);
   }
 }

@@ -36,7 +36,11 @@
 //     from poll_interval() (waiters then re-check at least that often; keep it short, 5-20 ms, since it
 //     bounds the latency of a cross-process signal) or by calling notify_changed(object) from a thread
 //     that watches the shared state (a pidfd or inotify watcher, a socket reader);
-//   - a change made from this process calls satisfy_waiters as local objects do.
+//   - a change made from this process calls satisfy_waiters as local objects do;
+//   - a mutex shared by processes keeps its owner's pid and thread id in the shared state, so that a
+//     dead owner process reads as abandoned; the end of the owning thread in this process must abandon
+//     it as well (extend abandon_mutexes_of in mutex.cpp to such objects).
+// Poll intervals are host time; time-outs are machine-clock time.
 // A thread's message queue (MsgWaitForMultipleObjects) fits the same way: one more Waitable after the
 // caller's handles, signalled while the queue has input of the requested kinds.
 // A named object of another type must still fail the create with ERROR_INVALID_HANDLE; object names go

@@ -77,3 +77,8 @@ WINBASEAPI BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
     return TRUE;
   });
 }
+
+WINBASEAPI void WINAPI FreeLibraryAndExitThread(HMODULE hLibModule, DWORD dwExitCode) {
+  FreeLibrary(hLibModule);
+  ExitThread(dwExitCode);
+}

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 
+#include "base/paths.h"
 #include "modules/dll_notify.h"
 #include "modules/elf_file.h"
 #include "modules/image_scan.h"
@@ -45,7 +46,7 @@ void record_dependencies(Module& parent, const std::set<uintptr_t>& before) {
     void* probe = ::dlopen(img.host.c_str(), RTLD_NOW | RTLD_NOLOAD);
     dep->entry = entry_of(probe, img.base);
     if (probe) ::dlclose(probe);
-    files::share_open(img.host, kImageAccess, kImageShare, dep->hold);
+    if (paths::to_windows(img.host)) files::share_open(img.host, kImageAccess, kImageShare, dep->hold);
     parent.deps.push_back(img.base);
     add_module(std::move(dep));
   }
@@ -107,7 +108,7 @@ DWORD load_image(const Found& found, DWORD flags, Module*& out) {
     ::dlclose(dl);
     return ERROR_BAD_EXE_FORMAT;
   }
-  if (Module* same = find_module(reinterpret_cast<HMODULE>(*base))) {  // the same file by another name
+  if (Module* same = find_recorded(reinterpret_cast<HMODULE>(*base))) {  // the same file by another name
     ::dlclose(dl);
     add_reference(*same);
     out = same;

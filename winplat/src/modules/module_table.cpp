@@ -131,6 +131,12 @@ Module* find_module(HMODULE h) {
   return nullptr;
 }
 
+Module* find_recorded(HMODULE h) {
+  auto& t = table();
+  auto it = t.modules.find(reinterpret_cast<uintptr_t>(h));
+  return it == t.modules.end() ? nullptr : it->second.get();
+}
+
 Module* find_loaded_by_name(std::u16string_view base_name) {
   if (const VirtualModule* v = find_virtual(base_name)) return virtual_hidden(*v) ? nullptr : virtual_record(*v);
   discover_images();

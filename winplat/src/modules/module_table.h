@@ -55,6 +55,8 @@ std::recursive_mutex& loader_lock();
 
 // Lookups create records for images the dynamic linker mapped (pinned) on first sight.
 Module* find_module(HMODULE h);
+// Only modules already recorded.
+Module* find_recorded(HMODULE h);
 // Loaded images, the program and visible virtual modules by file name, compared without case.
 Module* find_loaded_by_name(std::u16string_view base_name);
 Module* find_loaded_by_path(std::u16string_view windows_path);

@@ -86,9 +86,12 @@ WINBASEAPI BOOL WINAPI WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpK
   }
   std::u16string app(lpAppName), key(winplat::wview(lpKeyName)), text(winplat::wview(lpString));
   return write_profile(lpFileName, [&](ProfileDocument& doc) {
-    if (!lpKeyName) doc.erase_section(app);
-    else if (!lpString) doc.erase_key(app, key);
-    else doc.set(app, key, text);
+    if (!lpKeyName)
+      doc.erase_section(app);
+    else if (!lpString)
+      doc.erase_key(app, key);
+    else
+      doc.set(app, key, text);
   });
 }
 
@@ -100,8 +103,10 @@ WINBASEAPI BOOL WINAPI WritePrivateProfileSectionW(LPCWSTR lpAppName, LPCWSTR lp
   std::u16string app(lpAppName);
   std::vector<std::u16string> lines = multi_string(lpString);
   return write_profile(lpFileName, [&](ProfileDocument& doc) {
-    if (!lpString) doc.erase_section(app);
-    else doc.replace_section(app, lines);
+    if (!lpString)
+      doc.erase_section(app);
+    else
+      doc.replace_section(app, lines);
   });
 }
 

@@ -27,7 +27,8 @@ std::u16string entry_value(std::u16string_view line) {
   size_t eq = line.find(u'=');
   if (eq == std::u16string_view::npos) return {};
   std::u16string_view v = trim_blanks(line.substr(eq + 1));
-  if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+  if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
+    v = v.substr(1, v.size() - 2);
   return std::u16string(v);
 }
 
@@ -111,7 +112,8 @@ void ProfileDocument::set(std::u16string_view section, std::u16string_view key, 
     return;
   }
   size_t pos = insertion_point(*r);
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(pos), Line{std::u16string(key) + u"=" + std::u16string(value), eol()});
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(pos),
+                Line{std::u16string(key) + u"=" + std::u16string(value), eol()});
   if (pos > 0 && lines_[pos - 1].eol.empty()) lines_[pos - 1].eol = eol();
 }
 
@@ -124,7 +126,8 @@ void ProfileDocument::erase_key(std::u16string_view section, std::u16string_view
 void ProfileDocument::erase_section(std::u16string_view section) {
   auto r = find_section(section);
   if (!r) return;
-  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(r->header), lines_.begin() + static_cast<std::ptrdiff_t>(r->end));
+  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(r->header),
+               lines_.begin() + static_cast<std::ptrdiff_t>(r->end));
 }
 
 void ProfileDocument::replace_section(std::u16string_view section, const std::vector<std::u16string>& lines) {

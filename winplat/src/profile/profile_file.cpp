@@ -1,9 +1,8 @@
 #include "profile/profile_file.h"
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <cerrno>
 #include <string>
@@ -84,13 +83,17 @@ std::string encode(std::u16string_view text, Encoding enc) {
 DWORD error_of(int err) {
   switch (err) {
     case ENOENT:
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case ENOTDIR:
+      return ERROR_PATH_NOT_FOUND;
     case EACCES:
     case EPERM:
     case EISDIR:
-    case EROFS: return ERROR_ACCESS_DENIED;
-    case ENOSPC: return ERROR_DISK_FULL;
-    default: return ERROR_WRITE_FAULT;
+    case EROFS:
+      return ERROR_ACCESS_DENIED;
+    case ENOSPC:
+      return ERROR_DISK_FULL;
+    default:
+      return ERROR_WRITE_FAULT;
   }
 }
 

@@ -20,7 +20,7 @@ struct TypeFilter {
   DWORD type, flag;
 };
 constexpr TypeFilter kFilters[] = {
-    {REG_NONE, RRF_RT_REG_NONE},   {REG_SZ, RRF_RT_REG_SZ},         {REG_EXPAND_SZ, RRF_RT_REG_EXPAND_SZ},
+    {REG_NONE, RRF_RT_REG_NONE},     {REG_SZ, RRF_RT_REG_SZ},       {REG_EXPAND_SZ, RRF_RT_REG_EXPAND_SZ},
     {REG_BINARY, RRF_RT_REG_BINARY}, {REG_DWORD, RRF_RT_REG_DWORD}, {REG_MULTI_SZ, RRF_RT_REG_MULTI_SZ},
     {REG_QWORD, RRF_RT_REG_QWORD},
 };
@@ -66,7 +66,8 @@ LSTATUS get_value(HKEY hkey, LPCWSTR subkey, LPCWSTR name, DWORD flags, LPDWORD 
 WINBASEAPI LSTATUS WINAPI RegGetValueW(HKEY hkey, LPCWSTR lpSubKey, LPCWSTR lpValue, DWORD dwFlags, LPDWORD pdwType,
                                        PVOID pvData, LPDWORD pcbData) {
   DWORD capacity = pcbData ? *pcbData : 0;
-  LSTATUS rc = guarded("RegGetValueW", [&] { return get_value(hkey, lpSubKey, lpValue, dwFlags, pdwType, pvData, pcbData); });
+  LSTATUS rc =
+      guarded("RegGetValueW", [&] { return get_value(hkey, lpSubKey, lpValue, dwFlags, pdwType, pvData, pcbData); });
   if (rc != ERROR_SUCCESS && (dwFlags & RRF_ZEROONFAILURE) && pvData && capacity) std::memset(pvData, 0, capacity);
   return rc;
 }

@@ -32,7 +32,9 @@ LSTATUS delete_key(const char* function, HKEY hKey, LPCWSTR lpSubKey) {
 
 }  // namespace
 
-WINBASEAPI LSTATUS WINAPI RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) { return delete_key("RegDeleteKeyW", hKey, lpSubKey); }
+WINBASEAPI LSTATUS WINAPI RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
+  return delete_key("RegDeleteKeyW", hKey, lpSubKey);
+}
 
 WINBASEAPI LSTATUS WINAPI RegDeleteKeyExW(HKEY hKey, LPCWSTR lpSubKey, REGSAM, DWORD) {
   return delete_key("RegDeleteKeyExW", hKey, lpSubKey);

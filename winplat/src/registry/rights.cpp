@@ -13,16 +13,17 @@ constexpr REGSAM kAllAllowed = KEY_ALL_ACCESS | SYNCHRONIZE;
 struct GenericMap {
   REGSAM generic, specific;
 };
-constexpr GenericMap kGeneric[] = {
-    {GENERIC_READ, KEY_READ}, {GENERIC_WRITE, KEY_WRITE}, {GENERIC_EXECUTE, KEY_EXECUTE}, {GENERIC_ALL, KEY_ALL_ACCESS}};
+constexpr GenericMap kGeneric[] = {{GENERIC_READ, KEY_READ},
+                                   {GENERIC_WRITE, KEY_WRITE},
+                                   {GENERIC_EXECUTE, KEY_EXECUTE},
+                                   {GENERIC_ALL, KEY_ALL_ACCESS}};
 
 }  // namespace
 
 bool may_write(const std::vector<std::u16string>& path) {
   machine::Identity id = machine::identity();
   if (id.admin) return true;
-  return path.size() >= 2 && path[0] == u"USER" &&
-         equal_nocase(path[1], from_utf8(machine::user_sid(id.user)));
+  return path.size() >= 2 && path[0] == u"USER" && equal_nocase(path[1], from_utf8(machine::user_sid(id.user)));
 }
 
 REGSAM grant(const std::vector<std::u16string>& path, REGSAM desired) {

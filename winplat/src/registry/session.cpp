@@ -1,10 +1,10 @@
 #include "registry/session.h"
 
+#include <winplat/control.h>
+
 #include <memory>
 #include <new>
 #include <set>
-
-#include <winplat/control.h>
 
 #include "base/machine.h"
 #include "registry/hives.h"

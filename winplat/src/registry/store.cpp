@@ -34,11 +34,15 @@ std::string fold_bytes(std::u16string_view s) {
 
 LSTATUS status_of(int rc) {
   switch (rc & 0xFF) {
-    case SQLITE_FULL: return ERROR_DISK_FULL;
-    case SQLITE_NOMEM: return ERROR_OUTOFMEMORY;
+    case SQLITE_FULL:
+      return ERROR_DISK_FULL;
+    case SQLITE_NOMEM:
+      return ERROR_OUTOFMEMORY;
     case SQLITE_CORRUPT:
-    case SQLITE_NOTADB: return ERROR_REGISTRY_CORRUPT;
-    default: return ERROR_REGISTRY_IO_FAILED;
+    case SQLITE_NOTADB:
+      return ERROR_REGISTRY_CORRUPT;
+    default:
+      return ERROR_REGISTRY_IO_FAILED;
   }
 }
 
@@ -102,8 +106,8 @@ class Store::Stmt {
 };
 
 Store::Store(const std::filesystem::path& file) {
-  int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  int rc =
+      sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_close(db_);
     db_ = nullptr;
@@ -185,8 +189,8 @@ std::optional<KeyInfo> Store::key(KeyId id) {
   Stmt q(*this, "SELECT id, parent, name, class, volatile, written FROM keys WHERE id=?1");
   q.bind(1, id);
   if (!q.step()) return std::nullopt;
-  return KeyInfo{q.integer(0), q.integer(1), q.name(2), q.name(3), q.integer(4) != 0,
-                 static_cast<uint64_t>(q.integer(5))};
+  return KeyInfo{q.integer(0), q.integer(1),      q.name(2),
+                 q.name(3),    q.integer(4) != 0, static_cast<uint64_t>(q.integer(5))};
 }
 
 bool Store::exists(KeyId id) {
@@ -200,8 +204,8 @@ std::optional<KeyInfo> Store::child_at(KeyId parent, DWORD index) {
          "SELECT id, parent, name, class, volatile, written FROM keys WHERE parent=?1 ORDER BY fold LIMIT 1 OFFSET ?2");
   q.bind(1, parent).bind(2, index);
   if (!q.step()) return std::nullopt;
-  return KeyInfo{q.integer(0), q.integer(1), q.name(2), q.name(3), q.integer(4) != 0,
-                 static_cast<uint64_t>(q.integer(5))};
+  return KeyInfo{q.integer(0), q.integer(1),      q.name(2),
+                 q.name(3),    q.integer(4) != 0, static_cast<uint64_t>(q.integer(5))};
 }
 
 std::vector<KeyId> Store::children(KeyId parent) {

@@ -25,9 +25,7 @@ std::u16string value_string(const Value& v) {
   return s;
 }
 
-Value expanded(const Value& v) {
-  return Value{v.name, REG_SZ, sz_bytes(expand_environment(value_string(v)))};
-}
+Value expanded(const Value& v) { return Value{v.name, REG_SZ, sz_bytes(expand_environment(value_string(v)))}; }
 
 void terminate_strings(Value& v) {
   if (v.type != REG_SZ && v.type != REG_EXPAND_SZ && v.type != REG_MULTI_SZ) return;

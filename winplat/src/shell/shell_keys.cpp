@@ -67,8 +67,7 @@ LSTATUS copy_tree(HKEY from, HKEY to) {
     if (rc != ERROR_SUCCESS) return rc;
     Key src, dst;
     rc = open(from, name, KEY_READ, src);
-    if (rc == ERROR_SUCCESS)
-      rc = RegCreateKeyExW(to, name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, dst.out(), nullptr);
+    if (rc == ERROR_SUCCESS) rc = RegCreateKeyExW(to, name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, dst.out(), nullptr);
     if (rc == ERROR_SUCCESS) rc = copy_tree(src.get(), dst.get());
     if (rc != ERROR_SUCCESS) return rc;
   }
@@ -110,8 +109,8 @@ WINBASEAPI LSTATUS WINAPI SHGetValueW(HKEY hkey, LPCWSTR pszSubKey, LPCWSTR pszV
 WINBASEAPI LSTATUS WINAPI SHSetValueW(HKEY hkey, LPCWSTR pszSubKey, LPCWSTR pszValue, DWORD dwType, LPCVOID pvData,
                                       DWORD cbData) {
   Key key;
-  LSTATUS rc = RegCreateKeyExW(hkey, pszSubKey ? pszSubKey : u"", 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.out(),
-                               nullptr);
+  LSTATUS rc =
+      RegCreateKeyExW(hkey, pszSubKey ? pszSubKey : u"", 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.out(), nullptr);
   return rc == ERROR_SUCCESS ? RegSetValueExW(key.get(), pszValue, 0, dwType, static_cast<const BYTE*>(pvData), cbData)
                              : rc;
 }

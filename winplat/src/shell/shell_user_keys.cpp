@@ -68,8 +68,8 @@ WINBASEAPI LSTATUS WINAPI SHRegCreateUSKeyW(LPCWSTR pwzPath, REGSAM samDesired, 
   return hand_out(key, rc, phNewUSKey);
 }
 
-WINBASEAPI LSTATUS WINAPI SHRegOpenUSKeyW(LPCWSTR pwzPath, REGSAM samDesired, HUSKEY hRelativeUSKey,
-                                          PHUSKEY phNewUSKey, BOOL fIgnoreHKCU) {
+WINBASEAPI LSTATUS WINAPI SHRegOpenUSKeyW(LPCWSTR pwzPath, REGSAM samDesired, HUSKEY hRelativeUSKey, PHUSKEY phNewUSKey,
+                                          BOOL fIgnoreHKCU) {
   if (!phNewUSKey) return ERROR_INVALID_PARAMETER;
   *phNewUSKey = nullptr;
   UserKey key;
@@ -95,8 +95,8 @@ WINBASEAPI LSTATUS WINAPI SHRegWriteUSValueW(HUSKEY hUSKey, LPCWSTR pwzValue, DW
                                              DWORD cbData, DWORD dwFlags) {
   UserKey* key = as_user_key(hUSKey);
   if (!key) return ERROR_INVALID_PARAMETER;
-  LSTATUS rc = write_one(key->user, dwFlags & SHREGSET_HKCU, dwFlags & SHREGSET_FORCE_HKCU, pwzValue, dwType, pvData,
-                         cbData);
+  LSTATUS rc =
+      write_one(key->user, dwFlags & SHREGSET_HKCU, dwFlags & SHREGSET_FORCE_HKCU, pwzValue, dwType, pvData, cbData);
   if (rc != ERROR_SUCCESS) return rc;
   return write_one(key->machine, dwFlags & SHREGSET_HKLM, dwFlags & SHREGSET_FORCE_HKLM, pwzValue, dwType, pvData,
                    cbData);

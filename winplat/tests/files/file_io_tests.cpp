@@ -93,12 +93,16 @@ TEST_F(FileIoTest, OverlappedOffsetsCompleteAtOnceOnDiskFiles) {
   OVERLAPPED ov;
   std::memset(&ov, 0, sizeof ov);
   ov.Offset = 5;
+  Closer event{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  ov.hEvent = event.h;
   char buf[8] = {};
   DWORD n = 0;
   ASSERT_TRUE(ReadFile(h.h, buf, 8, &n, &ov));
   EXPECT_EQ(std::string(buf, n), "fgh");
   EXPECT_EQ(ov.Internal, 0u);
   EXPECT_EQ(ov.InternalHigh, 3u);
+  EXPECT_EQ(WaitForSingleObject(event.h, 0), WAIT_OBJECT_0);  // completion signals the caller's event
+  ov.hEvent = nullptr;
   ov.Offset = 1;
   ASSERT_TRUE(WriteFile(h.h, "XY", 2, &n, &ov));
   ov.Offset = 8;

@@ -64,7 +64,9 @@ unsigned __stdcall take_and_endthreadex(void* m) {
 }
 
 HANDLE start_win(LPTHREAD_START_ROUTINE f, HANDLE m) { return CreateThread(nullptr, 0, f, m, 0, nullptr); }
-HANDLE start_crt(HANDLE m) { return reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, take_and_endthreadex, m, 0, nullptr)); }
+HANDLE start_crt(HANDLE m) {
+  return reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, take_and_endthreadex, m, 0, nullptr));
+}
 
 // However its owner ends, the next thread to wait gets WAIT_ABANDONED and owns the mutex.
 TEST_F(MutexTest, OwnerEndingAbandonsTheMutex) {

@@ -93,11 +93,14 @@ TEST_F(ProfileReadTest, BlanksAndMatchingQuotesAreStripped) {
     const char16_t* app;
     const char16_t* key;
     const char* value;
-  } cases[] = {
-      {u"Tape", u"Width", "12 mm"},        {u"TAPE", u"width", "12 mm"},       {u"Quotes", u"Double", "quoted"},
-      {u"Quotes", u"Single", "single"},    {u"Quotes", u"Mixed", "\"mismatch'"}, {u"Quotes", u"Empty", ""},
-      {u"Quotes", u"Padded", " inner blanks "}, {u"Numbers", u"Plain", "12"}
-  };
+  } cases[] = {{u"Tape", u"Width", "12 mm"},
+               {u"TAPE", u"width", "12 mm"},
+               {u"Quotes", u"Double", "quoted"},
+               {u"Quotes", u"Single", "single"},
+               {u"Quotes", u"Mixed", "\"mismatch'"},
+               {u"Quotes", u"Empty", ""},
+               {u"Quotes", u"Padded", " inner blanks "},
+               {u"Numbers", u"Plain", "12"}};
   for (const auto& c : cases) {
     WCHAR buf[64];
     get(c.app, c.key, u"default", buf, 64);
@@ -134,8 +137,10 @@ TEST_F(ProfileReadTest, IntegersReadTheLeadingDigits) {
   struct Case {
     const char16_t* key;
     UINT value;
-  } cases[] = {{u"Plain", 12}, {u"Negative", static_cast<UINT>(-5)}, {u"Plus", 3}, {u"Trailing", 7},
-               {u"Word", 0},   {u"Blank", 77},                      {u"Missing", 77}};
+  } cases[] = {{u"Plain", 12},  {u"Negative", static_cast<UINT>(-5)},
+               {u"Plus", 3},    {u"Trailing", 7},
+               {u"Word", 0},    {u"Blank", 77},
+               {u"Missing", 77}};
   for (const auto& c : cases) EXPECT_EQ(GetPrivateProfileIntW(u"Numbers", c.key, 77, kIni), c.value) << u8(c.key);
   EXPECT_EQ(GetPrivateProfileIntA("Numbers", "Plain", 0, "C:\\Orbell\\setup.ini"), 12u);
 }
@@ -167,12 +172,12 @@ TEST_F(ProfileReadTest, OtherFilesAreInTheAnsiCodePage) {
   EXPECT_EQ(GetPrivateProfileStringW(u"テープ", u"名前", u"", buf, 32, u"C:\\Orbell\\ansi.ini"), 5u);
   EXPECT_EQ(u8(buf), "回転ラベル");
   char narrow[32];
-  EXPECT_EQ(GetPrivateProfileStringA("\x83\x65\x81\x5B\x83\x76", "\x96\xBC\x91\x4F", "", narrow, 32,
-                                     "C:\\Orbell\\ansi.ini"),
-            10u);
+  EXPECT_EQ(
+      GetPrivateProfileStringA("\x83\x65\x81\x5B\x83\x76", "\x96\xBC\x91\x4F", "", narrow, 32, "C:\\Orbell\\ansi.ini"),
+      10u);
   EXPECT_EQ(std::string(narrow), "\x89\xF1\x93\x5D\x83\x89\x83\x78\x83\x8B");
   // The A form counts bytes: 10 bytes do not fit in 10.
-  EXPECT_EQ(GetPrivateProfileStringA("\x83\x65\x81\x5B\x83\x76", "\x96\xBC\x91\x4F", "", narrow, 10,
-                                     "C:\\Orbell\\ansi.ini"),
-            9u);
+  EXPECT_EQ(
+      GetPrivateProfileStringA("\x83\x65\x81\x5B\x83\x76", "\x96\xBC\x91\x4F", "", narrow, 10, "C:\\Orbell\\ansi.ini"),
+      9u);
 }

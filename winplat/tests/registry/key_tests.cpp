@@ -14,8 +14,8 @@ TEST_F(RegistryKeyTest, PredefinedKeysHaveTheSignExtendedValues) {
     HKEY key;
     uint64_t value;
   } cases[] = {
-      {HKEY_CLASSES_ROOT, 0xFFFFFFFF80000000ull},  {HKEY_CURRENT_USER, 0xFFFFFFFF80000001ull},
-      {HKEY_LOCAL_MACHINE, 0xFFFFFFFF80000002ull}, {HKEY_USERS, 0xFFFFFFFF80000003ull},
+      {HKEY_CLASSES_ROOT, 0xFFFFFFFF80000000ull},     {HKEY_CURRENT_USER, 0xFFFFFFFF80000001ull},
+      {HKEY_LOCAL_MACHINE, 0xFFFFFFFF80000002ull},    {HKEY_USERS, 0xFFFFFFFF80000003ull},
       {HKEY_PERFORMANCE_DATA, 0xFFFFFFFF80000004ull}, {HKEY_CURRENT_CONFIG, 0xFFFFFFFF80000005ull},
   };
   for (const auto& c : cases) {
@@ -224,9 +224,9 @@ TEST_F(RegistryKeyTest, FreshMachineHasTheUsualSkeleton) {
   EXPECT_EQ(testkit::registry_value(HKEY_LOCAL_MACHINE, nt, u"CurrentBuild"), "REG_SZ \"22631\"");
   EXPECT_EQ(testkit::registry_value(HKEY_LOCAL_MACHINE, nt, u"CurrentMajorVersionNumber"), "REG_DWORD 0x0000000a");
   EXPECT_EQ(testkit::registry_value(HKEY_LOCAL_MACHINE, nt, u"ProductName").substr(0, 15), "REG_SZ \"Windows");
-  EXPECT_EQ(testkit::registry_value(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
-                                    u"ProgramFilesDir"),
-            "REG_SZ \"C:\\Program Files\"");
+  EXPECT_EQ(
+      testkit::registry_value(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", u"ProgramFilesDir"),
+      "REG_SZ \"C:\\Program Files\"");
   for (const char16_t* path : {u"SYSTEM\\CurrentControlSet\\Control", u"SYSTEM\\CurrentControlSet\\Services",
                                u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors", u"SOFTWARE\\Classes"})
     open(HKEY_LOCAL_MACHINE, path);
@@ -238,8 +238,11 @@ TEST_F(RegistryKeyTest, ConnectRegistryReachesOnlyThisComputer) {
   struct Case {
     const char16_t* machine;
     LSTATUS rc;
-  } cases[] = {{nullptr, ERROR_SUCCESS},      {u"", ERROR_SUCCESS},           {u"ORBELL-PC", ERROR_SUCCESS},
-               {u"\\\\orbell-pc", ERROR_SUCCESS}, {u"\\\\PRINTSERVER", ERROR_BAD_NETPATH}};
+  } cases[] = {{nullptr, ERROR_SUCCESS},
+               {u"", ERROR_SUCCESS},
+               {u"ORBELL-PC", ERROR_SUCCESS},
+               {u"\\\\orbell-pc", ERROR_SUCCESS},
+               {u"\\\\PRINTSERVER", ERROR_BAD_NETPATH}};
   for (const auto& c : cases) {
     HKEY out = nullptr;
     EXPECT_EQ(RegConnectRegistryW(c.machine, HKEY_LOCAL_MACHINE, &out), c.rc) << (c.machine ? u8(c.machine) : "NULL");

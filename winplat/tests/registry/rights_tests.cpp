@@ -46,9 +46,9 @@ TEST_F(RegistryRightsTest, NonAdministratorCannotWriteTheMachineOrOtherUsers) {
   std::u16string user_software = std::u16string(kUserHive) + u"\\Software";
   HKEY key = nullptr;
   DWORD disposition = 0;
-  EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Orbell\\New", 0, nullptr, 0, KEY_READ, nullptr, &key,
-                            nullptr),
-            ERROR_ACCESS_DENIED);
+  EXPECT_EQ(
+      RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Orbell\\New", 0, nullptr, 0, KEY_READ, nullptr, &key, nullptr),
+      ERROR_ACCESS_DENIED);
   EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Orbell", 0, KEY_WRITE, &key), ERROR_ACCESS_DENIED);
   EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Orbell", 0, KEY_ALL_ACCESS, &key), ERROR_ACCESS_DENIED);
   EXPECT_EQ(RegSetValueExW(HKEY_LOCAL_MACHINE, u"v", 0, REG_DWORD, dword_bytes(1).data(), 4), ERROR_ACCESS_DENIED);

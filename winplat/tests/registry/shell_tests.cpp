@@ -69,7 +69,8 @@ TEST_F(ShellRegistryTest, CopyKeyCopiesValuesAndSubKeys) {
   HKEY dst = create(HKEY_CURRENT_USER, u"Software\\Orbell\\Copy");
   ASSERT_EQ(SHCopyKeyW(HKEY_CURRENT_USER, u"Software\\Orbell\\Source", dst, 0), ERROR_SUCCESS);
   EXPECT_EQ(testkit::registry_dump(dst), testkit::registry_dump(src));
-  EXPECT_EQ(testkit::registry_dump(dst), "[]\n\"Top\" = REG_DWORD 0x00000001\n[A]\n[A\\B]\n\"Leaf\" = REG_BINARY 01 02\n");
+  EXPECT_EQ(testkit::registry_dump(dst),
+            "[]\n\"Top\" = REG_DWORD 0x00000001\n[A]\n[A\\B]\n\"Leaf\" = REG_BINARY 01 02\n");
 }
 
 TEST_F(ShellRegistryTest, UserSpecificKeysPreferTheUserAndFallBackToTheMachine) {

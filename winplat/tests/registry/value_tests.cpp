@@ -152,7 +152,8 @@ TEST_F(RegistryValueTest, AnsiFormsConvertNamesAndStringsWithTheAnsiCodePage) {
   EXPECT_EQ(cb, 7u);
   cb = sizeof narrow;
   ASSERT_EQ(RegQueryValueExA(key, tape, nullptr, &type, reinterpret_cast<BYTE*>(narrow), &cb), ERROR_SUCCESS);
-  EXPECT_TRUE(BytesEqual(std::span(reinterpret_cast<const BYTE*>(tape), 7), std::span(reinterpret_cast<BYTE*>(narrow), cb)));
+  EXPECT_TRUE(
+      BytesEqual(std::span(reinterpret_cast<const BYTE*>(tape), 7), std::span(reinterpret_cast<BYTE*>(narrow), cb)));
   DWORD count = 0;
   cb = 4;
   EXPECT_EQ(RegQueryValueExA(key, "COUNT", nullptr, &type, reinterpret_cast<BYTE*>(&count), &cb), ERROR_SUCCESS);

@@ -98,6 +98,44 @@ TEST_F(DocumentTest, FaultSwitchFailsTheArmedCallWithItsError) {
   }
 }
 
+TEST_F(DocumentTest, StartDocNeedsUseRightsAndAKnownDatatype) {
+  struct {
+    ACCESS_MASK access;
+    const char16_t* datatype;  // nullptr: the printer's
+    DWORD error;               // 0: a job starts
+    const char16_t* job_datatype;
+  } const cases[] = {
+      {PRINTER_ACCESS_USE, nullptr, 0, u"RAW"},
+      {PRINTER_ACCESS_USE, u"RAW", 0, u"RAW"},
+      {PRINTER_ALL_ACCESS, u"NT EMF 1.008", 0, u"NT EMF 1.008"},
+      {PRINTER_ACCESS_USE, u"PCL", ERROR_INVALID_DATATYPE, nullptr},
+      {PRINTER_ACCESS_ADMINISTER, u"RAW", ERROR_ACCESS_DENIED, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testkit::u8(c.datatype ? c.datatype : u"(null)"));
+    HANDLE h = open(kPrinter, c.access);
+    ASSERT_NE(h, nullptr);
+    std::u16string datatype = c.datatype ? c.datatype : u"";
+    DOC_INFO_1W doc{nullptr, nullptr, c.datatype ? datatype.data() : nullptr};
+    DWORD job = StartDocPrinterW(h, 1, reinterpret_cast<BYTE*>(&doc));
+    if (c.error) {
+      EXPECT_EQ(job, 0u);
+      EXPECT_EQ(GetLastError(), c.error);
+      continue;
+    }
+    ASSERT_NE(job, 0u);
+    auto jobs = testkit::list_jobs(kPrinter);
+    ASSERT_FALSE(jobs.empty());
+    EXPECT_EQ(jobs.back().id, job);
+    EXPECT_EQ(jobs.back().datatype, c.job_datatype);
+    EXPECT_TRUE(AbortPrinter(h));
+  }
+  HANDLE h = open();
+  DOC_INFO_1W doc{nullptr, nullptr, nullptr};
+  EXPECT_EQ(StartDocPrinterW(h, 2, reinterpret_cast<BYTE*>(&doc)), 0u);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_LEVEL));
+}
+
 TEST_F(DocumentTest, CallsOutsideADocumentFailWithNoStartDoc) {
   HANDLE h = open();
   DWORD written = 5;

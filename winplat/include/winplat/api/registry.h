@@ -1,7 +1,7 @@
 // The registry: predefined keys, value types, key rights and the Reg* functions.
 #pragma once
-#include "winnt.h"
 #include "winerror.h"
+#include "winnt.h"
 
 #ifndef ERROR_DATATYPE_MISMATCH
 #define ERROR_DATATYPE_MISMATCH 1629

@@ -9,10 +9,6 @@
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
-// Before the char16_t overloads below: see <windows.h>.
-#include <cstdlib>
-#include <cwchar>
-#include <cwctype>
 #include <string>
 
 #include "winnt.h"

@@ -1,0 +1,20 @@
+# Builds a small shared library twice from an export table: once with every named function defined
+# (must link), once with one missing (must not link). Flags as for deliverables, minus --no-undefined.
+file(MAKE_DIRECTORY ${WORK})
+file(WRITE ${WORK}/exports.def "LIBRARY check.dll\nEXPORTS\n    Present @1\n    Missing @2\n")
+file(WRITE ${WORK}/present.cpp "extern \"C\" __attribute__((visibility(\"default\"))) int Present() { return 1; }\n")
+file(WRITE ${WORK}/both.cpp "extern \"C\" __attribute__((visibility(\"default\"))) int Present() { return 1; }\nextern \"C\" __attribute__((visibility(\"default\"))) int Missing() { return 2; }\n")
+execute_process(COMMAND ${ORBRC} def ${WORK}/exports.def -o ${WORK}/table.cpp RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "orbrc def failed")
+endif()
+set(flags -std=c++20 -shared -fPIC -fvisibility=hidden -Wl,-Bsymbolic)
+execute_process(COMMAND ${CXX} ${flags} ${WORK}/both.cpp ${WORK}/table.cpp -o ${WORK}/ok.dll RESULT_VARIABLE ok)
+if(NOT ok EQUAL 0)
+  message(FATAL_ERROR "a module defining every export did not link")
+endif()
+execute_process(COMMAND ${CXX} ${flags} ${WORK}/present.cpp ${WORK}/table.cpp -o ${WORK}/bad.dll
+                RESULT_VARIABLE bad OUTPUT_QUIET ERROR_QUIET)
+if(bad EQUAL 0)
+  message(FATAL_ERROR "a module missing an export linked")
+endif()
