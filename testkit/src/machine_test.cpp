@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <winplat/control.h>
 
+#include "base/paths.h"
 #include "testkit/strings.h"
 
 namespace fs = std::filesystem;
@@ -27,11 +28,9 @@ void MachineTest::TearDown() {
 }
 
 fs::path MachineTest::host(std::u16string_view windows_path) const {
-  std::string p = u8(windows_path);
-  if (p.size() >= 2 && p[1] == ':') p = p.substr(2);
-  for (auto& c : p)
-    if (c == '\\') c = '/';
-  return root_ / "drive_c" / fs::path(p).relative_path();
+  // Existing components are found without case, as Windows opens them.
+  auto host = winplat::paths::to_host(windows_path);
+  return host ? *host : fs::path();
 }
 
 }  // namespace testkit

@@ -86,7 +86,7 @@ WINBASEAPI BOOL WINAPI WTSSendMessageW(HANDLE hServer, DWORD SessionId, LPWSTR p
                                        DWORD* pResponse, BOOL bWait);
 WINBASEAPI void WINAPI WTSFreeMemory(PVOID pMemory);
 
-// The session attached to the physical console (the first active session), 0xFFFFFFFF when none is.
+// The session attached to the physical console (WinStationName "Console"), 0xFFFFFFFF when none is.
 WINBASEAPI DWORD WINAPI WTSGetActiveConsoleSessionId(void);
 // The session of a process of this machine; ERROR_INVALID_PARAMETER for a process that does not exist.
 WINBASEAPI BOOL WINAPI ProcessIdToSessionId(DWORD dwProcessId, DWORD* pSessionId);

@@ -43,7 +43,7 @@ bool ReadPrivateValue(DEVMODE_BUFFER* buffer, HANDLE printer) {
 
 bool AcceptStored(DEVMODE_BUFFER* buffer, HANDLE printer, LPCWSTR printerName) {
   SpoolerBuffer info;
-  if (!info.GetPrinter(printer, 2) || !info.as<PRINTER_INFO_2W>()) return false;
+  if (!info.FetchPrinter(printer, 2) || !info.as<PRINTER_INFO_2W>()) return false;
   if (!CopyStoredDevMode(buffer, info.tail(info.as<PRINTER_INFO_2W>()->pDevMode))) return false;
   DWORD faults = CheckDevModeHeaderBytes(DevModeBytesOf(buffer->dm), printerName) & DevModeFaultMask();
   return faults == 0 && ReadPrivateValue(buffer, printer);

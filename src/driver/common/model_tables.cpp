@@ -136,3 +136,8 @@ int DeviceFontHeight(int dpi) { return (dpi * 10 + 71) / 72; }
 void ClearCapabilityString(WCHAR* out) {
   if (out) out[0] = 0;
 }
+
+int NotSupportedCapability() {
+  SetLastError(ERROR_NOT_SUPPORTED);
+  return 0;
+}

@@ -68,3 +68,5 @@ int DotsFromTenthMm(int length, int dpi);
 int DeviceFontHeight(int dpi);
 // Clears a capability's output string.
 void ClearCapabilityString(WCHAR* out);
+// The user-interface library's answer to a query it does not support: ERROR_NOT_SUPPORTED and 0.
+int NotSupportedCapability();

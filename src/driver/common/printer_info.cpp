@@ -60,7 +60,7 @@ int CopyItemDevMode(void* buffer, DWORD size, const SpoolerBuffer& info) {
 
 int Level5Attributes(HANDLE printer, DWORD* out) {
   SpoolerBuffer info;
-  if (!info.GetPrinter(printer, 5) || !info.as<PRINTER_INFO_5W>()) return 0;
+  if (!info.FetchPrinter(printer, 5) || !info.as<PRINTER_INFO_5W>()) return 0;
   *out = info.as<PRINTER_INFO_5W>()->Attributes;
   return 1;
 }
@@ -81,7 +81,7 @@ int WriteItem(HANDLE printer, void* buffer, DWORD size, const ItemRow& row) {
       break;
   }
   SpoolerBuffer info;
-  if (!info.GetPrinter(printer, 2) || !info.as<PRINTER_INFO_2W>()) return 0;
+  if (!info.FetchPrinter(printer, 2) || !info.as<PRINTER_INFO_2W>()) return 0;
   const PRINTER_INFO_2W* pi = info.as<PRINTER_INFO_2W>();
   if (row.source == ItemSource::kDevMode) return CopyItemDevMode(buffer, size, info);
   if (row.source == ItemSource::kAttributes) return CopyItemDword(buffer, size, pi->Attributes);
@@ -98,13 +98,13 @@ int GetItem(HANDLE printer, void* buffer, DWORD size, int code, bool basicOnly) 
 
 bool QualifiesForOption(HANDLE printer, LPCWSTR processorName, LPCWSTR valueName, bool strict, DWORD record[4]) {
   SpoolerBuffer level5;
-  if (!level5.GetPrinter(printer, 5) || !level5.as<PRINTER_INFO_5W>()) return false;
+  if (!level5.FetchPrinter(printer, 5) || !level5.as<PRINTER_INFO_5W>()) return false;
   const PRINTER_INFO_5W* p5 = level5.as<PRINTER_INFO_5W>();
   if (p5->Attributes & PRINTER_ATTRIBUTE_RAW_ONLY) return false;
   if (strict && ((p5->Attributes & PRINTER_ATTRIBUTE_DIRECT) || EqualNoCase(p5->pPortName, u"FILE:"))) return false;
   if (processorName) {
     SpoolerBuffer level2;
-    if (!level2.GetPrinter(printer, 2) || !level2.as<PRINTER_INFO_2W>()) return false;
+    if (!level2.FetchPrinter(printer, 2) || !level2.as<PRINTER_INFO_2W>()) return false;
     if (!EqualNoCase(OrEmpty(level2.as<PRINTER_INFO_2W>()->pPrintProcessor), processorName)) return false;
   }
   DWORD stored = 0;
@@ -128,7 +128,7 @@ int GetPrinterAttributeItem(HANDLE printer, void* buffer, DWORD size, int code) 
   if (code == kItemLevel5Attributes) return Level5Attributes(printer, &attributes) && CopyItemDword(buffer, size, attributes);
   if (code != kItemLevel4Attributes) return 0;
   SpoolerBuffer info;
-  if (!info.GetPrinter(printer, 4) || !info.as<PRINTER_INFO_4W>()) return 0;
+  if (!info.FetchPrinter(printer, 4) || !info.as<PRINTER_INFO_4W>()) return 0;
   return CopyItemDword(buffer, size, info.as<PRINTER_INFO_4W>()->Attributes);
 }
 
@@ -144,7 +144,7 @@ PRINTER_INFO_2W* AllocPrinterInfo2(HANDLE printer) {
 
 void* AllocPrinterInfo(HANDLE printer, DWORD level) {
   SpoolerBuffer info;
-  return info.GetPrinter(printer, level) ? info.release() : nullptr;
+  return info.FetchPrinter(printer, level) ? info.release() : nullptr;
 }
 
 int GetPrinterDriverDir(LPWSTR buffer, DWORD size) {
@@ -186,7 +186,7 @@ int GetDriverFileName(HANDLE printer, LPWSTR buffer, DWORD size, int code) {
   ZeroBytes(buffer, size);
   if (code != kItemHelpFile && code != kItemDataFile) return 0;
   SpoolerBuffer info;
-  if (!info.GetDriver(printer, 3) || !info.as<DRIVER_INFO_3W>()) return 0;
+  if (!info.FetchDriver(printer, 3) || !info.as<DRIVER_INFO_3W>()) return 0;
   const DRIVER_INFO_3W* di = info.as<DRIVER_INFO_3W>();
   return CopyItemText(buffer, size, code == kItemHelpFile ? di->pHelpFile : di->pDataFile);
 }
@@ -195,7 +195,7 @@ int GetJobDocumentName(HANDLE printer, DWORD jobId, LPWSTR buffer, int chars) {
   if (!buffer || chars <= 0) return 0;
   ZeroBytes(buffer, static_cast<SIZE_T>(chars) * sizeof(WCHAR));
   SpoolerBuffer info;
-  if (!info.GetJob(printer, jobId, 1) || !info.as<JOB_INFO_1W>()) return 0;
+  if (!info.FetchJob(printer, jobId, 1) || !info.as<JOB_INFO_1W>()) return 0;
   return CopyItemText(buffer, static_cast<DWORD>(chars) * sizeof(WCHAR), info.as<JOB_INFO_1W>()->pDocument);
 }
 

@@ -29,19 +29,19 @@ bool SpoolerBuffer::Query(Call call) {
   return false;
 }
 
-bool SpoolerBuffer::GetPrinter(HANDLE printer, DWORD level) {
+bool SpoolerBuffer::FetchPrinter(HANDLE printer, DWORD level) {
   return Query([&](BYTE* buf, DWORD size, DWORD* needed) {
     return GetPrinterW(printer, level, buf, size, needed);
   });
 }
 
-bool SpoolerBuffer::GetDriver(HANDLE printer, DWORD level) {
+bool SpoolerBuffer::FetchDriver(HANDLE printer, DWORD level) {
   return Query([&](BYTE* buf, DWORD size, DWORD* needed) {
     return GetPrinterDriverW(printer, nullptr, level, buf, size, needed);
   });
 }
 
-bool SpoolerBuffer::GetJob(HANDLE printer, DWORD jobId, DWORD level) {
+bool SpoolerBuffer::FetchJob(HANDLE printer, DWORD jobId, DWORD level) {
   return Query([&](BYTE* buf, DWORD size, DWORD* needed) {
     return GetJobW(printer, jobId, level, buf, size, needed);
   });

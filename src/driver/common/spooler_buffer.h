@@ -25,9 +25,9 @@ class SpoolerBuffer {
   // Hands the block to the caller, who frees it with FreeAllocated.
   BYTE* release();
 
-  bool GetPrinter(HANDLE printer, DWORD level);
-  bool GetDriver(HANDLE printer, DWORD level);
-  bool GetJob(HANDLE printer, DWORD jobId, DWORD level);
+  bool FetchPrinter(HANDLE printer, DWORD level);
+  bool FetchDriver(HANDLE printer, DWORD level);
+  bool FetchJob(HANDLE printer, DWORD jobId, DWORD level);
 
  private:
   template <class Call>

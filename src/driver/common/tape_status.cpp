@@ -11,6 +11,8 @@ UINT32 BigEndian32(const BYTE* b) {
 }  // namespace
 
 int HasTapeRemaining(const BYTE* block, int size) {
+  // Model B's 24-byte status block carries no remaining-tape values.
+  if constexpr (!kModelA) return 0;
   if (!block || size < static_cast<int>(kTapeStatusBlockSize) || size <= kStatusCartridgeUsed) return 0;
   if (block[kStatusHasRemaining] == 0) return 0;
   if (block[kStatusTapeKind] == kTapeKindCartridge) return BigEndian16(block + kStatusCartridgeTotal) != 0;

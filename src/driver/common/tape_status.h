@@ -25,7 +25,7 @@ inline constexpr int kTapeWidthBlockSize = 80;
 
 // Model A: whether the tape-width block reports remaining tape. 0 for a missing block or when byte 33
 // is 0; for a cartridge (kind 151) 1 when its total length is non-zero; otherwise 1 when the total in
-// either unit is non-zero.
+// either unit is non-zero. Model B: always 0.
 int HasTapeRemaining(const BYTE* block, int size);
 
 // The printer data "<computer>\<user>" that the language monitor writes: three 32-bit choices of

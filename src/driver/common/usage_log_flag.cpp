@@ -34,7 +34,7 @@ bool KeepsPrintLogInPrinterData(const PRINTER_INFO_2W* info) {
 
 int QueryUsageLogFlag(HANDLE printer, int mode) {
   SpoolerBuffer block;
-  const PRINTER_INFO_2W* info = block.GetPrinter(printer, 2) ? block.as<PRINTER_INFO_2W>() : nullptr;
+  const PRINTER_INFO_2W* info = block.FetchPrinter(printer, 2) ? block.as<PRINTER_INFO_2W>() : nullptr;
   if (!info) return kUsageLogUnknown;
   // USB printers and connections follow the installer's choice for the driver, whatever the printer
   // data says.
@@ -45,7 +45,7 @@ int QueryUsageLogFlag(HANDLE printer, int mode) {
 
 int WritePrintLogPrinterValue(HANDLE printer, INT32 value) {
   SpoolerBuffer block;
-  const PRINTER_INFO_2W* info = block.GetPrinter(printer, 2) ? block.as<PRINTER_INFO_2W>() : nullptr;
+  const PRINTER_INFO_2W* info = block.FetchPrinter(printer, 2) ? block.as<PRINTER_INFO_2W>() : nullptr;
   if (!KeepsPrintLogInPrinterData(info)) return 0;
   return WritePrinterDataTyped(printer, kPrintLogPrinterValue, REG_DWORD, &value, sizeof(value));
 }

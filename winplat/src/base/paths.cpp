@@ -11,8 +11,18 @@ namespace fs = std::filesystem;
 namespace winplat::paths {
 namespace {
 
+constexpr const char16_t* kInitialDirectory = u"C:\\Windows\\System32";
 std::mutex g_cwd_lock;
-std::u16string g_cwd = u"C:\\Windows\\System32";
+std::u16string g_cwd = kInitialDirectory;
+
+// A process moved to another machine starts over in that machine's initial directory.
+const bool g_cwd_reset_registered = [] {
+  OnMachineSwitch([] {
+    std::lock_guard guard(g_cwd_lock);
+    g_cwd = kInitialDirectory;
+  });
+  return true;
+}();
 
 bool is_sep(char16_t c) { return c == u'\\' || c == u'/'; }
 

@@ -146,7 +146,7 @@ DWORD load_data(const Found& found, DWORD flags, Module*& out) {
   m->kind = Kind::kData;
   m->data_size = bytes.size();
   m->data = std::make_unique<uint8_t[]>(bytes.size() + 1);  // never empty: its address is the handle
-  std::memcpy(m->data.get(), bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(m->data.get(), bytes.data(), bytes.size());
   // Windows tags such handles in the low bits: 2 for an image-resource mapping, 1 for a data file.
   m->handle = reinterpret_cast<uintptr_t>(m->data.get()) | ((flags & LOAD_LIBRARY_AS_IMAGE_RESOURCE) ? 2 : 1);
   m->host = found.host;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model_suite.h"
 #include "driver/common/codepage_helpers.h"
 #include "driver/common/model_tables.h"
 #include "testkit/machine_test.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-class CodePageTest : public testkit::MachineTest {};
+class MODEL_SUITE(CodePageTest) : public testkit::MachineTest {};
 
 struct TapeText {
   int stringId;
@@ -59,7 +60,7 @@ const TapeText* TextOf(int stringId) {
   return nullptr;
 }
 
-TEST_F(CodePageTest, EveryTapeNameOfTheModelConvertsToCp932) {
+TEST_F(MODEL_SUITE(CodePageTest), EveryTapeNameOfTheModelConvertsToCp932) {
   for (int row = 0; row < GetTapeRowCount(); ++row) {
     const TapeText* t = TextOf(kTapeTable[row].stringId);
     ASSERT_NE(t, nullptr) << "row " << row;
@@ -82,7 +83,7 @@ TEST_F(CodePageTest, EveryTapeNameOfTheModelConvertsToCp932) {
   }
 }
 
-TEST_F(CodePageTest, ShiftJisHelpers) {
+TEST_F(MODEL_SUITE(CodePageTest), ShiftJisHelpers) {
   BYTE out[4] = {9, 9, 9, 9};
   EXPECT_EQ(WideCharToSjis(u'テ', out), 2);
   EXPECT_EQ(out[0], 0x83);
@@ -111,7 +112,7 @@ TEST_F(CodePageTest, ShiftJisHelpers) {
   for (const Jis& c : codes) EXPECT_EQ(SjisToJis(c.sjis) & 0xFFFF, c.jis) << std::hex << c.sjis;
 }
 
-TEST_F(CodePageTest, UnitSeparatorScanStepsOverDoubleByteCharacters) {
+TEST_F(MODEL_SUITE(CodePageTest), UnitSeparatorScanStepsOverDoubleByteCharacters) {
   struct Case {
     std::vector<uint8_t> bytes;
     int n;
@@ -133,7 +134,7 @@ TEST_F(CodePageTest, UnitSeparatorScanStepsOverDoubleByteCharacters) {
   }
 }
 
-TEST_F(CodePageTest, ConversionsClearAndTerminateTheirBuffers) {
+TEST_F(MODEL_SUITE(CodePageTest), ConversionsClearAndTerminateTheirBuffers) {
   char narrow[6];
   std::fill(std::begin(narrow), std::end(narrow), 'x');
   EXPECT_EQ(WideToNarrow(kCodePageSjis, u"abcdefgh", narrow, sizeof(narrow)), 5);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model_suite.h"
 #include "driver/common/devmode.h"
 #include "test_devmode.h"
 #include "testkit/strings.h"
@@ -24,7 +25,7 @@ struct HeaderCase {
   DWORD faults;
 };
 
-TEST(CheckDevModeHeader, ReportsOneBitPerFault) {
+TEST(MODEL_SUITE(CheckDevModeHeader), ReportsOneBitPerFault) {
   const HeaderCase cases[] = {
       {"the driver's own", [](auto&) {}, u"Label Printer", 0},
       {"spec version 0x400", [](auto& b) { SetFieldAt(b.data(), 64, 2, 0x400); }, nullptr, 0x01},
@@ -68,7 +69,7 @@ TEST(CheckDevModeHeader, ReportsOneBitPerFault) {
   }
 }
 
-TEST(CheckDevModeHeader, ReadsOnlyTheBytesGiven) {
+TEST(MODEL_SUITE(CheckDevModeHeader), ReadsOnlyTheBytesGiven) {
   std::vector<uint8_t> bytes = drvtest::BytesOf(*drvtest::Defaults(u"Label Printer"));
   // Sizes that claim far more than the record holds: the check stays inside the given bytes.
   SetFieldAt(bytes.data(), 70, 2, 0xFFFF);
@@ -88,7 +89,7 @@ struct NameCase {
   bool matches;
 };
 
-TEST(CheckDevModeHeader, DeviceNameTestIsTheLooseMatch) {
+TEST(MODEL_SUITE(CheckDevModeHeader), DeviceNameTestIsTheLooseMatch) {
   const NameCase cases[] = {
       {u"\\\\server\\Label,winspool,Ne00:", u"Label", true},
       {u"Label", u"\\\\server\\Label", true},

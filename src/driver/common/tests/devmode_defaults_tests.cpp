@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "model_suite.h"
 #include "driver/common/devmode.h"
 #include "test_devmode.h"
 
@@ -92,7 +93,7 @@ constexpr FieldValue kDefaults[] = {
     {"signature (model A)", 2688, 4, 0x28116119, 0},
 };
 
-TEST(DevModeDefaults, EveryFieldHasItsModelsDefault) {
+TEST(MODEL_SUITE(DevModeDefaults), EveryFieldHasItsModelsDefault) {
   auto b = drvtest::Defaults(u"VT-M3100 Printer");
   for (const FieldValue& f : kDefaults) {
     if (f.offset + f.width > sizeof(PRIVATE_DEVMODE)) continue;  // model B's record ends earlier
@@ -104,7 +105,7 @@ TEST(DevModeDefaults, EveryFieldHasItsModelsDefault) {
   EXPECT_TRUE(IsValidDevMode(&b->dm.dmPublic, u"VT-M3100 Printer"));
 }
 
-TEST(DevModeDefaults, DeviceNameIsTheNameUpToItsCommaInThirtyOneCharacters) {
+TEST(MODEL_SUITE(DevModeDefaults), DeviceNameIsTheNameUpToItsCommaInThirtyOneCharacters) {
   struct Case {
     const char16_t* printerName;
     const char16_t* deviceName;
@@ -121,7 +122,7 @@ TEST(DevModeDefaults, DeviceNameIsTheNameUpToItsCommaInThirtyOneCharacters) {
   }
 }
 
-TEST(DevModeDefaults, PartialInitsKeepALabelApplicationsLengths) {
+TEST(MODEL_SUITE(DevModeDefaults), PartialInitsKeepALabelApplicationsLengths) {
   auto b = drvtest::Defaults();
   b->dm.appMarker = kAppMarker;
   b->dm.customLength[0] = 777;
@@ -140,7 +141,7 @@ TEST(DevModeDefaults, PartialInitsKeepALabelApplicationsLengths) {
   EXPECT_EQ(b->dm.customLength[0], 10600);
 }
 
-TEST(DevModeDefaults, PublicPartFollowsThePrivatePart) {
+TEST(MODEL_SUITE(DevModeDefaults), PublicPartFollowsThePrivatePart) {
   auto b = drvtest::Defaults();
   b->dm.dmPublic.dmPaperSize = 263;  // 24 mm
   b->dm.customLength[5] = 0;          // no custom length: the row's

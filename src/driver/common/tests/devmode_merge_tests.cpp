@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "model_suite.h"
 #include "driver/common/devmode.h"
 #include "test_devmode.h"
 
@@ -31,7 +32,7 @@ void Marked(DEVMODE_BUFFER& b) { b.dm.appMarker = kAppMarker; }
 void DieCutPaper(DEVMODE_BUFFER& b) { b.dm.dmPublic.dmPaperSize = A ? 1560 : 262; }
 void NoLengthField(DEVMODE_BUFFER& b) { b.dm.dmPublic.dmFields &= ~DM_PAPERLENGTH; }
 
-TEST(MergeDevMode, TakesEachFieldWithinItsRange) {
+TEST(MODEL_SUITE(MergeDevMode), TakesEachFieldWithinItsRange) {
   const MergeCase cases[] = {
       {"dmOrientation portrait", 76, 2, 1, 1, 1, kKept, kKept},
       {"dmOrientation 3", 76, 2, 3, kKept, kKept, kKept, kKept},
@@ -135,7 +136,7 @@ TEST(MergeDevMode, TakesEachFieldWithinItsRange) {
   }
 }
 
-TEST(MergeDevMode, ModelOnlySettings) {
+TEST(MODEL_SUITE(MergeDevMode), ModelOnlySettings) {
   if constexpr (A) {
     const MergeCase cases[] = {
         {"catchPrint 1", 2668, 4, 1, 1, 0, kKept, kKept},
@@ -159,7 +160,7 @@ TEST(MergeDevMode, ModelOnlySettings) {
   }
 }
 
-TEST(MergeDevMode, ForeignCallersChangeNothing) {
+TEST(MODEL_SUITE(MergeDevMode), ForeignCallersChangeNothing) {
   struct Case {
     const char* what;
     std::function<void(DEVMODE_BUFFER&)> change;
@@ -188,7 +189,7 @@ TEST(MergeDevMode, ForeignCallersChangeNothing) {
   EXPECT_EQ(merged->dm.threshold, 128);
 }
 
-TEST(MergeDevMode, ReadAndMergeWithoutPrinterStartsFromDefaults) {
+TEST(MODEL_SUITE(MergeDevMode), ReadAndMergeWithoutPrinterStartsFromDefaults) {
   auto caller = drvtest::Defaults();
   caller->dm.density = 2;
   DEVMODE_BUFFER out{};

@@ -7,6 +7,7 @@
 
 #include <winplat/control.h>
 
+#include "model_suite.h"
 #include "driver/common/devmode.h"
 #include "driver/common/print_log.h"
 #include "test_devmode.h"
@@ -17,14 +18,17 @@ namespace {
 using drvtest::FieldAt;
 constexpr bool A = kModelA;
 
-class DevModePrinterTest : public drvtest::PrinterTest {
+class MODEL_SUITE(DevModePrinterTest) : public drvtest::PrinterTest {
  protected:
   // Stores defaults with a mark (threshold 7) that tells the stored copy from fresh defaults.
   void StoreMarked(const std::function<void(DEVMODE_BUFFER&)>& change = nullptr) {
     auto stored = drvtest::Defaults(printerName_.c_str());
     stored->dm.threshold = 7;
     if (change) change(*stored);
-    StoreDevMode(printer_, &stored->dm);
+    // Room for whatever the changed sizes declare: the spooler copies that many bytes.
+    std::vector<uint8_t> bytes(64 * 1024 + 300, 0);
+    std::memcpy(bytes.data(), &stored->dm, sizeof(stored->dm));
+    StoreDevMode(printer_, bytes.data());
   }
   int ReadThreshold() {
     DEVMODE_BUFFER b{};
@@ -34,7 +38,7 @@ class DevModePrinterTest : public drvtest::PrinterTest {
   }
 };
 
-TEST_F(DevModePrinterTest, WithoutAStoredDevModeTheDefaultsApply) {
+TEST_F(MODEL_SUITE(DevModePrinterTest), WithoutAStoredDevModeTheDefaultsApply) {
   DEVMODE_BUFFER b{};
   ASSERT_TRUE(ReadPrinterDevMode(&b, printer_, printerName_.c_str()));
   EXPECT_EQ(b.dm.dmPublic.dmOrientation, DMORIENT_LANDSCAPE);
@@ -48,7 +52,7 @@ TEST_F(DevModePrinterTest, WithoutAStoredDevModeTheDefaultsApply) {
   EXPECT_EQ(std::u16string_view(b.dm.dmPublic.dmDeviceName), printerName_);
 }
 
-TEST_F(DevModePrinterTest, StoredCopyIsTrustedOnlyWithAFourBytePrivateValue) {
+TEST_F(MODEL_SUITE(DevModePrinterTest), StoredCopyIsTrustedOnlyWithAFourBytePrivateValue) {
   struct Case {
     const char* what;
     std::vector<uint8_t> value;  // empty: no value
@@ -78,7 +82,7 @@ TEST_F(DevModePrinterTest, StoredCopyIsTrustedOnlyWithAFourBytePrivateValue) {
   }
 }
 
-TEST_F(DevModePrinterTest, AnotherPrintersDevModeCountsOnlyBeforeVista) {
+TEST_F(MODEL_SUITE(DevModePrinterTest), AnotherPrintersDevModeCountsOnlyBeforeVista) {
   SetPrinterBinary(printer_, u"Private DevMode", {0, 0, 0, 0});
   StoreMarked([](DEVMODE_BUFFER& b) { std::u16string_view(u"Other").copy(b.dm.dmPublic.dmDeviceName, 6); });
   struct Os {
@@ -93,7 +97,7 @@ TEST_F(DevModePrinterTest, AnotherPrintersDevModeCountsOnlyBeforeVista) {
   }
 }
 
-TEST_F(DevModePrinterTest, ForeignStoredCopiesAreReplaced) {
+TEST_F(MODEL_SUITE(DevModePrinterTest), ForeignStoredCopiesAreReplaced) {
   SetPrinterBinary(printer_, u"Private DevMode", {0, 0, 0, 0});
   struct Case {
     const char* what;
@@ -110,7 +114,7 @@ TEST_F(DevModePrinterTest, ForeignStoredCopiesAreReplaced) {
   }
 }
 
-TEST_F(DevModePrinterTest, StoredIndicesOutsideTheirTablesBecomeTheDefaults) {
+TEST_F(MODEL_SUITE(DevModePrinterTest), StoredIndicesOutsideTheirTablesBecomeTheDefaults) {
   SetPrinterBinary(printer_, u"Private DevMode", {0, 0, 0, 0});
   StoreMarked([](DEVMODE_BUFFER& b) {
     b.dm.resolutionIndex = 3;
@@ -136,7 +140,7 @@ TEST_F(DevModePrinterTest, StoredIndicesOutsideTheirTablesBecomeTheDefaults) {
   EXPECT_EQ(b.dm.mirrorIndex, 1);
 }
 
-TEST_F(DevModePrinterTest, PrivateValueIsWrittenAsFourBinaryBytes) {
+TEST_F(MODEL_SUITE(DevModePrinterTest), PrivateValueIsWrittenAsFourBinaryBytes) {
   DEVMODE_BUFFER b{};
   BuildDefaultDevMode(&b, printer_, printerName_.c_str());
   std::memcpy(b.privateValue, "\x01\x02\x03\x04", 4);
@@ -148,7 +152,7 @@ TEST_F(DevModePrinterTest, PrivateValueIsWrittenAsFourBinaryBytes) {
   EXPECT_FALSE(WritePrivateDevModeValue(&b, nullptr));
 }
 
-TEST_F(DevModePrinterTest, DefaultsStorePrintLogValueForLocalPrintersOffUsb) {
+TEST_F(MODEL_SUITE(DevModePrinterTest), DefaultsStorePrintLogValueForLocalPrintersOffUsb) {
   struct Case {
     const char16_t* name;
     const char16_t* port;
@@ -181,7 +185,7 @@ TEST_F(DevModePrinterTest, DefaultsStorePrintLogValueForLocalPrintersOffUsb) {
   }
 }
 
-TEST_F(DevModePrinterTest, ANewInstallTimeReplacesAnOldDevModesUsageFlag) {
+TEST_F(MODEL_SUITE(DevModePrinterTest), ANewInstallTimeReplacesAnOldDevModesUsageFlag) {
   const SYSTEMTIME installed{2024, 5, 3, 17, 9, 30, 0, 0};
   const SYSTEMTIME older{2020, 1, 3, 1, 0, 0, 0, 0};
   std::vector<uint8_t> raw(16);
@@ -209,7 +213,7 @@ TEST_F(DevModePrinterTest, ANewInstallTimeReplacesAnOldDevModesUsageFlag) {
   }
 }
 
-TEST_F(DevModePrinterTest, ReadAndMergeTakesTheStoredCopyAndTheCaller) {
+TEST_F(MODEL_SUITE(DevModePrinterTest), ReadAndMergeTakesTheStoredCopyAndTheCaller) {
   SetPrinterBinary(printer_, u"Private DevMode", {0, 0, 0, 0});
   StoreMarked();
   auto caller = drvtest::Defaults(printerName_.c_str());

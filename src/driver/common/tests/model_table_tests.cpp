@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "model_suite.h"
 #include "driver/common/model_tables.h"
 #include "driver/common/private_devmode.h"
 #include "test_devmode.h"
@@ -18,7 +19,7 @@ struct LookupCase {
   int modelB;
 };
 
-TEST(ModelTables, LookupsAnswerEachModelsRows) {
+TEST(MODEL_SUITE(ModelTables), LookupsAnswerEachModelsRows) {
   PRIVATE_DEVMODE dm{};
   dm.customLength[5] = 5000;   // the 24 mm tape
   dm.customLength[11] = 5000;  // model A: the first die-cut label
@@ -84,7 +85,7 @@ TEST(ModelTables, LookupsAnswerEachModelsRows) {
   for (const LookupCase& c : cases) EXPECT_EQ(c.lookup(), A ? c.modelA : c.modelB) << c.what;
 }
 
-TEST(ModelTables, ExtentsSpanTheTapes) {
+TEST(MODEL_SUITE(ModelTables), ExtentsSpanTheTapes) {
   SIZE minimum{}, maximum{};
   GetMinimumExtent(&minimum);
   GetMaximumExtent(&maximum);
@@ -94,7 +95,7 @@ TEST(ModelTables, ExtentsSpanTheTapes) {
   EXPECT_EQ(maximum.cy, 30000);
 }
 
-TEST(ModelTables, CustomLengthIsKeptOffDieCutRows) {
+TEST(MODEL_SUITE(ModelTables), CustomLengthIsKeptOffDieCutRows) {
   PRIVATE_DEVMODE dm{};
   SetCustomLength(&dm, 4, 5000);
   SetCustomLength(&dm, -1, 7);  // rejected: no entry before the first
@@ -111,7 +112,7 @@ TEST(ModelTables, CustomLengthIsKeptOffDieCutRows) {
   }
 }
 
-TEST(ModelTables, NamesAreEmptyOutsideTheUiLibrary) {
+TEST(MODEL_SUITE(ModelTables), NamesAreEmptyOutsideTheUiLibrary) {
   // The test program has no string table: names come back empty, as in the graphics driver.
   TABLE_NAME names[20];
   for (auto& n : names) n[0] = u'x';

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model_suite.h"
 #include "driver/common/print_log.h"
 #include "test_devmode.h"
 #include "testkit/debug_log.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-class PrintLogTest : public drvtest::PrinterTest {};
+class MODEL_SUITE(PrintLogTest) : public drvtest::PrinterTest {};
 
 struct Stored {
   bool present = false;
@@ -33,7 +34,7 @@ struct FlagCase {
   int registryMode, printerDataMode;
 };
 
-TEST_F(PrintLogTest, UsageLogFlagComesFromWhereThePrinterKeepsIt) {
+TEST_F(MODEL_SUITE(PrintLogTest), UsageLogFlagComesFromWhereThePrinterKeepsIt) {
   const FlagCase cases[] = {
       {"USB: the driver's value over the printer data", u"USB001", false, Dword(1), None, Dword(0), 1, 1},
       {"USB: nothing recorded", u"USB001", false, None, None, Dword(1), -1, -1},
@@ -73,7 +74,7 @@ TEST_F(PrintLogTest, UsageLogFlagComesFromWhereThePrinterKeepsIt) {
   EXPECT_EQ(QueryUsageLogFlag(nullptr, kUsageLogPrinterDataMode), -1);
 }
 
-TEST_F(PrintLogTest, PrintLogValueIsWrittenForLocalPrintersOffUsbOnly) {
+TEST_F(MODEL_SUITE(PrintLogTest), PrintLogValueIsWrittenForLocalPrintersOffUsbOnly) {
   HANDLE usb = AddPrinter(u"Usb Label", u"USB001");
   EXPECT_EQ(WritePrintLogPrinterValue(printer_, 1), 1);
   EXPECT_EQ(WritePrintLogPrinterValue(usb, 1), 0);
@@ -85,7 +86,7 @@ TEST_F(PrintLogTest, PrintLogValueIsWrittenForLocalPrintersOffUsbOnly) {
   EXPECT_FALSE(found);
 }
 
-TEST_F(PrintLogTest, RegistryValuesNeedTheInstallersKey) {
+TEST_F(MODEL_SUITE(PrintLogTest), RegistryValuesNeedTheInstallersKey) {
   DWORD value = 7;
   WCHAR id[40];
   // Without the key nothing is read and nothing is created.
@@ -133,7 +134,7 @@ struct UserDataCase {
   int32_t first, second, third;  // after the call, starting from 11, 12, 13
 };
 
-TEST_F(PrintLogTest, UserPrinterDataReplacesOnlyStoredNonZeroChoices) {
+TEST_F(MODEL_SUITE(PrintLogTest), UserPrinterDataReplacesOnlyStoredNonZeroChoices) {
   const UserDataCase cases[] = {
       {"no value", {}, 0, REG_BINARY, ERROR_FILE_NOT_FOUND, 11, 12, 13},
       {"8 bytes {0, 5}", {0, 5}, 8, REG_BINARY, 0, 11, 5, 13},
@@ -159,12 +160,16 @@ TEST_F(PrintLogTest, UserPrinterDataReplacesOnlyStoredNonZeroChoices) {
     EXPECT_EQ(std::vector<int32_t>({a, b, d}), std::vector<int32_t>({c.first, c.second, c.third})) << c.what;
   }
   // Pointers may be absent.
+  const int32_t three[3] = {3, 4, 5};
+  ASSERT_EQ(SetPrinterDataW(printer_, const_cast<LPWSTR>(value.c_str()), REG_BINARY,
+                            reinterpret_cast<LPBYTE>(const_cast<int32_t*>(three)), 12),
+            ERROR_SUCCESS);
   INT32 third = 0;
   EXPECT_EQ(ReadUserPrinterData(printer_, u"ORBELL-PC", u"User", nullptr, nullptr, &third), 0u);
-  EXPECT_EQ(third, 0);  // the 20-byte value above cannot be read
+  EXPECT_EQ(third, 5);
 }
 
-TEST_F(PrintLogTest, InstallTimeIsWrittenOnce) {
+TEST_F(MODEL_SUITE(PrintLogTest), InstallTimeIsWrittenOnce) {
   SYSTEMTIME t{};
   EXPECT_EQ(ReadInstallTime(printer_, &t), 0);
   ASSERT_EQ(EnsureInstallTime(printer_, printerName_.c_str()), 1);
@@ -194,7 +199,7 @@ TEST_F(PrintLogTest, InstallTimeIsWrittenOnce) {
   ClosePrinter(connection);
 }
 
-TEST_F(PrintLogTest, DebugTraceWritesTheSourceLineAndTheMessage) {
+TEST_F(MODEL_SUITE(PrintLogTest), DebugTraceWritesTheSourceLineAndTheMessage) {
   testkit::clear_debug_output();
   DebugTrace("paper length", 42, "C:\\src\\driver\\devmode.cpp", 120, "ORB", "GDI");
   DebugTrace(nullptr, 0, "devmode.cpp", 7, "ORB", "UI");

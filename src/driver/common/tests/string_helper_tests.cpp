@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model_suite.h"
 #include "driver/common/command_packet.h"
 #include "driver/common/library_info.h"
 #include "driver/common/memory_helpers.h"
@@ -19,7 +20,7 @@ constexpr bool A = kModelA;
 
 std::vector<LONG> Sides(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
-TEST(RectHelpers, TouchingRectanglesIntersect) {
+TEST(MODEL_SUITE(RectHelpers), TouchingRectanglesIntersect) {
   struct Case {
     RECT a, b;
     int intersects;
@@ -49,7 +50,7 @@ TEST(RectHelpers, TouchingRectanglesIntersect) {
   EXPECT_EQ(record[15], 0);
 }
 
-TEST(ArithmeticHelpers, GreyLevelAndDivision) {
+TEST(MODEL_SUITE(ArithmeticHelpers), GreyLevelAndDivision) {
   EXPECT_EQ(GreyLevel(255, 255, 255), 255);
   EXPECT_EQ(GreyLevel(0x1FF, 0, 0), (5 * 255) / 16);  // low bytes only
   EXPECT_EQ(GreyLevel(16, 16, 16), 16);
@@ -59,7 +60,7 @@ TEST(ArithmeticHelpers, GreyLevelAndDivision) {
   EXPECT_EQ(Multiply32(70000, 70000), 70000u * 70000u);
 }
 
-TEST(StringHelpers, DecimalValuesSaturateInsteadOfOverflowing) {
+TEST(MODEL_SUITE(StringHelpers), DecimalValuesSaturateInsteadOfOverflowing) {
   struct Case {
     const char* text;
     int value;
@@ -84,7 +85,7 @@ TEST(StringHelpers, DecimalValuesSaturateInsteadOfOverflowing) {
   EXPECT_EQ(ParseDecimalWide(nullptr), 0);
 }
 
-TEST(StringHelpers, CopiesTruncateAndTerminate) {
+TEST(MODEL_SUITE(StringHelpers), CopiesTruncateAndTerminate) {
   WCHAR four[4];
   BoundedCopyWide(four, u"abcdef", 4);
   EXPECT_EQ(std::u16string(four), u"abc");
@@ -117,7 +118,7 @@ TEST(StringHelpers, CopiesTruncateAndTerminate) {
   EXPECT_EQ(std::u16string(formatted), u"BEEF");
 }
 
-TEST(StringHelpers, ComparisonsAndSearches) {
+TEST(MODEL_SUITE(StringHelpers), ComparisonsAndSearches) {
   EXPECT_EQ(EqualNoCase(u"Orbell", u"ORBELL"), 1);
   EXPECT_EQ(CompareNoCase(u"a", u"B") < 0, true);
   EXPECT_EQ(EqualChars(u"USB001", u"USB", 3), 1);
@@ -137,7 +138,7 @@ TEST(StringHelpers, ComparisonsAndSearches) {
   EXPECT_EQ(NarrowLength(nullptr), 0);
 }
 
-TEST(StringHelpers, PrinterNamePartAndFileNameCleaning) {
+TEST(MODEL_SUITE(StringHelpers), PrinterNamePartAndFileNameCleaning) {
   struct Case {
     const char16_t* name;
     int mode;
@@ -164,7 +165,7 @@ TEST(StringHelpers, PrinterNamePartAndFileNameCleaning) {
   EXPECT_EQ(std::u16string(file), u"C:\\out_put_a_b_c_d_e_f_g_h.txt");
 }
 
-TEST(CommandPacket, FramesCommandAndChecksum) {
+TEST(MODEL_SUITE(CommandPacket), FramesCommandAndChecksum) {
   BYTE params[] = {0x01, 0xFF, 0x10};
   BYTE out[9] = {};
   EXPECT_EQ(FrameCommandPacket(out, 0x44, params, 3), 9);
@@ -177,9 +178,9 @@ TEST(CommandPacket, FramesCommandAndChecksum) {
                                   std::vector<uint8_t>(empty, empty + 6)));
 }
 
-class LibraryInfoTest : public testkit::MachineTest {};
+class MODEL_SUITE(LibraryInfoTest) : public testkit::MachineTest {};
 
-TEST_F(LibraryInfoTest, AnswersVersionAndRecordSizes) {
+TEST_F(MODEL_SUITE(LibraryInfoTest), AnswersVersionAndRecordSizes) {
   EXPECT_EQ(std::u16string(GetLibraryVersionText()), u"Ver8.10.00");
   EXPECT_EQ(QueryLibraryInfo(0, nullptr, 0), 256);
   BYTE info[256];

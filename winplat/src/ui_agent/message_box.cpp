@@ -1,0 +1,86 @@
+#include "ui_agent/message_box.h"
+
+#include <winuser.h>
+
+#include "base/utf16.h"
+#include "ui_agent/agent.h"
+#include "ui_agent/buttons.h"
+#include "ui_agent/terminal_prompt.h"
+#include "ui_agent/ui_log.h"
+
+namespace winplat::ui_agent {
+namespace {
+
+// The buttons of MB_OK .. MB_CANCELTRYCONTINUE, left to right.
+const std::vector<int> kButtonsOfType[] = {
+    {IDOK},
+    {IDOK, IDCANCEL},
+    {IDABORT, IDRETRY, IDIGNORE},
+    {IDYES, IDNO, IDCANCEL},
+    {IDYES, IDNO},
+    {IDRETRY, IDCANCEL},
+    {IDCANCEL, IDTRYAGAIN, IDCONTINUE},
+};
+
+std::string hex8(DWORD v) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string s = "0x00000000";
+  for (int i = 9; i >= 2; --i, v >>= 4) s[static_cast<size_t>(i)] = digits[v & 0xF];
+  return s;
+}
+
+void wait_simulated(DWORD ms) {
+  if (ms) ::Sleep(ms);
+}
+
+BoxResult by_rule(const BoxRequest& r, const Decision& d, int default_answer) {
+  std::string rule = "rule " + std::to_string(d.rule);
+  bool times_out = r.timeout_ms && (!d.answer || d.delay_ms > *r.timeout_ms);
+  if (times_out) {
+    if (r.wait) wait_simulated(*r.timeout_ms);
+    return {IDTIMEOUT, "timeout"};
+  }
+  if (!d.answer) return {default_answer, "default"};  // nobody answers a box that would never close
+  if (r.wait) wait_simulated(d.delay_ms);
+  return {*d.answer, rule};
+}
+
+BoxResult decide(const BoxRequest& r, const std::vector<int>& buttons, int default_answer) {
+  Decision d = consult({r.kind, r.session, r.caption, r.text, u"", buttons});
+  if (d.rule) return by_rule(r, d, default_answer);
+  if (r.wait && terminal_interactive()) {
+    int answer = ask_on_terminal(r, buttons, default_answer);
+    return {answer, answer == IDTIMEOUT ? "timeout" : "terminal"};
+  }
+  return {default_answer, "default"};
+}
+
+}  // namespace
+
+std::vector<int> box_buttons(UINT style) {
+  UINT type = style & MB_TYPEMASK;
+  return type < std::size(kButtonsOfType) ? kButtonsOfType[type] : std::vector<int>{};
+}
+
+int default_button(UINT style) {
+  auto buttons = box_buttons(style);
+  if (buttons.empty()) return 0;
+  size_t index = (style & MB_DEFMASK) >> 8;
+  return index < buttons.size() ? buttons[index] : buttons.front();
+}
+
+BoxResult show_box(const BoxRequest& request) {
+  auto buttons = box_buttons(request.style);
+  BoxResult result = decide(request, buttons, default_button(request.style));
+  LogFields fields = {{"kind", request.kind},
+                      {"caption", to_utf8(request.caption)},
+                      {"text", to_utf8(request.text)},
+                      {"style", hex8(request.style)},
+                      {"answer", describe_button(result.answer)},
+                      {"by", result.by}};
+  if (!request.wait) fields.emplace_back("wait", "no");
+  append_ui_log(request.session, fields);
+  return result;
+}
+
+}  // namespace winplat::ui_agent

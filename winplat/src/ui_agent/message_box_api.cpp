@@ -1,0 +1,69 @@
+// MessageBoxW and its relatives: headless boxes for the caller's session.
+#include <winuser.h>
+
+#include "base/machine.h"
+#include "base/utf16.h"
+#include "core/strings_ansi.h"
+#include "ui_agent/message_box.h"
+
+namespace {
+
+using winplat::ui_agent::BoxRequest;
+
+int show_message_box(std::u16string_view text, const std::u16string* caption, UINT type,
+                     std::optional<DWORD> timeout_ms) {
+  if (winplat::ui_agent::box_buttons(type).empty()) {
+    ::SetLastError(ERROR_INVALID_MSGBOX_STYLE);
+    return 0;
+  }
+  BoxRequest r;
+  r.session = winplat::machine::identity().session;
+  r.caption = caption ? *caption : u"Error";
+  r.text = std::u16string(text);
+  r.style = type;
+  r.timeout_ms = timeout_ms;
+  return winplat::ui_agent::show_box(r).answer;
+}
+
+int show_wide(LPCWSTR text, LPCWSTR caption, UINT type, std::optional<DWORD> timeout_ms) {
+  try {
+    std::u16string cap = caption ? std::u16string(winplat::wview(caption)) : std::u16string();
+    return show_message_box(winplat::wview(text), caption ? &cap : nullptr, type, timeout_ms);
+  } catch (...) {
+    ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
+}
+
+int show_ansi(LPCSTR text, LPCSTR caption, UINT type) {
+  try {
+    std::u16string t = text ? winplat::strings::ansi_to_wide(text) : std::u16string();
+    std::u16string cap = caption ? winplat::strings::ansi_to_wide(caption) : std::u16string();
+    return show_message_box(t, caption ? &cap : nullptr, type, std::nullopt);
+  } catch (...) {
+    ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
+}
+
+}  // namespace
+
+// The owner window is not checked: the boxes have no window of their own yet.
+int WINAPI MessageBoxW(HWND, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
+  return show_wide(lpText, lpCaption, uType, std::nullopt);
+}
+
+int WINAPI MessageBoxExW(HWND, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType, WORD) {
+  return show_wide(lpText, lpCaption, uType, std::nullopt);
+}
+
+int WINAPI MessageBoxA(HWND, LPCSTR lpText, LPCSTR lpCaption, UINT uType) { return show_ansi(lpText, lpCaption, uType); }
+
+int WINAPI MessageBoxExA(HWND, LPCSTR lpText, LPCSTR lpCaption, UINT uType, WORD) {
+  return show_ansi(lpText, lpCaption, uType);
+}
+
+int WINAPI MessageBoxTimeoutW(HWND, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType, WORD, DWORD dwMilliseconds) {
+  bool limited = dwMilliseconds != 0 && dwMilliseconds != 0xFFFFFFFFu;
+  return show_wide(lpText, lpCaption, uType, limited ? std::optional<DWORD>(dwMilliseconds) : std::nullopt);
+}

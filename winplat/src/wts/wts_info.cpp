@@ -1,0 +1,126 @@
+// WTSEnumerateSessionsW, WTSQuerySessionInformationW, WTSFreeMemory, WTSGetActiveConsoleSessionId.
+#include <wtsapi32.h>
+
+#include <cstring>
+
+#include "base/machine.h"
+#include "base/utf16.h"
+#include "net/api_buffers.h"
+#include "wts/session_table.h"
+
+namespace {
+
+using winplat::net::BufferFamily;
+using winplat::wts::Session;
+
+BOOL fail(DWORD error) {
+  ::SetLastError(error);
+  return FALSE;
+}
+
+DWORD resolve_session(DWORD id) { return id == WTS_CURRENT_SESSION ? winplat::machine::identity().session : id; }
+
+// One block: the records, then their station names.
+BOOL enumerate(PWTS_SESSION_INFOW* out, DWORD* count) {
+  auto list = winplat::wts::sessions();
+  size_t bytes = list.size() * sizeof(WTS_SESSION_INFOW);
+  for (const auto& s : list) bytes += (s.station.size() + 1) * sizeof(WCHAR);
+  auto* block = static_cast<BYTE*>(winplat::net::buffer_alloc(BufferFamily::kWts, bytes));
+  if (!block) return fail(ERROR_NOT_ENOUGH_MEMORY);
+  auto* records = reinterpret_cast<WTS_SESSION_INFOW*>(block);
+  auto* strings = reinterpret_cast<WCHAR*>(block + list.size() * sizeof(WTS_SESSION_INFOW));
+  for (size_t i = 0; i < list.size(); ++i) {
+    std::memcpy(strings, list[i].station.c_str(), (list[i].station.size() + 1) * sizeof(WCHAR));
+    records[i] = {list[i].id, strings, list[i].state};
+    strings += list[i].station.size() + 1;
+  }
+  *out = records;
+  *count = static_cast<DWORD>(list.size());
+  return TRUE;
+}
+
+std::u16string computer_name() {
+  WCHAR name[64] = {};
+  DWORD size = 64;
+  return ::GetComputerNameW(name, &size) ? std::u16string(name, size) : std::u16string();
+}
+
+// What a class answers for a session: a string, or a number of `width` bytes.
+struct InfoValue {
+  std::u16string text;
+  DWORD number = 0;
+  size_t width = 0;  // 0: text
+};
+
+std::optional<InfoValue> info_value(const Session& s, WTS_INFO_CLASS c) {
+  bool remote = !s.client.empty();
+  switch (c) {
+    case WTSInitialProgram: case WTSApplicationName: case WTSWorkingDirectory: case WTSOEMId:
+    case WTSClientDirectory: return InfoValue{};
+    case WTSUserName: return InfoValue{s.user};
+    case WTSWinStationName: return InfoValue{s.station};
+    case WTSDomainName: return InfoValue{s.user.empty() ? u"" : computer_name()};
+    case WTSClientName: return InfoValue{s.client};
+    case WTSSessionId: return InfoValue{u"", s.id, sizeof(DWORD)};
+    case WTSConnectState: return InfoValue{u"", static_cast<DWORD>(s.state), sizeof(DWORD)};
+    case WTSClientBuildNumber: case WTSClientHardwareId: return InfoValue{u"", 0, sizeof(DWORD)};
+    case WTSClientProductId: return InfoValue{u"", 0, sizeof(USHORT)};
+    case WTSClientProtocolType: return InfoValue{u"", remote ? 2u : 0u, sizeof(USHORT)};  // 0 console, 2 RDP
+    default: return std::nullopt;
+  }
+}
+
+BOOL query(DWORD id, WTS_INFO_CLASS c, LPWSTR* out, DWORD* bytes_out) {
+  if (static_cast<DWORD>(c) > static_cast<DWORD>(WTSIsRemoteSession)) return fail(ERROR_INVALID_PARAMETER);
+  auto session = winplat::wts::find_session(resolve_session(id));
+  if (!session) return fail(ERROR_FILE_NOT_FOUND);
+  auto value = info_value(*session, c);
+  if (!value) return fail(ERROR_NOT_SUPPORTED);
+  size_t bytes = value->width ? value->width : (value->text.size() + 1) * sizeof(WCHAR);
+  void* block = winplat::net::buffer_alloc(BufferFamily::kWts, bytes);
+  if (!block) return fail(ERROR_NOT_ENOUGH_MEMORY);
+  if (value->width)
+    std::memcpy(block, &value->number, value->width);  // little-endian: the low bytes first
+  else
+    std::memcpy(block, value->text.c_str(), bytes);
+  *out = static_cast<LPWSTR>(block);
+  *bytes_out = static_cast<DWORD>(bytes);
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL WINAPI WTSEnumerateSessionsW(HANDLE hServer, DWORD Reserved, DWORD Version, PWTS_SESSION_INFOW* ppSessionInfo,
+                                  DWORD* pCount) {
+  if (hServer != WTS_CURRENT_SERVER_HANDLE) return fail(ERROR_INVALID_HANDLE);
+  if (Reserved != 0 || Version != 1 || !ppSessionInfo || !pCount) return fail(ERROR_INVALID_PARAMETER);
+  try {
+    return enumerate(ppSessionInfo, pCount);
+  } catch (...) {
+    return fail(ERROR_NOT_ENOUGH_MEMORY);
+  }
+}
+
+BOOL WINAPI WTSQuerySessionInformationW(HANDLE hServer, DWORD SessionId, WTS_INFO_CLASS WTSInfoClass,
+                                        LPWSTR* ppBuffer, DWORD* pBytesReturned) {
+  if (hServer != WTS_CURRENT_SERVER_HANDLE) return fail(ERROR_INVALID_HANDLE);
+  if (!ppBuffer || !pBytesReturned) return fail(ERROR_INVALID_PARAMETER);
+  try {
+    return query(SessionId, WTSInfoClass, ppBuffer, pBytesReturned);
+  } catch (...) {
+    return fail(ERROR_NOT_ENOUGH_MEMORY);
+  }
+}
+
+void WINAPI WTSFreeMemory(PVOID pMemory) {
+  if (pMemory) winplat::net::buffer_free(BufferFamily::kWts, pMemory);
+}
+
+DWORD WINAPI WTSGetActiveConsoleSessionId(void) {
+  try {
+    for (const auto& s : winplat::wts::sessions())
+      if (winplat::equal_nocase(s.station, u"Console")) return s.id;
+  } catch (...) {
+  }
+  return 0xFFFFFFFFu;
+}
