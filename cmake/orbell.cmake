@@ -10,7 +10,8 @@
 include_guard(GLOBAL)
 
 function(orbell_global_flags)
-  add_compile_options(-Wall -Wextra -fno-strict-aliasing)
+  # Windows code casts FARPROC from GetProcAddress to the real function type all the time.
+  add_compile_options(-Wall -Wextra -Wno-cast-function-type -fno-strict-aliasing)
   if(ORBELL_WERROR)
     add_compile_options(-Werror)
   endif()

@@ -2,7 +2,9 @@ include_guard(GLOBAL)
 # orbell_exports(<target> file.def)
 #   The .def file's exports become a table compiled into the module (tools/orbrc def): GetProcAddress
 #   finds ordinals, NONAME exports and name=internal aliases in it. Every name must be defined by the
-#   module, or its link fails.
+#   module, or its link fails (the table gives the symbols protected visibility: still exported, but
+#   never left undefined). A DATA export is for GetProcAddress; a program linking the library directly
+#   cannot take a copy relocation of it.
 function(orbell_exports target def)
   get_filename_component(def_abs ${def} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_exports.cpp)

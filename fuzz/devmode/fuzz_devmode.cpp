@@ -116,5 +116,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MergeInto(declared, defaults);
   std::vector<uint8_t> over = OverDefaults(input, defaults);
   MergeInto(over, defaults);
+
+  // The user-interface library's document-properties merge; DM_UPDATE would only add printer-data
+  // writes and a broadcast per run.
+  constexpr DWORD kModes = DM_IN_BUFFER | DM_OUT_BUFFER | kMergeModeInput | kMergeModeWholeBuffer;
+  DWORD mode = (size ? data[size - 1] : 0u) * 0x101u & kModes;
+  std::vector<uint8_t> out(sizeof(DEVMODE_BUFFER));
+  for (std::vector<uint8_t>* in : {&declared, &over}) {
+    LONG rc = GetMergedDevMode(reinterpret_cast<DEVMODEW*>(out.data()), reinterpret_cast<DEVMODEW*>(in->data()),
+                               nullptr, kPrinterName, mode);
+    Require(rc == (mode ? 1 : static_cast<LONG>(sizeof(DEVMODE_BUFFER))));
+  }
   return 0;
 }

@@ -22,6 +22,12 @@ bool platform_header(const std::string& name) {
   return kNames.count(leaf) || leaf.rfind("AFX", 0) == 0;  // the class library's afxres.h, afxres.rc, ...
 }
 
+// Scripts written on Windows name files with backslashes.
+fs::path host_path(std::string name) {
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return fs::path(name);
+}
+
 bool header_file(const fs::path& p) {
   std::string ext = upper_ascii(p.extension().string());
   return ext == ".H" || ext == ".HPP" || ext == ".HH" || ext == ".C" || ext == ".CPP";
@@ -119,7 +125,7 @@ std::vector<Token> Preprocessor::run(const fs::path& script) {
 fs::path Preprocessor::find_file(const std::string& name, const Location& at) {
   std::vector<fs::path> dirs = {script_dir_};
   dirs.insert(dirs.end(), options_.include_dirs.begin(), options_.include_dirs.end());
-  fs::path p(name);
+  fs::path p = host_path(name);
   if (p.is_absolute() && fs::exists(p)) {
     deps_.insert(p);
     return p;
@@ -252,9 +258,10 @@ void Preprocessor::include(const std::string& name, bool angled, const Location&
   std::vector<fs::path> dirs;
   if (!angled) dirs.push_back(dir);
   dirs.insert(dirs.end(), options_.include_dirs.begin(), options_.include_dirs.end());
+  fs::path p = host_path(name);
   for (const auto& d : dirs) {
     std::error_code ec;
-    if (fs::is_regular_file(d / name, ec)) return process_file(d / name, header_file(d / name), depth + 1);
+    if (fs::is_regular_file(d / p, ec)) return process_file(d / p, header_file(d / p), depth + 1);
   }
   throw CompileError(at, "cannot find include file '" + name + "'");
 }

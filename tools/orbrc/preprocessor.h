@@ -1,7 +1,8 @@
 // The C preprocessor subset resource scripts use: #include of resource.h headers (of which only the
 // directives count, as with rc), object- and function-like #define, #undef, #if/#ifdef/#ifndef/#elif/
-// #else/#endif with defined(), #error; #pragma is ignored. The platform's own headers (windows.h,
-// winres.h, afxres.h, commctrl.h, ...) are not read: their constants are built into the compiler.
+// #else/#endif with defined(), #error; #pragma is ignored (sources are UTF-8 whatever code_page says).
+// The platform's own headers (windows.h, winres.h, afxres.h, commctrl.h, ...) are not read: their
+// constants are built into the compiler. File names may use backslashes.
 #pragma once
 #include <filesystem>
 #include <map>

@@ -1,6 +1,7 @@
 // NetServerGetInfo levels 100 and 101: this machine ([machine] ServerType, ServerComment, the [os]
 // version) and the servers machine.ini [servers] names (<name>=<type>[,<comment>]), e.g. a cluster.
 #include <lm.h>
+#include <winplat/control.h>
 
 #include <cstring>
 #include <optional>

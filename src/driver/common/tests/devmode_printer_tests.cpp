@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <winplat/control.h>
+#include <winplat/ui_agent_control.h>
 
 #include "model_suite.h"
 #include "driver/common/devmode.h"
@@ -232,6 +233,92 @@ TEST_F(MODEL_SUITE(DevModePrinterTest), ReadAndMergeTakesTheStoredCopyAndTheCall
   winplat::SetMachineSetting("os", "MinorVersion", "2");
   ASSERT_TRUE(ReadAndMergeDevMode(&out, &other->dm.dmPublic, printer_, printerName_.c_str()));
   EXPECT_EQ(out.dm.density, 0);
+}
+
+}  // namespace
+
+namespace {
+
+using drvtest::FieldAt;
+constexpr LONG kBufferSize = kModelA ? 2696 : 2680;
+
+class MODEL_SUITE(MergedDevModeTest) : public drvtest::PrinterTest {
+ protected:
+  std::vector<uint8_t> out_ = std::vector<uint8_t>(kBufferSize + 64, 0xCC);
+  DEVMODEW* Out() { return reinterpret_cast<DEVMODEW*>(out_.data()); }
+};
+
+TEST_F(MODEL_SUITE(MergedDevModeTest), ModeZeroAnswersTheBufferSizeOnly) {
+  auto in = drvtest::Defaults(printerName_.c_str());
+  EXPECT_EQ(GetMergedDevMode(Out(), &in->dm.dmPublic, printer_, printerName_.c_str(), 0), kBufferSize);
+  EXPECT_EQ(out_, std::vector<uint8_t>(kBufferSize + 64, 0xCC));
+  bool found = true;
+  PrinterData(printer_, u"PrintLogValue", nullptr, &found);
+  EXPECT_FALSE(found);  // not even the defaults were built
+}
+
+TEST_F(MODEL_SUITE(MergedDevModeTest), CopiesNeedTheirFieldBit) {
+  struct Case {
+    DWORD fields;
+    short copies;
+  } cases[] = {{0x107, 5}, {0x007, 1}};
+  for (const Case& c : cases) {
+    auto in = drvtest::Defaults(printerName_.c_str());
+    in->dm.dmPublic.dmCopies = 5;
+    in->dm.dmPublic.dmFields = c.fields;
+    ASSERT_EQ(GetMergedDevMode(Out(), &in->dm.dmPublic, printer_, printerName_.c_str(), DM_IN_BUFFER | DM_OUT_BUFFER),
+              1);
+    EXPECT_EQ(FieldAt(out_.data(), 86, 2), c.copies) << std::hex << c.fields;
+    EXPECT_EQ(out_[kBufferSize - 4], 0xCC);  // DM_OUT_BUFFER gives the DEVMODE only
+  }
+  // The driver's own input flag merges as DM_IN_BUFFER does.
+  auto in = drvtest::Defaults(printerName_.c_str());
+  in->dm.density = 3;
+  ASSERT_EQ(GetMergedDevMode(Out(), &in->dm.dmPublic, printer_, printerName_.c_str(), kMergeModeInput | DM_OUT_BUFFER),
+            1);
+  EXPECT_EQ(FieldAt(out_.data(), 2580, 4), 3);
+  ASSERT_EQ(GetMergedDevMode(Out(), &in->dm.dmPublic, printer_, printerName_.c_str(), DM_OUT_BUFFER), 1);
+  EXPECT_EQ(FieldAt(out_.data(), 2580, 4), 0);  // no input flag: the printer's
+}
+
+TEST_F(MODEL_SUITE(MergedDevModeTest), AShortPublicPartComesBackAsItCame) {
+  std::vector<uint8_t> in(156 + 3000, 0);
+  for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<uint8_t>(i * 7);
+  drvtest::SetFieldAt(in.data(), 64, 2, 0x400);  // dmSpecVersion
+  drvtest::SetFieldAt(in.data(), 68, 2, 156);    // dmSize
+  drvtest::SetFieldAt(in.data(), 70, 2, 3000);   // dmDriverExtra
+  ASSERT_EQ(GetMergedDevMode(Out(), reinterpret_cast<DEVMODEW*>(in.data()), printer_, printerName_.c_str(),
+                             DM_IN_BUFFER | DM_OUT_BUFFER),
+            1);
+  const size_t extra = kModelA ? 2472 : 2456;
+  std::vector<uint8_t> expected(in.begin(), in.begin() + 156 + extra);
+  drvtest::SetFieldAt(expected.data(), 70, 2, static_cast<int32_t>(extra));
+  EXPECT_TRUE(testkit::BytesEqual(expected, std::vector<uint8_t>(out_.begin(), out_.begin() + 156 + extra)));
+}
+
+TEST_F(MODEL_SUITE(MergedDevModeTest), UpdateStoresThePrivateValueAndBroadcasts) {
+  winplat::ClearRecordedBroadcasts();
+  ASSERT_EQ(GetMergedDevMode(Out(), nullptr, printer_, printerName_.c_str(), DM_UPDATE | kMergeModeWholeBuffer), 1);
+  DWORD type = 0;
+  bool found = false;
+  EXPECT_EQ(PrinterData(printer_, u"Private DevMode", &type, &found), std::vector<uint8_t>(4, 0));
+  EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+  auto sent = winplat::RecordedBroadcasts();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].message, 0x001Bu);  // WM_DEVMODECHANGE
+  EXPECT_EQ(sent[0].text, printerName_);
+  EXPECT_EQ(sent[0].timeout, 300u);
+  EXPECT_EQ(sent[0].flags & 0x0002u, 0x0002u);  // SMTO_ABORTIFHUNG
+  // The whole buffer, the private value included.
+  EXPECT_EQ(FieldAt(out_.data(), kModelA ? 2688 : 2672, 4), static_cast<int32_t>(kDevModeSignature));
+  EXPECT_EQ(FieldAt(out_.data(), kBufferSize - 4, 4), 0);
+  EXPECT_EQ(out_[kBufferSize], 0xCC);
+  // Now the stored DEVMODE counts: a stored copy with threshold 7 is read back.
+  auto stored = drvtest::Defaults(printerName_.c_str());
+  stored->dm.threshold = 7;
+  StoreDevMode(printer_, &stored->dm);
+  ASSERT_EQ(GetMergedDevMode(Out(), nullptr, printer_, printerName_.c_str(), DM_OUT_BUFFER), 1);
+  EXPECT_EQ(FieldAt(out_.data(), 2576, 4), 7);
 }
 
 }  // namespace

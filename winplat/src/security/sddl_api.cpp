@@ -1,0 +1,126 @@
+// The string conversions of descriptors and SIDs; every result is a LocalAlloc block for LocalFree.
+#include <sddl.h>
+
+#include <cstring>
+
+#include "base/utf16.h"
+#include "core/strings_ansi.h"
+#include "security/sddl_parse.h"
+
+namespace {
+
+using namespace winplat::security;
+
+BOOL fail(DWORD error) {
+  ::SetLastError(error);
+  return FALSE;
+}
+
+void* local_copy(const void* bytes, size_t size) {
+  void* block = ::LocalAlloc(LMEM_FIXED, size);
+  if (block) std::memcpy(block, bytes, size);
+  return block;
+}
+
+BOOL descriptor_from_string(std::u16string_view text, DWORD revision, PSECURITY_DESCRIPTOR* out, PULONG size) {
+  if (revision != SDDL_REVISION_1) return fail(ERROR_UNKNOWN_REVISION);
+  auto d = parse_sddl(text);
+  if (!d) return fail(ERROR_INVALID_PARAMETER);
+  std::vector<BYTE> bytes = to_self_relative(*d);
+  void* block = local_copy(bytes.data(), bytes.size());
+  if (!block) return fail(ERROR_NOT_ENOUGH_MEMORY);
+  *out = block;
+  if (size) *size = static_cast<ULONG>(bytes.size());
+  return TRUE;
+}
+
+std::optional<std::string> sid_text(PSID sid) {
+  auto parsed = read_sid(static_cast<const BYTE*>(sid), SECURITY_MAX_SID_SIZE);
+  if (!parsed) return std::nullopt;
+  return parsed->to_string();
+}
+
+BOOL sid_from_string(std::u16string_view text, PSID* out) {
+  auto sid = parse_sid_or_alias(text);
+  if (!sid) return fail(ERROR_INVALID_SID);
+  std::vector<BYTE> bytes = sid->bytes();
+  void* block = local_copy(bytes.data(), bytes.size());
+  if (!block) return fail(ERROR_NOT_ENOUGH_MEMORY);
+  *out = block;
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL WINAPI ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR StringSecurityDescriptor,
+                                                               DWORD StringSDRevision,
+                                                               PSECURITY_DESCRIPTOR* SecurityDescriptor,
+                                                               PULONG SecurityDescriptorSize) {
+  if (!StringSecurityDescriptor || !SecurityDescriptor) return fail(ERROR_INVALID_PARAMETER);
+  try {
+    return descriptor_from_string(winplat::wview(StringSecurityDescriptor), StringSDRevision, SecurityDescriptor,
+                                  SecurityDescriptorSize);
+  } catch (...) {
+    return fail(ERROR_NOT_ENOUGH_MEMORY);
+  }
+}
+
+BOOL WINAPI ConvertStringSecurityDescriptorToSecurityDescriptorA(LPCSTR StringSecurityDescriptor,
+                                                               DWORD StringSDRevision,
+                                                               PSECURITY_DESCRIPTOR* SecurityDescriptor,
+                                                               PULONG SecurityDescriptorSize) {
+  if (!StringSecurityDescriptor || !SecurityDescriptor) return fail(ERROR_INVALID_PARAMETER);
+  try {
+    return descriptor_from_string(winplat::strings::ansi_to_wide(StringSecurityDescriptor), StringSDRevision,
+                                  SecurityDescriptor, SecurityDescriptorSize);
+  } catch (...) {
+    return fail(ERROR_NOT_ENOUGH_MEMORY);
+  }
+}
+
+BOOL WINAPI ConvertSidToStringSidW(PSID Sid, LPWSTR* StringSid) {
+  if (!Sid || !StringSid) return fail(ERROR_INVALID_PARAMETER);
+  try {
+    auto text = sid_text(Sid);
+    if (!text) return fail(ERROR_INVALID_SID);
+    std::u16string wide = winplat::from_utf8(*text);
+    void* block = local_copy(wide.c_str(), (wide.size() + 1) * sizeof(WCHAR));
+    if (!block) return fail(ERROR_NOT_ENOUGH_MEMORY);
+    *StringSid = static_cast<LPWSTR>(block);
+    return TRUE;
+  } catch (...) {
+    return fail(ERROR_NOT_ENOUGH_MEMORY);
+  }
+}
+
+BOOL WINAPI ConvertSidToStringSidA(PSID Sid, LPSTR* StringSid) {
+  if (!Sid || !StringSid) return fail(ERROR_INVALID_PARAMETER);
+  try {
+    auto text = sid_text(Sid);
+    if (!text) return fail(ERROR_INVALID_SID);
+    void* block = local_copy(text->c_str(), text->size() + 1);
+    if (!block) return fail(ERROR_NOT_ENOUGH_MEMORY);
+    *StringSid = static_cast<LPSTR>(block);
+    return TRUE;
+  } catch (...) {
+    return fail(ERROR_NOT_ENOUGH_MEMORY);
+  }
+}
+
+BOOL WINAPI ConvertStringSidToSidW(LPCWSTR StringSid, PSID* Sid) {
+  if (!StringSid || !Sid) return fail(ERROR_INVALID_PARAMETER);
+  try {
+    return sid_from_string(winplat::wview(StringSid), Sid);
+  } catch (...) {
+    return fail(ERROR_NOT_ENOUGH_MEMORY);
+  }
+}
+
+BOOL WINAPI ConvertStringSidToSidA(LPCSTR StringSid, PSID* Sid) {
+  if (!StringSid || !Sid) return fail(ERROR_INVALID_PARAMETER);
+  try {
+    return sid_from_string(winplat::strings::ansi_to_wide(StringSid), Sid);
+  } catch (...) {
+    return fail(ERROR_NOT_ENOUGH_MEMORY);
+  }
+}
