@@ -1,8 +1,8 @@
 // Network management: the server information of the local machine and of the servers machine.ini
 // knows ([machine] ServerType, ServerComment; [servers] <name>=<type>[,<comment>]).
 #pragma once
-#include "winnt.h"
 #include "winerror.h"
+#include "winnt.h"
 
 typedef DWORD NET_API_STATUS;
 typedef WCHAR* LMSTR;

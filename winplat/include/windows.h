@@ -28,3 +28,8 @@
 #include "winplat/api/resources.h"
 #include "winplat/api/sync.h"
 #include "winplat/api/threads.h"
+#include "winplat/api/process.h"
+#include "winplat/api/pipes.h"
+#include "winplat/api/security.h"
+// Last: the user interface part builds on the kernel and security declarations above.
+#include "winuser.h"

@@ -42,31 +42,31 @@ WINBASEAPI int WINAPI __WSAFDIsSet(SOCKET fd, fd_set* set);
 #undef FD_SET
 #undef FD_ISSET
 #undef FD_ZERO
-// Windows keeps the sockets in an array; FD_SET ignores a socket already present or a full set.
-#define FD_CLR(fd, set)                                                                  \
-  do {                                                                                   \
-    u_int fd_clr_i_;                                                                     \
-    for (fd_clr_i_ = 0; fd_clr_i_ < ((fd_set*)(set))->fd_count; fd_clr_i_++) {          \
-      if (((fd_set*)(set))->fd_array[fd_clr_i_] == (SOCKET)(fd)) {                       \
-        while (fd_clr_i_ < ((fd_set*)(set))->fd_count - 1) {                             \
-          ((fd_set*)(set))->fd_array[fd_clr_i_] = ((fd_set*)(set))->fd_array[fd_clr_i_ + 1]; \
-          fd_clr_i_++;                                                                   \
-        }                                                                                \
-        ((fd_set*)(set))->fd_count--;                                                    \
-        break;                                                                           \
-      }                                                                                  \
-    }                                                                                    \
-  } while (0)
-#define FD_SET(fd, set)                                                                  \
-  do {                                                                                   \
-    u_int fd_set_i_;                                                                     \
-    for (fd_set_i_ = 0; fd_set_i_ < ((fd_set*)(set))->fd_count; fd_set_i_++)            \
-      if (((fd_set*)(set))->fd_array[fd_set_i_] == (SOCKET)(fd)) break;                  \
-    if (fd_set_i_ == ((fd_set*)(set))->fd_count && ((fd_set*)(set))->fd_count < FD_SETSIZE) { \
-      ((fd_set*)(set))->fd_array[fd_set_i_] = (SOCKET)(fd);                              \
-      ((fd_set*)(set))->fd_count++;                                                      \
-    }                                                                                    \
-  } while (0)
+// Windows keeps the sockets in an array: FD_SET ignores a socket already present or a full set, and
+// FD_CLR moves the later ones down. A set is often declared without an initialiser and only FD_ZERO'd,
+// which the compiler cannot always see through.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+inline void winplat_fd_set_add(fd_set* set, SOCKET fd) {
+  u_int i = 0;
+  while (i < set->fd_count && set->fd_array[i] != fd) ++i;
+  if (i == set->fd_count && set->fd_count < FD_SETSIZE) set->fd_array[set->fd_count++] = fd;
+}
+inline void winplat_fd_set_remove(fd_set* set, SOCKET fd) {
+  for (u_int i = 0; i < set->fd_count; ++i) {
+    if (set->fd_array[i] != fd) continue;
+    for (; i + 1 < set->fd_count; ++i) set->fd_array[i] = set->fd_array[i + 1];
+    set->fd_count--;
+    return;
+  }
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#define FD_CLR(fd, set) winplat_fd_set_remove((fd_set*)(set), (SOCKET)(fd))
+#define FD_SET(fd, set) winplat_fd_set_add((fd_set*)(set), (SOCKET)(fd))
 #define FD_ZERO(set) (((fd_set*)(set))->fd_count = 0)
 #define FD_ISSET(fd, set) __WSAFDIsSet((SOCKET)(fd), (fd_set*)(set))
 
@@ -239,8 +239,7 @@ typedef struct _QualityOfService {
 #define CF_REJECT 0x0001
 #define CF_DEFER 0x0002
 typedef int(CALLBACK* LPCONDITIONPROC)(LPWSABUF lpCallerId, LPWSABUF lpCallerData, LPQOS lpSQOS, LPQOS lpGQOS,
-                                       LPWSABUF lpCalleeId, LPWSABUF lpCalleeData, GROUP* g,
-                                       DWORD_PTR dwCallbackData);
+                                       LPWSABUF lpCalleeId, LPWSABUF lpCalleeData, GROUP* g, DWORD_PTR dwCallbackData);
 
 WINBASEAPI int WINAPI WSAStartup(WORD wVersionRequested, LPWSADATA lpWSAData);
 WINBASEAPI int WINAPI WSACleanup(void);
@@ -300,9 +299,7 @@ WINBASEAPI INT WINAPI WSAAddressToStringW(LPSOCKADDR lpsaAddress, DWORD dwAddres
 WINBASEAPI INT WINAPI WSAAddressToStringA(LPSOCKADDR lpsaAddress, DWORD dwAddressLength,
                                           LPWSAPROTOCOL_INFOA lpProtocolInfo, LPSTR lpszAddressString,
                                           LPDWORD lpdwAddressStringLength);
-WINBASEAPI INT WINAPI WSAStringToAddressW(LPWSTR AddressString, INT AddressFamily,
-                                          LPWSAPROTOCOL_INFOW lpProtocolInfo, LPSOCKADDR lpAddress,
-                                          LPINT lpAddressLength);
-WINBASEAPI INT WINAPI WSAStringToAddressA(LPSTR AddressString, INT AddressFamily,
-                                          LPWSAPROTOCOL_INFOA lpProtocolInfo, LPSOCKADDR lpAddress,
-                                          LPINT lpAddressLength);
+WINBASEAPI INT WINAPI WSAStringToAddressW(LPWSTR AddressString, INT AddressFamily, LPWSAPROTOCOL_INFOW lpProtocolInfo,
+                                          LPSOCKADDR lpAddress, LPINT lpAddressLength);
+WINBASEAPI INT WINAPI WSAStringToAddressA(LPSTR AddressString, INT AddressFamily, LPWSAPROTOCOL_INFOA lpProtocolInfo,
+                                          LPSOCKADDR lpAddress, LPINT lpAddressLength);

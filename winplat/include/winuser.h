@@ -4,8 +4,8 @@
 // headless message boxes (answered by the machine's scripted user, see <winplat/ui_agent_control.h>)
 // and to the recorded broadcast; the window manager adds windows, messages and dialogs after it.
 #pragma once
-#include "winnt.h"
 #include "winerror.h"
+#include "winnt.h"
 
 // ---- message boxes and the broadcast --------------------------------------------------------------
 
@@ -78,8 +78,8 @@ WINBASEAPI int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UI
 WINBASEAPI int WINAPI MessageBoxExW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType, WORD wLanguageId);
 WINBASEAPI int WINAPI MessageBoxExA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType, WORD wLanguageId);
 // Closes itself after dwMilliseconds (0: never) and then returns MB_TIMEDOUT.
-WINBASEAPI int WINAPI MessageBoxTimeoutW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType,
-                                         WORD wLanguageId, DWORD dwMilliseconds);
+WINBASEAPI int WINAPI MessageBoxTimeoutW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType, WORD wLanguageId,
+                                         DWORD dwMilliseconds);
 
 // Messages sent to every top-level window.
 #define HWND_BROADCAST ((HWND)(ULONG_PTR)0xffff)

@@ -19,16 +19,26 @@
 #define INET_ADDRSTRLEN 22
 #define INET6_ADDRSTRLEN 65
 
-#define IN6ADDR_ANY_INIT {{{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}}
-#define IN6ADDR_LOOPBACK_INIT {{{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}}}
+#define IN6ADDR_ANY_INIT                                 \
+  {                                                      \
+    {                                                    \
+      { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 } \
+    }                                                    \
+  }
+#define IN6ADDR_LOOPBACK_INIT                            \
+  {                                                      \
+    {                                                    \
+      { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1 } \
+    }                                                    \
+  }
 // Constants of this header only (no symbol), so they never stand in for the C library's data.
 constexpr IN6_ADDR in6addr_any = IN6ADDR_ANY_INIT;
 constexpr IN6_ADDR in6addr_loopback = IN6ADDR_LOOPBACK_INIT;
 
 typedef ADDRINFOA* LPADDRINFO;
 
-WINBASEAPI INT WINAPI getaddrinfo(PCSTR pNodeName, PCSTR pServiceName, const ADDRINFOA* pHints,
-                                  PADDRINFOA* ppResult) WINPLAT_WS2_SYMBOL(getaddrinfo);
+WINBASEAPI INT WINAPI getaddrinfo(PCSTR pNodeName, PCSTR pServiceName, const ADDRINFOA* pHints, PADDRINFOA* ppResult)
+    WINPLAT_WS2_SYMBOL(getaddrinfo);
 WINBASEAPI void WINAPI freeaddrinfo(PADDRINFOA pAddrInfo) WINPLAT_WS2_SYMBOL(freeaddrinfo);
 WINBASEAPI INT WINAPI GetAddrInfoW(PCWSTR pNodeName, PCWSTR pServiceName, const ADDRINFOW* pHints,
                                    PADDRINFOW* ppResult);

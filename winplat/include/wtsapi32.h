@@ -1,8 +1,8 @@
 // Terminal sessions: the sessions of the local server (machine.ini [sessions]), what is known of each,
 // and messages put in front of the user of a session.
 #pragma once
-#include "winnt.h"
 #include "winerror.h"
+#include "winnt.h"
 
 #define WTS_CURRENT_SERVER ((HANDLE)NULL)
 #define WTS_CURRENT_SERVER_HANDLE ((HANDLE)NULL)

@@ -5,19 +5,8 @@
 
 #include <windows.h>
 
+#include "driver/common/byte_reader.h"
 #include "driver/common/private_devmode.h"
-
-// Little-endian reads of untrusted bytes; 0 beyond the end.
-inline UINT16 ReadLe16(std::span<const BYTE> b, size_t offset) {
-  if (offset + 2 > b.size()) return 0;
-  return static_cast<UINT16>(b[offset] | (b[offset + 1] << 8));
-}
-
-inline UINT32 ReadLe32(std::span<const BYTE> b, size_t offset) {
-  if (offset + 4 > b.size()) return 0;
-  return static_cast<UINT32>(b[offset]) | (static_cast<UINT32>(b[offset + 1]) << 8) |
-         (static_cast<UINT32>(b[offset + 2]) << 16) | (static_cast<UINT32>(b[offset + 3]) << 24);
-}
 
 inline std::span<const BYTE> DevModeBytesOf(const PRIVATE_DEVMODE& dm) {
   return {reinterpret_cast<const BYTE*>(&dm), sizeof(dm)};

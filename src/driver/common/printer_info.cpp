@@ -1,8 +1,9 @@
 #include <algorithm>
 
-#include "driver/common/printer_info.h"
+#include "driver/common/byte_reader.h"
 #include "driver/common/memory_helpers.h"
 #include "driver/common/model.h"
+#include "driver/common/printer_info.h"
 #include "driver/common/spooler_buffer.h"
 #include "driver/common/string_helpers.h"
 
@@ -52,8 +53,9 @@ int CopyItemDevMode(void* buffer, DWORD size, const SpoolerBuffer& info) {
   const PRINTER_INFO_2W* pi = info.as<PRINTER_INFO_2W>();
   std::span<const BYTE> dm = info.tail(pi ? pi->pDevMode : nullptr);
   if (dm.size() < offsetof(DEVMODEW, dmFields)) return 0;
-  const DEVMODEW* header = pi->pDevMode;
-  size_t n = std::min<size_t>({static_cast<size_t>(header->dmSize) + header->dmDriverExtra, size, dm.size()});
+  size_t declared = static_cast<size_t>(ReadLe16(dm, offsetof(DEVMODEW, dmSize))) +
+                    ReadLe16(dm, offsetof(DEVMODEW, dmDriverExtra));
+  size_t n = std::min<size_t>({declared, size, dm.size()});
   CopyBytes(buffer, dm.data(), n);
   return 1;
 }

@@ -249,7 +249,7 @@ void put_char(Sink<Char>& out, const Spec& spec, Args& args) {
 
 // ---- floating point (C run-time dialect only) ------------------------------------------------
 
-// The C library converts the single number; the specification is rebuilt from the parsed parts.
+// The C library converts the single number; the directive is rebuilt from the parsed parts.
 template <class Char>
 void put_float(Sink<Char>& out, const Spec& spec, Args& args) {
   char fmt[16];

@@ -1,4 +1,4 @@
-// One conversion specification, %[flags][width][.precision][size]type, and its parser.
+// One conversion directive, %[flags][width][.precision][size]type, and its parser.
 #pragma once
 #include "core/format_engine.h"
 
@@ -31,7 +31,7 @@ struct Spec {
 
 template <class Char>
 struct Parsed {
-  const Char* end;  // just past the specification, or past the character that made it invalid
+  const Char* end;  // just past the directive, or past the character that made it invalid
   bool valid;
 };
 

@@ -148,12 +148,11 @@ WINBASEAPI HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, 
                                      LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
                                      DWORD dwFlagsAndAttributes, HANDLE hTemplateFile) {
   return guarded("CreateFileW", INVALID_HANDLE_VALUE, [&]() -> HANDLE {
-    if (is_device_path(winplat::wview(lpFileName))) {
-      DeviceOpener opener = find_device_opener(winplat::wview(lpFileName));
-      if (!opener) return fail(INVALID_HANDLE_VALUE, ERROR_FILE_NOT_FOUND);
+    // Device names, and names a device takes on any server ("\\SERVER\pipe\...").
+    if (DeviceOpener opener = find_device_opener(winplat::wview(lpFileName)))
       return opener(lpFileName, dwDesiredAccess, dwShareMode, lpSecurityAttributes, dwCreationDisposition,
                     dwFlagsAndAttributes, hTemplateFile);
-    }
+    if (is_device_path(winplat::wview(lpFileName))) return fail(INVALID_HANDLE_VALUE, ERROR_FILE_NOT_FOUND);
     return open_disk_file(lpFileName, dwDesiredAccess, dwShareMode, dwCreationDisposition, dwFlagsAndAttributes);
   });
 }

@@ -12,8 +12,9 @@ namespace winplat::files {
 using DeviceOpener = HANDLE (*)(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                                 DWORD disposition, DWORD flags_and_attributes, HANDLE template_file);
 
-// Exported so tests can register a probe device.
-WINPLAT_EXPORT bool register_device_opener(std::u16string_view prefix, DeviceOpener opener);
+// Exported so tests can register a probe device. With `any_server`, the prefix "\\.\X\" also matches
+// "\\SERVER\X\" for any server name (pipes are reached that way); the opener then judges the server.
+WINPLAT_EXPORT bool register_device_opener(std::u16string_view prefix, DeviceOpener opener, bool any_server = false);
 // The opener of the longest registered prefix of `name`, or nullptr.
 DeviceOpener find_device_opener(std::u16string_view name);
 

@@ -39,11 +39,15 @@ class EventObject : public Waitable {
   bool signalled_;  // guarded by the dispatcher lock
 };
 
+// A local event, or a named one of the machine.
 template <class Action>
-BOOL with_event(HANDLE h, Action action) {
+BOOL with_event(HANDLE h, shared::EventAction named, Action action) {
   return guarded<BOOL>(FALSE, [&]() -> BOOL {
     auto event = handle_as<EventObject>(h);
-    if (!event) return fail(ERROR_INVALID_HANDLE);
+    if (!event) {
+      auto error = shared::event_action(h, named);
+      return error ? (*error ? fail(*error) : TRUE) : fail(ERROR_INVALID_HANDLE);
+    }
     auto lock = lock_dispatcher();
     action(*event, lock);
     return TRUE;
@@ -65,7 +69,8 @@ WINBASEAPI HANDLE WINAPI CreateEventExW(LPSECURITY_ATTRIBUTES, LPCWSTR lpName, D
     }
     bool manual = dwFlags & CREATE_EVENT_MANUAL_RESET;
     bool set = dwFlags & CREATE_EVENT_INITIAL_SET;
-    return k::create_named<k::EventObject>(lpName, [&] { return std::make_shared<k::EventObject>(manual, set); });
+    k::shared::Initial initial{k::shared::Kind::kEvent, manual, set};
+    return k::create_named(lpName, [&] { return std::make_shared<k::EventObject>(manual, set); }, initial);
   });
 }
 
@@ -85,17 +90,20 @@ WINBASEAPI HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES lpEventAttributes, B
 }
 
 WINBASEAPI HANDLE WINAPI OpenEventW(DWORD, BOOL, LPCWSTR lpName) {
-  return k::guarded<HANDLE>(nullptr, [&] { return k::open_named<k::EventObject>(lpName); });
+  return k::guarded<HANDLE>(nullptr, [&] { return k::open_named(lpName, k::shared::Kind::kEvent); });
 }
 
 WINBASEAPI BOOL WINAPI SetEvent(HANDLE hEvent) {
-  return k::with_event(hEvent, [](k::EventObject& e, k::DispatcherLock& lock) { e.set(lock); });
+  return k::with_event(hEvent, k::shared::EventAction::kSet,
+                       [](k::EventObject& e, k::DispatcherLock& lock) { e.set(lock); });
 }
 
 WINBASEAPI BOOL WINAPI ResetEvent(HANDLE hEvent) {
-  return k::with_event(hEvent, [](k::EventObject& e, k::DispatcherLock&) { e.reset(); });
+  return k::with_event(hEvent, k::shared::EventAction::kReset,
+                       [](k::EventObject& e, k::DispatcherLock&) { e.reset(); });
 }
 
 WINBASEAPI BOOL WINAPI PulseEvent(HANDLE hEvent) {
-  return k::with_event(hEvent, [](k::EventObject& e, k::DispatcherLock& lock) { e.pulse(lock); });
+  return k::with_event(hEvent, k::shared::EventAction::kPulse,
+                       [](k::EventObject& e, k::DispatcherLock& lock) { e.pulse(lock); });
 }

@@ -93,6 +93,7 @@ std::shared_ptr<MutexObject> make_mutex(bool initial_owner) {
 }  // namespace
 
 void abandon_mutexes_of(DWORD tid) {
+  shared::abandon_mutexes_of(tid);
   std::vector<std::shared_ptr<MutexObject>> held;  // released after the lock
   auto lock = lock_dispatcher();
   auto it = owned().find(tid);
@@ -118,7 +119,8 @@ WINBASEAPI HANDLE WINAPI CreateMutexExW(LPSECURITY_ATTRIBUTES, LPCWSTR lpName, D
       return nullptr;
     }
     bool owner = dwFlags & CREATE_MUTEX_INITIAL_OWNER;
-    return k::create_named<k::MutexObject>(lpName, [&] { return k::make_mutex(owner); });
+    k::shared::Initial initial{k::shared::Kind::kMutex, false, false, owner};
+    return k::create_named(lpName, [&] { return k::make_mutex(owner); }, initial);
   });
 }
 
@@ -135,13 +137,16 @@ WINBASEAPI HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES lpMutexAttributes, B
 }
 
 WINBASEAPI HANDLE WINAPI OpenMutexW(DWORD, BOOL, LPCWSTR lpName) {
-  return k::guarded<HANDLE>(nullptr, [&] { return k::open_named<k::MutexObject>(lpName); });
+  return k::guarded<HANDLE>(nullptr, [&] { return k::open_named(lpName, k::shared::Kind::kMutex); });
 }
 
 WINBASEAPI BOOL WINAPI ReleaseMutex(HANDLE hMutex) {
   return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
     auto mutex = winplat::handle_as<k::MutexObject>(hMutex);
-    if (!mutex) return k::fail(ERROR_INVALID_HANDLE);
+    if (!mutex) {
+      auto error = k::shared::release_mutex(hMutex);
+      return error ? (*error ? k::fail(*error) : TRUE) : k::fail(ERROR_INVALID_HANDLE);
+    }
     DWORD tid = k::current_thread_id();
     auto lock = k::lock_dispatcher();
     DWORD error = mutex->release(tid, lock);

@@ -1,6 +1,7 @@
-// The Create*/Open* pattern shared by events, mutexes and semaphores: an unnamed object, a new named
-// one, or the existing object of that name (ERROR_ALREADY_EXISTS; creation arguments ignored as on
-// Windows); a name held by another type fails with ERROR_INVALID_HANDLE.
+// The Create*/Open* pattern shared by events, mutexes and semaphores: an unnamed object of this process,
+// or a named object of the machine (shared_objects.h): a new one, or the existing object of that name
+// (ERROR_ALREADY_EXISTS; creation arguments ignored as on Windows); a name held by another type fails
+// with ERROR_INVALID_HANDLE.
 #pragma once
 #include <windows.h>
 
@@ -8,34 +9,25 @@
 #include <string>
 
 #include "kernel/object_names.h"
+#include "kernel/shared_objects.h"
 
 namespace winplat::kernel {
 
-// make() runs only when a new object is created.
-template <class T, class Make>
-HANDLE create_named(LPCWSTR name, Make&& make) {
+// make() runs only for an unnamed object; a named one starts from `initial`.
+template <class Make>
+HANDLE create_named(LPCWSTR name, Make&& make, const shared::Initial& initial) {
   std::u16string key;
   if (DWORD error = names::directory_key(name, key)) {
     SetLastError(error);
     return nullptr;
   }
-  if (key.empty()) {
-    HANDLE h = handle_insert(make());
-    SetLastError(ERROR_SUCCESS);
-    return h;
-  }
-  auto found = names::create_or_open(key, [&]() -> std::shared_ptr<KernelObject> { return make(); });
-  if (!std::dynamic_pointer_cast<T>(found.object)) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
-  HANDLE h = handle_insert(found.object);
-  SetLastError(found.existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  if (!key.empty()) return shared::create(key, initial);
+  HANDLE h = handle_insert(make());
+  SetLastError(ERROR_SUCCESS);
   return h;
 }
 
-template <class T>
-HANDLE open_named(LPCWSTR name) {
+inline HANDLE open_named(LPCWSTR name, shared::Kind kind) {
   std::u16string key;
   DWORD error = names::directory_key(name, key);
   if (error == ERROR_SUCCESS && key.empty()) error = ERROR_INVALID_PARAMETER;
@@ -43,16 +35,7 @@ HANDLE open_named(LPCWSTR name) {
     SetLastError(error);
     return nullptr;
   }
-  auto object = names::open(key);
-  if (!object) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return nullptr;
-  }
-  if (!std::dynamic_pointer_cast<T>(object)) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
-  return handle_insert(object);
+  return shared::open(key, kind);
 }
 
 // An ANSI object name in UTF-16 (the ANSI code page); false when it does not convert.

@@ -1,46 +1,32 @@
-// The per-process directory of named objects.
+// Object names: the namespace a name lives in.
 #include "kernel/object_names.h"
 
-#include <winplat/control.h>
 #include <winplat/kernel_control.h>
 
-#include <mutex>
 #include <string_view>
-#include <unordered_map>
 
 #include "base/machine.h"
+#include "kernel/shared_objects.h"
 
 namespace winplat::kernel::names {
 namespace {
 
-struct Directory {
-  std::mutex lock;
-  std::unordered_map<std::u16string, std::weak_ptr<KernelObject>> entries;
-};
-
-Directory& directory() {
-  static auto* d = new Directory;
-  return *d;
-}
-
-// Named objects belong to the machine: another machine root starts with an empty directory.
-void forget_all() {
-  auto& d = directory();
-  std::lock_guard guard(d.lock);
-  d.entries.clear();
-}
-const bool g_reset_registered = (OnMachineSwitch(&forget_all), true);
-
-void prune(Directory& d) {
-  for (auto it = d.entries.begin(); it != d.entries.end();)
-    it = it->second.expired() ? d.entries.erase(it) : std::next(it);
-}
-
-std::u16string session_namespace() {
-  DWORD session = machine::identity().session;
+std::u16string session_namespace(DWORD session) {
   if (session == 0) return u"Global\\";
   std::string digits = std::to_string(session);
   return u"Session\\" + std::u16string(digits.begin(), digits.end()) + u"\\";
+}
+
+// "Session\<n>\": the digits and the backslash after them taken from rest; false when malformed.
+bool take_session(std::u16string_view& rest, DWORD& session) {
+  size_t digits = 0;
+  uint64_t n = 0;
+  while (digits < rest.size() && digits < 10 && rest[digits] >= u'0' && rest[digits] <= u'9')
+    n = n * 10 + static_cast<uint64_t>(rest[digits++] - u'0');
+  if (digits == 0 || digits >= rest.size() || rest[digits] != u'\\' || n > 0xFFFFFFFFu) return false;
+  session = static_cast<DWORD>(n);
+  rest.remove_prefix(digits + 1);
+  return true;
 }
 
 }  // namespace
@@ -54,43 +40,22 @@ DWORD directory_key(LPCWSTR name, std::u16string& key) {
   if (rest.starts_with(u"Global\\")) {
     space = u"Global\\";
     rest.remove_prefix(7);
+  } else if (rest.starts_with(u"Session\\")) {
+    rest.remove_prefix(8);
+    DWORD session = 0;
+    if (!take_session(rest, session)) return ERROR_PATH_NOT_FOUND;
+    space = session_namespace(session);
   } else {
     if (rest.starts_with(u"Local\\")) rest.remove_prefix(6);
-    space = session_namespace();
+    space = session_namespace(machine::identity().session);
   }
   if (rest.find(u'\\') != std::u16string_view::npos) return ERROR_PATH_NOT_FOUND;
   key = space + std::u16string(rest);
   return ERROR_SUCCESS;
 }
 
-Found create_or_open(const std::u16string& key, const std::function<std::shared_ptr<KernelObject>()>& make) {
-  auto& d = directory();
-  std::lock_guard guard(d.lock);
-  auto& entry = d.entries[key];
-  if (auto existing = entry.lock()) return {existing, true};
-  auto created = make();
-  entry = created;
-  if (d.entries.size() % 64 == 0) prune(d);
-  return {created, false};
-}
-
-std::shared_ptr<KernelObject> open(const std::u16string& key) {
-  auto& d = directory();
-  std::lock_guard guard(d.lock);
-  auto it = d.entries.find(key);
-  return it == d.entries.end() ? nullptr : it->second.lock();
-}
-
-size_t count() {
-  auto& d = directory();
-  std::lock_guard guard(d.lock);
-  size_t live = 0;
-  for (const auto& [key, object] : d.entries) live += !object.expired();
-  return live;
-}
-
 }  // namespace winplat::kernel::names
 
 namespace winplat {
-size_t NamedObjectCount() { return kernel::names::count(); }
+size_t NamedObjectCount() { return kernel::shared::live_count(); }
 }  // namespace winplat

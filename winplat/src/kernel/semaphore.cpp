@@ -43,8 +43,9 @@ WINBASEAPI HANDLE WINAPI CreateSemaphoreExW(LPSECURITY_ATTRIBUTES, LONG lInitial
       SetLastError(ERROR_INVALID_PARAMETER);
       return nullptr;
     }
-    return k::create_named<k::SemaphoreObject>(
-        lpName, [&] { return std::make_shared<k::SemaphoreObject>(lInitialCount, lMaximumCount); });
+    k::shared::Initial initial{k::shared::Kind::kSemaphore, false, false, false, lInitialCount, lMaximumCount};
+    return k::create_named(
+        lpName, [&] { return std::make_shared<k::SemaphoreObject>(lInitialCount, lMaximumCount); }, initial);
   });
 }
 
@@ -64,13 +65,16 @@ WINBASEAPI HANDLE WINAPI CreateSemaphoreA(LPSECURITY_ATTRIBUTES lpSemaphoreAttri
 }
 
 WINBASEAPI HANDLE WINAPI OpenSemaphoreW(DWORD, BOOL, LPCWSTR lpName) {
-  return k::guarded<HANDLE>(nullptr, [&] { return k::open_named<k::SemaphoreObject>(lpName); });
+  return k::guarded<HANDLE>(nullptr, [&] { return k::open_named(lpName, k::shared::Kind::kSemaphore); });
 }
 
 WINBASEAPI BOOL WINAPI ReleaseSemaphore(HANDLE hSemaphore, LONG lReleaseCount, LPLONG lpPreviousCount) {
   return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
     auto semaphore = winplat::handle_as<k::SemaphoreObject>(hSemaphore);
-    if (!semaphore) return k::fail(ERROR_INVALID_HANDLE);
+    if (!semaphore) {
+      auto error = k::shared::release_semaphore(hSemaphore, lReleaseCount, lpPreviousCount);
+      return error ? (*error ? k::fail(*error) : TRUE) : k::fail(ERROR_INVALID_HANDLE);
+    }
     if (lReleaseCount <= 0) return k::fail(ERROR_INVALID_PARAMETER);
     auto lock = k::lock_dispatcher();
     DWORD error = semaphore->release(lReleaseCount, lpPreviousCount, lock);

@@ -55,7 +55,7 @@ WINBASEAPI BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode) {
     if (!thread) return FALSE;
     if (!lpExitCode) return k::fail(ERROR_NOACCESS);
     auto lock = k::lock_dispatcher();
-    *lpExitCode = thread->exit_code;
+    *lpExitCode = thread->current_exit_code();
     return TRUE;
   });
 }
@@ -99,7 +99,10 @@ WINBASEAPI DWORD WINAPI ResumeThread(HANDLE hThread) {
     if (!thread) return static_cast<DWORD>(-1);
     auto lock = k::lock_dispatcher();
     DWORD previous = thread->suspend_count;
-    if (previous > 0 && --thread->suspend_count == 0) thread->gate.notify_all();
+    if (previous > 0 && --thread->suspend_count == 0) {
+      thread->gate.notify_all();
+      thread->resumed(lock);
+    }
     return previous;
   });
 }

@@ -26,6 +26,10 @@ class ThreadObject : public Waitable {
   bool is_signalled(DWORD) const override { return ended; }
   // Marks the thread ended with `code` and releases its waiters; lock held.
   void finish(DWORD code, DispatcherLock& lock);
+  // For threads of other processes (a started process's primary thread): ResumeThread took the
+  // suspend count to 0; the exit code GetExitCodeThread reports. Lock held.
+  virtual void resumed(DispatcherLock&) {}
+  virtual DWORD current_exit_code() const { return exit_code; }
 
   // Guarded by the dispatcher lock.
   DWORD id = 0;  // 0 until the new thread has reported it

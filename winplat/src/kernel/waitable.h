@@ -43,8 +43,9 @@
 // Poll intervals are host time; time-outs are machine-clock time.
 // A thread's message queue (MsgWaitForMultipleObjects) fits the same way: one more Waitable after the
 // caller's handles, signalled while the queue has input of the requested kinds.
-// A named object of another type must still fail the create with ERROR_INVALID_HANDLE; object names go
-// through object_names.h, which is the piece that moves into the machine's run/ folder.
+// Named events, mutexes and semaphores are such objects (shared_objects.h: records in the machine's
+// kernel region, a watcher thread per process woken through the region's change word), and so are
+// process handles (process_objects.h).
 #pragma once
 #include <windows.h>
 

@@ -110,5 +110,5 @@ NET_API_STATUS NET_API_FUNCTION NetServerGetInfo(LMSTR servername, DWORD level, 
 NET_API_STATUS NET_API_FUNCTION NetApiBufferFree(LPVOID Buffer) {
   if (!Buffer) return NERR_Success;
   return winplat::net::buffer_free(winplat::net::BufferFamily::kNetApi, Buffer) ? NERR_Success
-                                                                                 : ERROR_INVALID_PARAMETER;
+                                                                                : ERROR_INVALID_PARAMETER;
 }

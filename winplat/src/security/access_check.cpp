@@ -67,15 +67,16 @@ std::vector<Sid> account_sids(std::string_view account) {
 ACCESS_MASK granted_access(const Descriptor& d, const std::vector<Sid>& token, const GENERIC_MAPPING& mapping) {
   if (!d.dacl_present() || !d.dacl) return mapping.GenericAll | STANDARD_RIGHTS_ALL;
   const Sid owner_rights = well_known("S-1-3-4");
-  bool owner_rights_ace = std::any_of(d.dacl->aces.begin(), d.dacl->aces.end(),
-                                      [&](const Ace& a) { return a.sid == owner_rights; });
+  bool owner_rights_ace =
+      std::any_of(d.dacl->aces.begin(), d.dacl->aces.end(), [&](const Ace& a) { return a.sid == owner_rights; });
   // The owner's implicit rights come before the DACL, so no deny ACE takes them away.
-  ACCESS_MASK granted = d.owner && in_token(token, *d.owner) && !owner_rights_ace ? READ_CONTROL | WRITE_DAC : 0;
+  bool is_owner = d.owner && in_token(token, *d.owner);
+  ACCESS_MASK granted = is_owner && !owner_rights_ace ? READ_CONTROL | WRITE_DAC : 0;
   ACCESS_MASK denied = 0;
   for (const Ace& a : d.dacl->aces) {
     bool allow = a.type == ACCESS_ALLOWED_ACE_TYPE;
-    if ((!allow && a.type != ACCESS_DENIED_ACE_TYPE) || (a.flags & INHERIT_ONLY_ACE) || !in_token(token, a.sid))
-      continue;
+    bool applies = in_token(token, a.sid) || (is_owner && a.sid == owner_rights);
+    if ((!allow && a.type != ACCESS_DENIED_ACE_TYPE) || (a.flags & INHERIT_ONLY_ACE) || !applies) continue;
     ACCESS_MASK mask = map_generic(a.mask, mapping);
     if (allow)
       granted |= mask & ~denied;

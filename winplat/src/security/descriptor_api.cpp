@@ -102,7 +102,9 @@ DWORD WINAPI GetSecurityDescriptorLength(PSECURITY_DESCRIPTOR pSecurityDescripto
 }
 
 // No extended error, as documented.
-BOOL WINAPI IsValidSid(PSID pSid) { return read_sid(static_cast<const BYTE*>(pSid), SECURITY_MAX_SID_SIZE) ? TRUE : FALSE; }
+BOOL WINAPI IsValidSid(PSID pSid) {
+  return read_sid(static_cast<const BYTE*>(pSid), SECURITY_MAX_SID_SIZE) ? TRUE : FALSE;
+}
 
 DWORD WINAPI GetLengthSid(PSID pSid) {
   auto* b = static_cast<const BYTE*>(pSid);

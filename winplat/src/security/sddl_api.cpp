@@ -53,9 +53,9 @@ BOOL sid_from_string(std::u16string_view text, PSID* out) {
 }  // namespace
 
 BOOL WINAPI ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR StringSecurityDescriptor,
-                                                               DWORD StringSDRevision,
-                                                               PSECURITY_DESCRIPTOR* SecurityDescriptor,
-                                                               PULONG SecurityDescriptorSize) {
+                                                                 DWORD StringSDRevision,
+                                                                 PSECURITY_DESCRIPTOR* SecurityDescriptor,
+                                                                 PULONG SecurityDescriptorSize) {
   if (!StringSecurityDescriptor || !SecurityDescriptor) return fail(ERROR_INVALID_PARAMETER);
   try {
     return descriptor_from_string(winplat::wview(StringSecurityDescriptor), StringSDRevision, SecurityDescriptor,
@@ -66,9 +66,9 @@ BOOL WINAPI ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR StringS
 }
 
 BOOL WINAPI ConvertStringSecurityDescriptorToSecurityDescriptorA(LPCSTR StringSecurityDescriptor,
-                                                               DWORD StringSDRevision,
-                                                               PSECURITY_DESCRIPTOR* SecurityDescriptor,
-                                                               PULONG SecurityDescriptorSize) {
+                                                                 DWORD StringSDRevision,
+                                                                 PSECURITY_DESCRIPTOR* SecurityDescriptor,
+                                                                 PULONG SecurityDescriptorSize) {
   if (!StringSecurityDescriptor || !SecurityDescriptor) return fail(ERROR_INVALID_PARAMETER);
   try {
     return descriptor_from_string(winplat::strings::ansi_to_wide(StringSecurityDescriptor), StringSDRevision,

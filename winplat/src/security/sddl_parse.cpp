@@ -14,24 +14,23 @@ struct Code {
 };
 
 constexpr Code kAceTypes[] = {
-    {"A", ACCESS_ALLOWED_ACE_TYPE}, {"D", ACCESS_DENIED_ACE_TYPE},          {"AU", SYSTEM_AUDIT_ACE_TYPE},
+    {"A", ACCESS_ALLOWED_ACE_TYPE}, {"D", ACCESS_DENIED_ACE_TYPE},           {"AU", SYSTEM_AUDIT_ACE_TYPE},
     {"AL", SYSTEM_ALARM_ACE_TYPE},  {"ML", SYSTEM_MANDATORY_LABEL_ACE_TYPE},
 };
 
 constexpr Code kAceFlags[] = {
-    {"CI", CONTAINER_INHERIT_ACE}, {"OI", OBJECT_INHERIT_ACE}, {"NP", NO_PROPAGATE_INHERIT_ACE},
-    {"IO", INHERIT_ONLY_ACE},      {"ID", INHERITED_ACE},      {"SA", SUCCESSFUL_ACCESS_ACE_FLAG},
+    {"CI", CONTAINER_INHERIT_ACE},  {"OI", OBJECT_INHERIT_ACE}, {"NP", NO_PROPAGATE_INHERIT_ACE},
+    {"IO", INHERIT_ONLY_ACE},       {"ID", INHERITED_ACE},      {"SA", SUCCESSFUL_ACCESS_ACE_FLAG},
     {"FA", FAILED_ACCESS_ACE_FLAG},
 };
 
 constexpr Code kRights[] = {
-    {"GA", GENERIC_ALL},  {"GR", GENERIC_READ},   {"GW", GENERIC_WRITE},  {"GX", GENERIC_EXECUTE},
-    {"RC", READ_CONTROL}, {"SD", DELETE},         {"WD", WRITE_DAC},      {"WO", WRITE_OWNER},
-    {"FA", 0x001F01FF},   {"FR", 0x00120089},     {"FW", 0x00120116},     {"FX", 0x001200A0},
-    {"KA", 0x000F003F},   {"KR", 0x00020019},     {"KW", 0x00020006},     {"KX", 0x00020019},
-    {"RP", 0x00000010},   {"WP", 0x00000020},     {"CC", 0x00000001},     {"DC", 0x00000002},
-    {"LC", 0x00000004},   {"SW", 0x00000008},     {"LO", 0x00000080},     {"DT", 0x00000040},
-    {"CR", 0x00000100},   {"NR", 0x00000002},     {"NW", 0x00000001},     {"NX", 0x00000004},
+    {"GA", GENERIC_ALL}, {"GR", GENERIC_READ}, {"GW", GENERIC_WRITE}, {"GX", GENERIC_EXECUTE}, {"RC", READ_CONTROL},
+    {"SD", DELETE},      {"WD", WRITE_DAC},    {"WO", WRITE_OWNER},   {"FA", 0x001F01FF},      {"FR", 0x00120089},
+    {"FW", 0x00120116},  {"FX", 0x001200A0},   {"KA", 0x000F003F},    {"KR", 0x00020019},      {"KW", 0x00020006},
+    {"KX", 0x00020019},  {"RP", 0x00000010},   {"WP", 0x00000020},    {"CC", 0x00000001},      {"DC", 0x00000002},
+    {"LC", 0x00000004},  {"SW", 0x00000008},   {"LO", 0x00000080},    {"DT", 0x00000040},      {"CR", 0x00000100},
+    {"NR", 0x00000002},  {"NW", 0x00000001},   {"NX", 0x00000004},
 };
 
 std::string_view trim(std::string_view s) {
@@ -154,10 +153,14 @@ size_t component_end(std::string_view s, size_t from) {
 
 bool apply_component(char marker, std::string_view value, Descriptor& d) {
   switch (marker) {
-    case 'O': return (d.owner = parse_account(value)).has_value();
-    case 'G': return (d.group = parse_account(value)).has_value();
-    case 'D': return parse_acl(trim(value), false, d);
-    default: return parse_acl(trim(value), true, d);
+    case 'O':
+      return (d.owner = parse_account(value)).has_value();
+    case 'G':
+      return (d.group = parse_account(value)).has_value();
+    case 'D':
+      return parse_acl(trim(value), false, d);
+    default:
+      return parse_acl(trim(value), true, d);
   }
 }
 

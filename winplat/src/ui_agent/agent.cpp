@@ -19,8 +19,7 @@ bool rule_matches(const RuleBlock& b, const Prompt& p) {
   if (r.session && *r.session != p.session) return false;
   if (!pattern_matches(r.caption, p.caption) || !pattern_matches(r.text, p.text)) return false;
   if (p.kind == "dialog" && !pattern_matches(r.dialog, p.dialog)) return false;
-  if (r.answer && !p.buttons.empty() &&
-      std::find(p.buttons.begin(), p.buttons.end(), *r.answer) == p.buttons.end())
+  if (r.answer && !p.buttons.empty() && std::find(p.buttons.begin(), p.buttons.end(), *r.answer) == p.buttons.end())
     return false;
   return true;
 }

@@ -19,7 +19,7 @@ struct Prompt {
 };
 
 struct Decision {
-  int rule = 0;  // 0: no rule matched
+  int rule = 0;               // 0: no rule matched
   std::optional<int> answer;  // nullopt: nobody answers
   std::vector<std::u16string> steps;
   DWORD delay_ms = 0;

@@ -1,8 +1,8 @@
 // SendMessageTimeoutW to HWND_BROADCAST: no top-level windows exist, so the message is recorded (in this
 // process's list and the machine's ui.log) and every window has "answered".
-#include <winuser.h>
 #include <winplat/control.h>
 #include <winplat/ui_agent_control.h>
+#include <winuser.h>
 
 #include <mutex>
 
@@ -31,7 +31,8 @@ std::string message_name(UINT msg) { return msg == WM_DEVMODECHANGE ? " (WM_DEVM
 
 void record(UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeout) {
   winplat::RecordedBroadcast b{msg, wParam, lParam, {}, flags, timeout};
-  if (msg == WM_DEVMODECHANGE && lParam) b.text = std::u16string(winplat::wview(reinterpret_cast<const WCHAR*>(lParam)));
+  if (msg == WM_DEVMODECHANGE && lParam)
+    b.text = std::u16string(winplat::wview(reinterpret_cast<const WCHAR*>(lParam)));
   winplat::ui_agent::append_ui_log(winplat::machine::identity().session,
                                    {{"kind", "broadcast"},
                                     {"message", std::to_string(msg) + message_name(msg)},

@@ -14,9 +14,18 @@ struct Named {
   const char* name;
 };
 constexpr Named kButtons[] = {
-    {IDOK, "IDOK"},         {IDCANCEL, "IDCANCEL"},     {IDABORT, "IDABORT"},       {IDRETRY, "IDRETRY"},
-    {IDIGNORE, "IDIGNORE"}, {IDYES, "IDYES"},           {IDNO, "IDNO"},             {IDCLOSE, "IDCLOSE"},
-    {IDHELP, "IDHELP"},     {IDTRYAGAIN, "IDTRYAGAIN"}, {IDCONTINUE, "IDCONTINUE"}, {IDTIMEOUT, "IDTIMEOUT"},
+    {IDOK, "IDOK"},
+    {IDCANCEL, "IDCANCEL"},
+    {IDABORT, "IDABORT"},
+    {IDRETRY, "IDRETRY"},
+    {IDIGNORE, "IDIGNORE"},
+    {IDYES, "IDYES"},
+    {IDNO, "IDNO"},
+    {IDCLOSE, "IDCLOSE"},
+    {IDHELP, "IDHELP"},
+    {IDTRYAGAIN, "IDTRYAGAIN"},
+    {IDCONTINUE, "IDCONTINUE"},
+    {IDTIMEOUT, "IDTIMEOUT"},
     {IDASYNC, "IDASYNC"},
 };
 

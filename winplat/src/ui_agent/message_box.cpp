@@ -13,13 +13,8 @@ namespace {
 
 // The buttons of MB_OK .. MB_CANCELTRYCONTINUE, left to right.
 const std::vector<int> kButtonsOfType[] = {
-    {IDOK},
-    {IDOK, IDCANCEL},
-    {IDABORT, IDRETRY, IDIGNORE},
-    {IDYES, IDNO, IDCANCEL},
-    {IDYES, IDNO},
-    {IDRETRY, IDCANCEL},
-    {IDCANCEL, IDTRYAGAIN, IDCONTINUE},
+    {IDOK},        {IDOK, IDCANCEL},    {IDABORT, IDRETRY, IDIGNORE},       {IDYES, IDNO, IDCANCEL},
+    {IDYES, IDNO}, {IDRETRY, IDCANCEL}, {IDCANCEL, IDTRYAGAIN, IDCONTINUE},
 };
 
 std::string hex8(DWORD v) {
@@ -72,12 +67,9 @@ int default_button(UINT style) {
 BoxResult show_box(const BoxRequest& request) {
   auto buttons = box_buttons(request.style);
   BoxResult result = decide(request, buttons, default_button(request.style));
-  LogFields fields = {{"kind", request.kind},
-                      {"caption", to_utf8(request.caption)},
-                      {"text", to_utf8(request.text)},
-                      {"style", hex8(request.style)},
-                      {"answer", describe_button(result.answer)},
-                      {"by", result.by}};
+  LogFields fields = {
+      {"kind", request.kind},         {"caption", to_utf8(request.caption)},      {"text", to_utf8(request.text)},
+      {"style", hex8(request.style)}, {"answer", describe_button(result.answer)}, {"by", result.by}};
   if (!request.wait) fields.emplace_back("wait", "no");
   append_ui_log(request.session, fields);
   return result;

@@ -57,7 +57,9 @@ int WINAPI MessageBoxExW(HWND, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType, WO
   return show_wide(lpText, lpCaption, uType, std::nullopt);
 }
 
-int WINAPI MessageBoxA(HWND, LPCSTR lpText, LPCSTR lpCaption, UINT uType) { return show_ansi(lpText, lpCaption, uType); }
+int WINAPI MessageBoxA(HWND, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
+  return show_ansi(lpText, lpCaption, uType);
+}
 
 int WINAPI MessageBoxExA(HWND, LPCSTR lpText, LPCSTR lpCaption, UINT uType, WORD) {
   return show_ansi(lpText, lpCaption, uType);

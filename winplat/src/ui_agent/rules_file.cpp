@@ -48,13 +48,33 @@ struct Key {
 };
 constexpr Key kKeys[] = {
     {"id", [](AgentRule& r, std::string_view v) { return parse_number(v, r.id); }},
-    {"kind", [](AgentRule& r, std::string_view v) { r.kind = std::string(v); return true; }},
+    {"kind",
+     [](AgentRule& r, std::string_view v) {
+       r.kind = std::string(v);
+       return true;
+     }},
     {"session", read_session},
-    {"caption", [](AgentRule& r, std::string_view v) { r.caption = from_utf8(v); return true; }},
-    {"text", [](AgentRule& r, std::string_view v) { r.text = from_utf8(v); return true; }},
-    {"dialog", [](AgentRule& r, std::string_view v) { r.dialog = from_utf8(v); return true; }},
+    {"caption",
+     [](AgentRule& r, std::string_view v) {
+       r.caption = from_utf8(v);
+       return true;
+     }},
+    {"text",
+     [](AgentRule& r, std::string_view v) {
+       r.text = from_utf8(v);
+       return true;
+     }},
+    {"dialog",
+     [](AgentRule& r, std::string_view v) {
+       r.dialog = from_utf8(v);
+       return true;
+     }},
     {"answer", read_answer},
-    {"do", [](AgentRule& r, std::string_view v) { r.steps.push_back(from_utf8(v)); return true; }},
+    {"do",
+     [](AgentRule& r, std::string_view v) {
+       r.steps.push_back(from_utf8(v));
+       return true;
+     }},
     {"times", [](AgentRule& r, std::string_view v) { return parse_number(v, r.times); }},
     {"used", [](AgentRule& r, std::string_view v) { return parse_number(v, r.used); }},
     {"delay", [](AgentRule& r, std::string_view v) { return parse_number(v, r.delay_ms); }},

@@ -11,8 +11,8 @@
 namespace winplat::ui_agent {
 
 struct RuleBlock {
-  AgentRule rule;  // id is the block's own id= or its position
-  bool valid = true;  // false: a value could not be read; the rule never matches
+  AgentRule rule;         // id is the block's own id= or its position
+  bool valid = true;      // false: a value could not be read; the rule never matches
   size_t first_line = 0;  // the "[rule]" line
   size_t end_line = 0;    // one past the block's last line
 };

@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <unistd.h>
-
 #include <winuser.h>
 
 #include <chrono>

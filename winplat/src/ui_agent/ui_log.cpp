@@ -1,9 +1,8 @@
 #include "ui_agent/ui_log.h"
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 #include <winplat/ui_agent_control.h>
 
 #include <cstdlib>
@@ -91,11 +90,20 @@ std::string escape_field(std::string_view value) {
   std::string out;
   for (char c : value) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
     }
   }
   return out;

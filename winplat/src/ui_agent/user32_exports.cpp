@@ -5,14 +5,14 @@
 
 namespace {
 
-const bool g_user32 = winplat::modules::register_virtual_exports(
-    u"user32.dll", {
-                       {"MessageBoxW", &MessageBoxW},
-                       {"MessageBoxA", &MessageBoxA},
-                       {"MessageBoxExW", &MessageBoxExW},
-                       {"MessageBoxExA", &MessageBoxExA},
-                       {"MessageBoxTimeoutW", &MessageBoxTimeoutW},
-                       {"SendMessageTimeoutW", &SendMessageTimeoutW},
-                   });
+const bool g_user32 =
+    winplat::modules::register_virtual_exports(u"user32.dll", {
+                                                                  {"MessageBoxW", &MessageBoxW},
+                                                                  {"MessageBoxA", &MessageBoxA},
+                                                                  {"MessageBoxExW", &MessageBoxExW},
+                                                                  {"MessageBoxExA", &MessageBoxExA},
+                                                                  {"MessageBoxTimeoutW", &MessageBoxTimeoutW},
+                                                                  {"SendMessageTimeoutW", &SendMessageTimeoutW},
+                                                              });
 
 }  // namespace

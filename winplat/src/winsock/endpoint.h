@@ -20,9 +20,9 @@ struct Endpoint {
   bool operator==(const Endpoint&) const = default;
 };
 
-bool is_any(const Endpoint& e);       // 0.0.0.0 or ::
-bool is_loopback(const Endpoint& e);  // 127.0.0.0/8 or ::1
-bool is_broadcast(const Endpoint& e); // 255.255.255.255
+bool is_any(const Endpoint& e);        // 0.0.0.0 or ::
+bool is_loopback(const Endpoint& e);   // 127.0.0.0/8 or ::1
+bool is_broadcast(const Endpoint& e);  // 255.255.255.255
 Endpoint loopback(Family f, uint16_t port = 0);
 Endpoint any_address(Family f, uint16_t port = 0);
 bool same_address(const Endpoint& a, const Endpoint& b);

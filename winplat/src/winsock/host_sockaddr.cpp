@@ -17,7 +17,7 @@ HostAddress to_host(const Endpoint& e) {
     sockaddr_in6 in6{};
     in6.sin6_family = AF_INET6;
     in6.sin6_port = htons(e.port);
-    in6.sin6_flowinfo = htonl(e.flowinfo);
+    in6.sin6_flowinfo = e.flowinfo;
     in6.sin6_scope_id = e.scope_id;
     std::memcpy(&in6.sin6_addr, e.addr.data(), 16);
     std::memcpy(&a.storage, &in6, sizeof in6);
@@ -33,7 +33,7 @@ Endpoint from_host(const HostAddress& a) {
     std::memcpy(&in6, &a.storage, sizeof in6);
     e.family = Family::v6;
     e.port = ntohs(in6.sin6_port);
-    e.flowinfo = ntohl(in6.sin6_flowinfo);
+    e.flowinfo = in6.sin6_flowinfo;
     e.scope_id = in6.sin6_scope_id;
     std::memcpy(e.addr.data(), &in6.sin6_addr, 16);
   } else {

@@ -1,5 +1,7 @@
 // The host side of sockets: creation, binding to the loopback interface, connections and options.
 // Only loopback addresses are ever bound or connected here.
+#include "winsock/host_socket.h"
+
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -10,7 +12,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "winsock/host_socket.h"
 #include "winsock/host_sockaddr.h"
 
 namespace winplat::ws::host {
@@ -23,9 +24,9 @@ struct OptionName {
   int level, name;
 };
 constexpr OptionName kOptions[] = {
-    {Option::keep_alive, SOL_SOCKET, SO_KEEPALIVE},     {Option::broadcast, SOL_SOCKET, SO_BROADCAST},
-    {Option::receive_buffer, SOL_SOCKET, SO_RCVBUF},    {Option::send_buffer, SOL_SOCKET, SO_SNDBUF},
-    {Option::no_delay, IPPROTO_TCP, TCP_NODELAY},       {Option::v6_only, IPPROTO_IPV6, IPV6_V6ONLY},
+    {Option::keep_alive, SOL_SOCKET, SO_KEEPALIVE},         {Option::broadcast, SOL_SOCKET, SO_BROADCAST},
+    {Option::receive_buffer, SOL_SOCKET, SO_RCVBUF},        {Option::send_buffer, SOL_SOCKET, SO_SNDBUF},
+    {Option::no_delay, IPPROTO_TCP, TCP_NODELAY},           {Option::v6_only, IPPROTO_IPV6, IPV6_V6ONLY},
     {Option::out_of_band_inline, SOL_SOCKET, SO_OOBINLINE},
 };
 
@@ -116,14 +117,18 @@ int get_option(int fd, Option option, int& value) {
 }
 
 int set_linger(int fd, bool on, int seconds) {
-  struct linger l{on ? 1 : 0, seconds};
+  struct linger l {
+    on ? 1 : 0, seconds
+  };
   return result(::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l));
 }
 
 int set_timeout(int fd, bool receive, std::chrono::nanoseconds timeout) {
   auto us = std::chrono::duration_cast<std::chrono::microseconds>(timeout).count();
   if (timeout.count() > 0 && us == 0) us = 1;  // a tiny time-out must not become "none"
-  struct timeval tv{static_cast<time_t>(us / 1000000), static_cast<suseconds_t>(us % 1000000)};
+  struct timeval tv {
+    static_cast<time_t>(us / 1000000), static_cast<suseconds_t>(us % 1000000)
+  };
   return result(::setsockopt(fd, SOL_SOCKET, receive ? SO_RCVTIMEO : SO_SNDTIMEO, &tv, sizeof tv));
 }
 

@@ -39,9 +39,12 @@ struct Socket {
   std::optional<Endpoint> local;  // simulated local endpoint once bound
   std::optional<Endpoint> peer;   // simulated peer once connected
   std::optional<ports::Claim> claim;
+  uint16_t host_port = 0;  // the host loopback port, once bound
   bool reuse_address = false, exclusive_address = false, broadcast = false, v6_only = true;
   DWORD receive_timeout = 0, send_timeout = 0;
   int receive_buffer = 0, send_buffer = 0;  // as set; 0 = never set
+  bool linger_on = false;
+  u_short linger_seconds = 0;
 
   std::atomic<bool> closed{false};  // closesocket ran; calls still in progress fail with WSAEINTR
 };
@@ -61,9 +64,19 @@ bool started();
 // The common entry check: WSANOTINITIALISED, then WSAENOTSOCK; nullptr with the last error set.
 SocketPtr entry_socket(SOCKET s);
 
+// Binds the host socket to loopback once (a failed simulated bind may be retried); 0 or a WSA error.
+int bind_host(Socket& s);
+// Records the simulated local endpoint `sim` (port 0: a dynamic one) for the host port; 0 or a WSA error.
+int bind_simulated(Socket& s, Endpoint sim);
 // Gives the socket a local endpoint if it has none: the host socket is bound to loopback and the
 // simulated wildcard address with a free dynamic port is recorded. 0 or a WSA error. Caller holds lock.
 int ensure_bound(Socket& s);
+
+// Settles a pending connect from the host socket's state: connected, failed (connect_error set), or
+// still pending. `signalled` tells that a poll found the socket writable or in error. Caller holds lock.
+void settle_connect(Socket& s, bool signalled);
+// The same after a poll of its own that does not wait.
+void check_connect(Socket& s);
 
 // For accept/recvfrom: the simulated endpoint behind a host peer (a bound port maps back to its
 // simulated port; anything else stays as it is).

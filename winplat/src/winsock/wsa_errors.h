@@ -13,6 +13,11 @@ inline int fail(int wsa_error) {
   SetLastError(static_cast<DWORD>(wsa_error));
   return SOCKET_ERROR;
 }
+// Sets the last error and returns it (the functions that return their error: getaddrinfo...).
+inline int report(int wsa_error) {
+  SetLastError(static_cast<DWORD>(wsa_error));
+  return wsa_error;
+}
 inline SOCKET fail_socket(int wsa_error) {
   SetLastError(static_cast<DWORD>(wsa_error));
   return INVALID_SOCKET;

@@ -1,10 +1,10 @@
 #include "wts/session_table.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <strings.h>
-
 #include <cstring>
 
 #include "base/machine.h"

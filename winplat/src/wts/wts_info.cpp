@@ -52,22 +52,37 @@ struct InfoValue {
   size_t width = 0;  // 0: text
 };
 
+InfoValue text(std::u16string s) { return {std::move(s)}; }
+InfoValue number(DWORD v, size_t width) { return {u"", v, width}; }
+
+struct InfoRow {
+  WTS_INFO_CLASS info;
+  InfoValue (*value)(const Session&);
+};
+const InfoRow kInfo[] = {
+    {WTSInitialProgram, [](const Session&) { return text(u""); }},
+    {WTSApplicationName, [](const Session&) { return text(u""); }},
+    {WTSWorkingDirectory, [](const Session&) { return text(u""); }},
+    {WTSOEMId, [](const Session&) { return text(u""); }},
+    {WTSSessionId, [](const Session& s) { return number(s.id, sizeof(DWORD)); }},
+    {WTSUserName, [](const Session& s) { return text(s.user); }},
+    {WTSWinStationName, [](const Session& s) { return text(s.station); }},
+    // Local accounts belong to the computer; a session without a user has no domain.
+    {WTSDomainName, [](const Session& s) { return text(s.user.empty() ? u"" : computer_name()); }},
+    {WTSConnectState, [](const Session& s) { return number(static_cast<DWORD>(s.state), sizeof(DWORD)); }},
+    {WTSClientBuildNumber, [](const Session&) { return number(0, sizeof(DWORD)); }},
+    {WTSClientName, [](const Session& s) { return text(s.client); }},
+    {WTSClientDirectory, [](const Session&) { return text(u""); }},
+    {WTSClientProductId, [](const Session&) { return number(0, sizeof(USHORT)); }},
+    {WTSClientHardwareId, [](const Session&) { return number(0, sizeof(DWORD)); }},
+    // 0 the console, 2 a remote desktop client.
+    {WTSClientProtocolType, [](const Session& s) { return number(s.client.empty() ? 0 : 2, sizeof(USHORT)); }},
+};
+
 std::optional<InfoValue> info_value(const Session& s, WTS_INFO_CLASS c) {
-  bool remote = !s.client.empty();
-  switch (c) {
-    case WTSInitialProgram: case WTSApplicationName: case WTSWorkingDirectory: case WTSOEMId:
-    case WTSClientDirectory: return InfoValue{};
-    case WTSUserName: return InfoValue{s.user};
-    case WTSWinStationName: return InfoValue{s.station};
-    case WTSDomainName: return InfoValue{s.user.empty() ? u"" : computer_name()};
-    case WTSClientName: return InfoValue{s.client};
-    case WTSSessionId: return InfoValue{u"", s.id, sizeof(DWORD)};
-    case WTSConnectState: return InfoValue{u"", static_cast<DWORD>(s.state), sizeof(DWORD)};
-    case WTSClientBuildNumber: case WTSClientHardwareId: return InfoValue{u"", 0, sizeof(DWORD)};
-    case WTSClientProductId: return InfoValue{u"", 0, sizeof(USHORT)};
-    case WTSClientProtocolType: return InfoValue{u"", remote ? 2u : 0u, sizeof(USHORT)};  // 0 console, 2 RDP
-    default: return std::nullopt;
-  }
+  for (const auto& row : kInfo)
+    if (row.info == c) return row.value(s);
+  return std::nullopt;
 }
 
 BOOL query(DWORD id, WTS_INFO_CLASS c, LPWSTR* out, DWORD* bytes_out) {
@@ -101,8 +116,8 @@ BOOL WINAPI WTSEnumerateSessionsW(HANDLE hServer, DWORD Reserved, DWORD Version,
   }
 }
 
-BOOL WINAPI WTSQuerySessionInformationW(HANDLE hServer, DWORD SessionId, WTS_INFO_CLASS WTSInfoClass,
-                                        LPWSTR* ppBuffer, DWORD* pBytesReturned) {
+BOOL WINAPI WTSQuerySessionInformationW(HANDLE hServer, DWORD SessionId, WTS_INFO_CLASS WTSInfoClass, LPWSTR* ppBuffer,
+                                        DWORD* pBytesReturned) {
   if (hServer != WTS_CURRENT_SERVER_HANDLE) return fail(ERROR_INVALID_HANDLE);
   if (!ppBuffer || !pBytesReturned) return fail(ERROR_INVALID_PARAMETER);
   try {

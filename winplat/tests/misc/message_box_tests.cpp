@@ -20,13 +20,12 @@ using testkit::u8;
 
 static_assert(MB_OK == 0 && MB_OKCANCEL == 1 && MB_ABORTRETRYIGNORE == 2 && MB_YESNOCANCEL == 3 && MB_YESNO == 4 &&
               MB_RETRYCANCEL == 5 && MB_CANCELTRYCONTINUE == 6);
-static_assert(MB_ICONHAND == 0x10 && MB_ICONQUESTION == 0x20 && MB_ICONEXCLAMATION == 0x30 &&
-              MB_ICONASTERISK == 0x40);
-static_assert(MB_DEFBUTTON2 == 0x100 && MB_DEFBUTTON3 == 0x200 && MB_DEFBUTTON4 == 0x300 &&
-              MB_SYSTEMMODAL == 0x1000 && MB_TASKMODAL == 0x2000 && MB_SETFOREGROUND == 0x10000 &&
-              MB_TOPMOST == 0x40000 && MB_SERVICE_NOTIFICATION == 0x200000);
-static_assert(IDOK == 1 && IDCANCEL == 2 && IDABORT == 3 && IDRETRY == 4 && IDIGNORE == 5 && IDYES == 6 &&
-              IDNO == 7 && IDTRYAGAIN == 10 && IDCONTINUE == 11 && IDTIMEOUT == 32000);
+static_assert(MB_ICONHAND == 0x10 && MB_ICONQUESTION == 0x20 && MB_ICONEXCLAMATION == 0x30 && MB_ICONASTERISK == 0x40);
+static_assert(MB_DEFBUTTON2 == 0x100 && MB_DEFBUTTON3 == 0x200 && MB_DEFBUTTON4 == 0x300 && MB_SYSTEMMODAL == 0x1000 &&
+              MB_TASKMODAL == 0x2000 && MB_SETFOREGROUND == 0x10000 && MB_TOPMOST == 0x40000 &&
+              MB_SERVICE_NOTIFICATION == 0x200000);
+static_assert(IDOK == 1 && IDCANCEL == 2 && IDABORT == 3 && IDRETRY == 4 && IDIGNORE == 5 && IDYES == 6 && IDNO == 7 &&
+              IDTRYAGAIN == 10 && IDCONTINUE == 11 && IDTIMEOUT == 32000);
 
 namespace {
 
@@ -68,8 +67,7 @@ TEST_F(MessageBoxTest, RuleAnswersAndTheUiLogRecordsTheBox) {
   int rule = testkit::AnswerBox(u"replace the tape", IDNO, 1);
   EXPECT_EQ(MessageBoxW(nullptr, u"Replace the tape cassette?", u"ORBELL VT-M3100", MB_YESNO | MB_ICONQUESTION), IDNO);
   // The rule answered once; the next box falls to its default button.
-  EXPECT_EQ(MessageBoxW(nullptr, u"Replace the tape cassette?", u"ORBELL VT-M3100", MB_YESNO | MB_ICONQUESTION),
-            IDYES);
+  EXPECT_EQ(MessageBoxW(nullptr, u"Replace the tape cassette?", u"ORBELL VT-M3100", MB_YESNO | MB_ICONQUESTION), IDYES);
 
   auto log = testkit::UiLogOf("messagebox");
   ASSERT_EQ(log.size(), 2u);
@@ -98,9 +96,9 @@ TEST_F(MessageBoxTest, PatternsMatchTextAndCaptionWithoutCase) {
     const char* text;
     bool matches;
   } cases[] = {
-      {"*", "tape", "Printer", "The tape is empty.", true},          // substring
-      {"*", "TAPE", "Printer", "The tape is empty.", true},          // without case
-      {"*", "tape*", "Printer", "The tape is empty.", false},        // a wildcard pattern covers the whole text
+      {"*", "tape", "Printer", "The tape is empty.", true},    // substring
+      {"*", "TAPE", "Printer", "The tape is empty.", true},    // without case
+      {"*", "tape*", "Printer", "The tape is empty.", false},  // a wildcard pattern covers the whole text
       {"*", "*tape*", "Printer", "The tape is empty.", true},
       {"*", "The ?ape is empty.", "Printer", "The tape is empty.", true},
       {"*", "Line one*line two", "Printer", "Line one\r\nLine two", true},  // '*' spans the line break

@@ -178,10 +178,14 @@ TEST_F(SessionTest, ProcessSessionsOfThisAndOtherProcesses) {
   EXPECT_EQ(session, 1u);
 
   // A child started for session 2, as CreateProcessAsUserW would start it.
+  std::filesystem::path started = root() / "child-started";
   std::filesystem::path release = root() / "release-child";
   ::setenv("ORBELL_SESSION", "2", 1);
-  auto child = testkit::start_child("wait_for_release", {release.string()});
+  auto child = testkit::start_child("wait_for_release", {started.string(), release.string()});
   ::unsetenv("ORBELL_SESSION");
+  // Until the child runs its own program, its process still shows the parent's start-up environment.
+  for (int i = 0; i < 1000 && !std::filesystem::exists(started); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   session = 99;
   EXPECT_TRUE(ProcessIdToSessionId(static_cast<DWORD>(child.pid), &session));
   EXPECT_EQ(session, 2u);
@@ -195,8 +199,9 @@ TEST_F(SessionTest, ProcessSessionsOfThisAndOtherProcesses) {
 }
 
 TESTKIT_CHILD(wait_for_release) {
+  std::ofstream(args.at(0)).put('x');
   // Bounded: a parent that failed before releasing the child does not leave it behind.
-  for (int i = 0; i < 1000 && !std::filesystem::exists(args.at(0)); ++i)
+  for (int i = 0; i < 1000 && !std::filesystem::exists(args.at(1)); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   return 0;
 }

@@ -28,8 +28,8 @@ struct HeaderCase {
 TEST(MODEL_SUITE(CheckDevModeHeader), ReportsOneBitPerFault) {
   const HeaderCase cases[] = {
       {"the driver's own", [](auto&) {}, u"Label Printer", 0},
-      {"spec version 0x400", [](auto& b) { SetFieldAt(b.data(), 64, 2, 0x400); }, nullptr, 0x01},
-      {"driver version 0x534", [](auto& b) { SetFieldAt(b.data(), 66, 2, 0x534); }, nullptr, 0x02},
+      {"dmSpecVersion 0x400", [](auto& b) { SetFieldAt(b.data(), 64, 2, 0x400); }, nullptr, 0x01},
+      {"dmDriverVersion 0x534", [](auto& b) { SetFieldAt(b.data(), 66, 2, 0x534); }, nullptr, 0x02},
       {"dmSize 156 (ANSI)", [](auto& b) { SetFieldAt(b.data(), 68, 2, 156); }, nullptr, 0x04 | 0x10},
       {"dmDriverExtra of the other model", [](auto& b) { SetFieldAt(b.data(), 70, 2, A ? 2456 : 2472); }, nullptr,
        0x08 | 0x10},

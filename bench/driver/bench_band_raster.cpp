@@ -1,0 +1,131 @@
+// SendBandRaster on a landscape 1 m label across 24 mm tape (full of dots, and mostly blank), timed
+// beside a plain transpose of the same bitmap. Output goes to a real spool job on a temporary machine.
+#include <windows.h>
+#include <winspool.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include <winplat/control.h>
+
+#include "driver/common/devmode.h"
+#include "driver/gdi/band_raster.h"
+#include "driver/gdi/spool_buffer.h"
+#include "testkit/spool.h"
+
+namespace {
+
+// Reference kernel: 8 rows of one column byte into 8 bytes of 8 lines.
+inline uint64_t RefTranspose(uint64_t x) {
+  uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAull;
+  x ^= t ^ (t << 7);
+  t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCull;
+  x ^= t ^ (t << 14);
+  t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ull;
+  return x ^ t ^ (t << 28);
+}
+
+void RefTransposePage(const BYTE* bits, int rowBytes, int rows, BYTE* out) {
+  int B = rows / 8;
+  for (int c = 0; c < rowBytes; ++c)
+    for (int i = 0; i < B; ++i) {
+      uint64_t x = 0;
+      for (int j = 0; j < 8; ++j) x |= static_cast<uint64_t>(bits[(8 * i + j) * rowBytes + c]) << (8 * j);
+      x = RefTranspose(x);
+      for (int k = 0; k < 8; ++k) out[(8 * c + k) * B + (B - 1 - i)] = static_cast<BYTE>(x >> (8 * (7 - k)));
+    }
+}
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+struct Page {
+  int width, height;  // dots along and across the tape
+  std::vector<BYTE> bits;
+  int rowBytes;
+};
+
+Page MakePage(int dpi, bool full) {
+  Page p{dpi * 10000 / 254 / 32 * 32, (240 * dpi / 254 + 7) / 8 * 8, {}, 0};
+  p.rowBytes = p.width / 8;
+  p.bits.assign(static_cast<size_t>(p.rowBytes) * p.height, 0xFF);
+  for (size_t i = 0; i < p.bits.size(); ++i)
+    if (full || i % 997 == 0) p.bits[i] = static_cast<BYTE>(0x5A ^ i);
+  return p;
+}
+
+// With `spooler` false the job's write-failed bit is set: every byte is still converted and buffered,
+// but none reaches WritePrinter, so the figure is the conversion's own.
+double TimeSend(PDEV* pdev, const Page& page, std::vector<BYTE>& bitmap, int reps, bool spooler) {
+  auto total = std::chrono::steady_clock::duration{};
+  pdev->out.state = spooler ? 0 : kOutWriteFailed;
+  for (int r = 0; r < reps; ++r) {
+    bitmap = page.bits;  // the sender inverts in place
+    pdev->bandBitmap = BITMAP_DESC{0, bitmap.data(), page.width, page.height, page.rowBytes, page.height};
+    pdev->bands[0] = BAND_ENTRY{0, 0, page.width, page.height, page.width, page.height, page.rowBytes, 1};
+    auto t0 = std::chrono::steady_clock::now();
+    SendBandRaster(pdev);
+    FlushSpoolBuffer(pdev);
+    total += std::chrono::steady_clock::now() - t0;
+  }
+  return Seconds(total) / reps;
+}
+
+double TimeReference(const Page& page, int reps) {
+  std::vector<BYTE> out(page.bits.size());
+  auto t0 = std::chrono::steady_clock::now();
+  for (int r = 0; r < reps; ++r) RefTransposePage(page.bits.data(), page.rowBytes, page.height, out.data());
+  volatile BYTE sink = out[out.size() / 2];
+  (void)sink;
+  return Seconds(std::chrono::steady_clock::now() - t0) / reps;
+}
+
+}  // namespace
+
+int main() {
+  std::string root = (std::filesystem::temp_directory_path() / "orbell-bench-XXXXXX").string();
+  if (!::mkdtemp(root.data())) return 1;
+  winplat::UseMachine(root);
+  std::u16string name = testkit::create_test_printer(u"Bench Printer");
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(name.data(), &printer, nullptr)) return 1;
+  DOC_INFO_1W doc{const_cast<LPWSTR>(u"bench"), nullptr, const_cast<LPWSTR>(u"RAW")};
+  if (!StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&doc))) return 1;
+
+  auto pdev = std::make_unique<PDEV>();
+  std::memset(pdev.get(), 0, sizeof(PDEV));
+  pdev->leadingSignature = pdev->trailingSignature = kPdevSignature;
+  pdev->size = kPdevSize;
+  BuildDefaultDevMode(&pdev->devmode, nullptr, u"Bench Printer");
+  pdev->dm = &pdev->devmode.dm;
+  pdev->dm->dmPublic.dmPaperSize = 263;  // 24 mm
+  pdev->dm->autoCutAtEnd = 0;
+  std::vector<BYTE> region(kOutputRegionSize), work(kWorkBufferSize), bitmap;
+  pdev->out = OUTPUT_BUFFER{region.data(), kOutputCapacity, 0, 0, 0};
+  pdev->workBuffer = work.data();
+  pdev->surfaceKind = kSurfaceBandBitmap;
+  pdev->orientationCopy = 2;
+  pdev->printer = printer;
+  pdev->headerSent = 1;
+
+  int dpi = kModelA ? 300 : 360;
+  const int reps = 20;
+  for (bool full : {true, false}) {
+    Page page = MakePage(dpi, full);
+    double ref = TimeReference(page, reps);
+    double alone = TimeSend(pdev.get(), page, bitmap, reps, false);
+    double spooled = TimeSend(pdev.get(), page, bitmap, reps, true);
+    std::printf("%s %d dpi, %s page (%d x %d): reference transpose %.3f ms; SendBandRaster %.3f ms (ratio %.2f), "
+                "with spool writes %.3f ms (ratio %.2f)\n",
+                kModelA ? "model A" : "model B", dpi, full ? "full" : "mostly blank", page.width, page.height,
+                ref * 1e3, alone * 1e3, ref / alone, spooled * 1e3, ref / spooled);
+  }
+  EndDocPrinter(printer);
+  ClosePrinter(printer);
+  std::filesystem::remove_all(root);
+  return 0;
+}

@@ -1,0 +1,42 @@
+// The raster command that carries one line of dots across the tape, the line operations applied
+// before a line goes out, and the short packets around a label.
+#pragma once
+#include <windows.h>
+
+#include "driver/gdi/pdev.h"
+
+inline constexpr int kRasterLineHeader = 8;
+
+// dpi of the record's resolution row; -1 when the index names no row.
+int RecordDpi(const PDEV* p);
+// The printer's density byte for a resolution: 0 where the printer takes its own default (300 dpi).
+BYTE RasterDensity(int dpi);
+int CentreStripeWidth(int dpi);  // 0: no stripe
+int TenMillimetreLines(int dpi);
+int CentreStripeHalfWidth(int dpi);  // ((dpi x 20 / 254) + 1) / 2
+
+// ESC '.' 0 v h 1 dots(16) then the line's bytes.
+BOOL WriteRasterLine(PDEV* p, const BYTE* line, int dots);
+// Dot k of the a-dot source becomes dot a - 1 - k, moved b dots right in dst. Nothing when b lies past
+// the line. Returns src.
+const BYTE* MirrorRasterLine(const BYTE* src, int a, BYTE* dst, int b);
+// Clears the resolution's stripe width from dot (a + 1) / 2 - h on: the tape's centre seam carries no dots.
+BYTE* BlankCentreStripe(BYTE* line, int a, int h, int dpi);
+// Shifts an a-dot line left by its 8n - a leading pad bits.
+void DropPadBits(BYTE* line, int a);
+// Clears (b + 7) / 8 bytes of dst and writes the a-dot source shifted right by c dots.
+void ShiftedPlacement(const BYTE* src, int a, BYTE* dst, int b, int c);
+// The source (mirrored with offset n when asked) with its first n dots cleared; dst is clear before.
+void BlankStartPlacement(const BYTE* src, int a, BYTE* dst, int n, bool mirror);
+
+// Margins of the special tapes, in dots at the record's resolution.
+int BlankWidth275(const PDEV* p);
+int LineWidth276(const PDEV* p);
+int Shift276(const PDEV* p);
+
+// Packets around a label.
+BOOL WriteLabelLengthPacket(PDEV* p, UINT32 lines);
+BOOL WriteLeadPacket(PDEV* p, UINT32 lead);
+BOOL WriteBlankFeed(PDEV* p, UINT16 lines);
+BOOL WritePageEnd(PDEV* p);
+BOOL WriteJobEnd(PDEV* p);

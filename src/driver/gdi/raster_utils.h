@@ -1,0 +1,36 @@
+// Pure raster routines of the band sender: the 8 by 8 transpose that turns page columns into tape
+// lines, inversion, the blank-line test and PackBits.
+#pragma once
+#include <windows.h>
+
+#include <cstddef>
+
+#include "driver/gdi/pdev.h"
+
+// Columns 8c..8c+7 of the 1-bit bitmap become 8 lines of B bytes at out (line k = column 8c + k, at
+// out + k * B). Each line runs from row 8B - 1 up to row 0: the tape prints the page's bottom edge first.
+void TransposeBand8x8(const BITMAP_DESC* bitmap, BYTE* out, int c, int rowBytes, int B);
+// The same 8 lines of D dots each, already shifted so that dot 0 is page row D - 1 and dot D - 1 row 0
+// (the pad bits of the last byte are 0): TransposeBand8x8 followed by dropping 8B - D leading bits,
+// with the shift folded into which rows each block gathers.
+void TransposeColumnsBottomUp(const BITMAP_DESC* bitmap, BYTE* out, int c, int D);
+// The 8 by 8 bit transpose of a 64-bit block: bit c of byte r moves to bit r of byte c.
+UINT64 Transpose8x8(UINT64 x);
+
+// 1-bit bitmaps are NOT-ed word by word; 8- and 24-bit ones become 255 minus each byte.
+void InvertBitmap(const BITMAP_DESC* bitmap);
+void InvertBytes(BYTE* p, size_t n);
+void InvertRange(const BITMAP_DESC* bitmap, int line, int first, int last);
+
+// True when the n bytes hold no dot; scans from the end, where a tape line's dots are rarest.
+bool IsBlankLine(const BYTE* p, size_t n);
+// n without the trailing zero bytes.
+size_t TrailingZeroLength(const BYTE* p, size_t n);
+
+// PackBits: runs as (1 - run, byte), literals as (count - 1, bytes...). Returns the output length;
+// the output must hold n + (n + 127) / 128 bytes.
+size_t PackBitsEncode(BYTE* out, const BYTE* in, size_t n);
+// Resumable decoder: *inPos and *outPos are where the previous call stopped (0 at the start). Stops
+// when the input is used up or the output is full. Returns the output position reached.
+size_t PackBitsDecode(const BYTE* in, size_t inLength, BYTE* out, size_t outCapacity, size_t* outPos = nullptr,
+                      size_t* inPos = nullptr);

@@ -1,0 +1,84 @@
+#include "driver/gdi/spool_buffer.h"
+
+#include <cstring>
+
+#include <winspool.h>
+
+UINT32 SpoolBufferCapacity(const PDEV* p) { return p->out.region ? p->out.capacity : 0; }
+
+BYTE* SpoolBufferData(PDEV* p) { return p->out.region + kOutputDataOffset; }
+
+BOOL SpoolWriteLoop(PDEV* p, const void* data, DWORD length) {
+  const BYTE* at = static_cast<const BYTE*>(data);
+  while (length && !SpoolWriteFailed(p)) {
+    DWORD written = 0;
+    if (WritePrinter(p->printer, const_cast<BYTE*>(at), length, &written) && written <= length) {
+      // The spooler may take less than offered; the rest goes in the next call.
+      at += written;
+      length -= written;
+      p->out.state |= kOutWroteSome;
+    } else {
+      p->out.writeError = GetLastError();
+      p->out.state |= kOutWriteFailed;
+    }
+  }
+  return SpoolWriteFailed(p) ? FALSE : TRUE;
+}
+
+BOOL FlushSpoolBuffer(PDEV* p) {
+  if (!p->out.fill) return TRUE;
+  DWORD fill = p->out.fill;
+  p->out.fill = 0;
+  return SpoolWriteLoop(p, SpoolBufferData(p), fill);
+}
+
+BOOL WriteSpoolData(PDEV* p, const void* data, DWORD length) {
+  if (!length) return TRUE;
+  UINT32 capacity = SpoolBufferCapacity(p);
+  if (length > capacity) {
+    if (p->out.fill) FlushSpoolBuffer(p);
+    return SpoolWriteLoop(p, data, length);
+  }
+  // The buffer never fills up completely: a write that would reach the capacity flushes first.
+  if (p->out.fill + length >= capacity) FlushSpoolBuffer(p);
+  std::memcpy(SpoolBufferData(p) + p->out.fill, data, length);
+  p->out.fill += length;
+  return TRUE;
+}
+
+namespace {
+
+bool PiecesAddUp(int count, DWORD total, const SPOOL_PIECE* pieces) {
+  UINT64 sum = 0;
+  for (int i = 0; i < count; ++i) {
+    if (!pieces[i].data) return false;
+    sum += pieces[i].length;
+  }
+  return sum == total;
+}
+
+}  // namespace
+
+BOOL WriteSpoolPieces(PDEV* p, int count, DWORD total, const SPOOL_PIECE* pieces) {
+  if (count < 0 || (count && !pieces) || !PiecesAddUp(count, total, pieces)) return FALSE;
+  UINT32 capacity = SpoolBufferCapacity(p);
+  if (total <= capacity) {
+    if (p->out.fill + total >= capacity && !FlushSpoolBuffer(p)) return FALSE;
+    for (int i = 0; i < count; ++i) {
+      if (!pieces[i].length) continue;
+      std::memcpy(SpoolBufferData(p) + p->out.fill, pieces[i].data, pieces[i].length);
+      p->out.fill += pieces[i].length;
+    }
+    return TRUE;
+  }
+  if (!FlushSpoolBuffer(p)) return FALSE;
+  for (int i = 0; i < count; ++i) SpoolWriteLoop(p, pieces[i].data, pieces[i].length);
+  return SpoolWriteFailed(p) ? FALSE : TRUE;
+}
+
+BOOL WriteSpoolPrefix(PDEV* p, DWORD length) {
+  if (!p->out.region) return TRUE;
+  if (length > p->out.fill) length = p->out.fill;
+  p->out.fill = 0;
+  return SpoolWriteLoop(p, SpoolBufferData(p), length);
+}

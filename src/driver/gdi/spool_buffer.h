@@ -1,0 +1,26 @@
+// The single path of the print stream to the spooler: a per-record buffer that gathers the small
+// packets and raster lines into large WritePrinter calls. The first refused write silences the rest of
+// the job (the spooler has cancelled it or lost the port), so nothing half-written follows.
+#pragma once
+#include <windows.h>
+
+#include "driver/gdi/pdev.h"
+
+struct SPOOL_PIECE {
+  const void* data;
+  DWORD length;
+};
+
+// The record's capacity, 0 while it has no buffer (data then goes straight to the spooler).
+UINT32 SpoolBufferCapacity(const PDEV* p);
+BYTE* SpoolBufferData(PDEV* p);
+// WritePrinter until every byte is taken or a write fails. FALSE exactly when the job's writes failed.
+BOOL SpoolWriteLoop(PDEV* p, const void* data, DWORD length);
+BOOL WriteSpoolData(PDEV* p, const void* data, DWORD length);
+BOOL FlushSpoolBuffer(PDEV* p);
+// Several pieces written as one unit; FALSE without writing when they do not add up to total or a piece
+// before `count` is missing.
+BOOL WriteSpoolPieces(PDEV* p, int count, DWORD total, const SPOOL_PIECE* pieces);
+// Writes the first `length` buffered bytes straight to the spooler and empties the buffer.
+BOOL WriteSpoolPrefix(PDEV* p, DWORD length);
+inline bool SpoolWriteFailed(const PDEV* p) { return (p->out.state & kOutWriteFailed) != 0; }

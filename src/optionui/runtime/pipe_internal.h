@@ -1,0 +1,28 @@
+// Pieces of the pipe listener shared by its files.
+#pragma once
+#include "optionui/runtime/ou_pipe.h"
+
+namespace ou::pipe {
+
+// A connected instance taken over by its worker thread.
+struct Connection {
+  POU_PIPE_LISTENER_INFO listener;
+  OU_PIPE_INSTANCE instance;
+};
+
+bool BuildSecurity(POU_PIPE_LISTENER_INFO listener);
+void FreeSecurity(POU_PIPE_LISTENER_INFO listener);
+
+void ClearInstance(OU_PIPE_INSTANCE& instance);
+bool InstanceLive(const OU_PIPE_INSTANCE& instance);
+// Creates the pipe instance and starts its overlapped connect; false with the last error set.
+bool CreateInstance(POU_PIPE_LISTENER_INFO listener, OU_PIPE_INSTANCE& instance);
+// Flush, disconnect, close, then the event; every step is tried, false when one failed (OU_ERR_IO).
+bool CloseInstance(OU_PIPE_INSTANCE& instance);
+
+DWORD WINAPI WorkerThread(LPVOID connection);
+
+void* Allocate(SIZE_T bytes);
+void Release(void* p);
+
+}  // namespace ou::pipe

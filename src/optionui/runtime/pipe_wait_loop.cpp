@@ -1,0 +1,94 @@
+// The listener's loop: one wait on the stop event, the waiting instances and the running workers;
+// a connected instance goes to a new worker, an ended worker frees its slot, and instances are made
+// again so that every free worker slot has a client waiting for it.
+#include <algorithm>
+
+#include "optionui/runtime/pipe_internal.h"
+
+namespace {
+
+using namespace ou::pipe;
+
+// What each entry of the wait list stands for.
+struct WaitEntry {
+  enum Kind { kStop, kInstance, kWorker } kind;
+  DWORD index;
+};
+
+DWORD BuildWaitList(POU_PIPE_LISTENER_INFO l, WaitEntry* entries) {
+  DWORD n = 0;
+  l->waitList[n] = l->stopEvent;
+  entries[n++] = {WaitEntry::kStop, 0};
+  for (DWORD i = 0; i < l->instanceCount && n <= l->workerCount; ++i) {
+    if (!InstanceLive(l->instances[i])) continue;
+    l->waitList[n] = l->instances[i].event;
+    entries[n++] = {WaitEntry::kInstance, i};
+  }
+  for (DWORD i = 0; i < l->workerCount && n <= l->workerCount; ++i) {
+    if (!l->workers[i]) continue;
+    l->waitList[n] = l->workers[i];
+    entries[n++] = {WaitEntry::kWorker, i};
+  }
+  return n;
+}
+
+BOOL Fail(DWORD code) {
+  CouSetLastError(code);
+  return FALSE;
+}
+
+// Moves the connected instance to a worker thread of its own.
+BOOL StartWorker(POU_PIPE_LISTENER_INFO l, DWORD index) {
+  OU_PIPE_INSTANCE& slot = l->instances[index];
+  auto* c = static_cast<Connection*>(Allocate(sizeof(Connection)));
+  if (!c) return Fail(OU_ERR_NO_MEMORY);
+  c->listener = l;
+  c->instance = slot;
+  ClearInstance(slot);
+  HANDLE thread = CreateThread(nullptr, 0, WorkerThread, c, 0, nullptr);
+  if (!thread) {
+    CloseInstance(c->instance);
+    Release(c);
+    return Fail(OU_ERR_CREATE);
+  }
+  HANDLE* free = std::find(l->workers, l->workers + l->workerCount, nullptr);
+  if (free == l->workers + l->workerCount) return Fail(OU_ERR_UNKNOWN);
+  *free = thread;
+  ++l->runningWorkers;
+  return TRUE;
+}
+
+BOOL ReapWorker(POU_PIPE_LISTENER_INFO l, DWORD slot) {
+  DWORD code = 0;
+  BOOL ok = GetExitCodeThread(l->workers[slot], &code) && CloseHandle(l->workers[slot]);
+  l->workers[slot] = nullptr;
+  --l->runningWorkers;
+  return ok ? TRUE : Fail(OU_ERR_IO);
+}
+
+BOOL Refill(POU_PIPE_LISTENER_INFO l) {
+  DWORD wanted = std::min(l->instanceCount, l->workerCount - l->runningWorkers);
+  DWORD live = static_cast<DWORD>(std::count_if(l->instances, l->instances + l->instanceCount, InstanceLive));
+  for (DWORD i = 0; i < l->instanceCount && live < wanted; ++i) {
+    if (InstanceLive(l->instances[i])) continue;
+    if (!CreateInstance(l, l->instances[i])) return FALSE;
+    ++live;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+DLLEXPORT BOOL WINAPI CouPipeListenerWaitProc(POU_PIPE_LISTENER_INFO listener) {
+  if (!listener) return Fail(OU_ERR_UNKNOWN);
+  WaitEntry entries[1 + OU_PIPE_MAX_WORKERS];
+  for (;;) {
+    DWORD n = BuildWaitList(listener, entries);
+    DWORD r = WaitForMultipleObjects(n, listener->waitList, FALSE, INFINITE);
+    if (r >= WAIT_OBJECT_0 + n) return Fail(OU_ERR_IO);
+    const WaitEntry& hit = entries[r - WAIT_OBJECT_0];
+    if (hit.kind == WaitEntry::kStop) return TRUE;
+    BOOL ok = hit.kind == WaitEntry::kInstance ? StartWorker(listener, hit.index) : ReapWorker(listener, hit.index);
+    if (!ok || !Refill(listener)) return FALSE;
+  }
+}
