@@ -15,6 +15,26 @@ void Require(bool condition) {
   if (!condition) __builtin_trap();
 }
 
+void Put(uint8_t* b, size_t size, size_t at, uint32_t v) {
+  if (at + 4 <= size) std::memcpy(b + at, &v, 4);
+}
+
+// Most random inputs fail at the first magic word; the low bits of the first byte stamp the words of
+// one header or the other, so the checks past them get exercised too.
+void Stamp(uint8_t* b, size_t size) {
+  if (size == 0) return;
+  uint8_t choice = b[0];
+  if (choice & 1) {
+    Put(b, size, 0, OU_MSG_MAGIC);
+    if (choice & 4) Put(b, size, 4, 824);
+    if (choice & 8) Put(b, size, 820, OU_MSG_END_MAGIC);
+  } else if (choice & 2) {
+    Put(b, size, 0, OU_RESPONSE_MAGIC);
+    if (choice & 4) Put(b, size, 4, 536);
+    if (choice & 8) Put(b, size, 532, OU_RESPONSE_END_MAGIC);
+  }
+}
+
 uint32_t U32(const uint8_t* p) {
   uint32_t v;
   std::memcpy(&v, p, 4);
@@ -36,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Copy to an exact-size heap block so any read past the end is caught.
   auto* copy = new uint8_t[size ? size : 1];
   if (size) std::memcpy(copy, data, size);
+  Stamp(copy, size);
   std::span<const uint8_t> bytes(copy, size);
 
   DWORD request = ou::wire::RequestFault(bytes);

@@ -11,8 +11,8 @@ namespace fs = std::filesystem;
 namespace testkit {
 
 std::u16string install_program(const std::string& host_program, std::u16string_view folder, std::u16string_view name) {
-  std::u16string target_name = name.empty() ? winplat::from_utf8(fs::path(host_program).filename().string())
-                                            : std::u16string(name);
+  std::u16string target_name =
+      name.empty() ? winplat::from_utf8(fs::path(host_program).filename().string()) : std::u16string(name);
   std::u16string windows = std::u16string(folder) + u"\\" + target_name;
   auto host_folder = winplat::paths::to_host(folder);
   auto host = winplat::paths::to_host(windows);

@@ -3,21 +3,14 @@
 #include <string>
 #include <string_view>
 
-#include "optionui/runtime/ou_pipe.h"
-
-#if __has_include(<winnetwk.h>)
 #include <winnetwk.h>
-#define OU_HAVE_NETWORK_CONNECTIONS 1
-#endif
+
+#include "optionui/runtime/ou_pipe.h"
 
 namespace {
 
 constexpr DWORD kBusyWaitMs = 10000;
-#ifdef ERROR_ACCOUNT_DISABLED
 constexpr DWORD kAccountDisabled = ERROR_ACCOUNT_DISABLED;
-#else
-constexpr DWORD kAccountDisabled = 1331;
-#endif
 constexpr size_t kPathChars = 260;
 
 std::u16string PipePath(LPCWSTR machine, LPCWSTR pipe) {
@@ -27,16 +20,11 @@ std::u16string PipePath(LPCWSTR machine, LPCWSTR pipe) {
 
 // A server that refuses this account may still admit an anonymous session to the machine.
 bool ConnectAnonymously(LPCWSTR machine) {
-#ifdef OU_HAVE_NETWORK_CONNECTIONS
   std::u16string remote = machine && machine[0] ? u"\\\\" + std::u16string(machine) : std::u16string(u".");
   NETRESOURCEW resource{};
   resource.dwType = RESOURCETYPE_ANY;
   resource.lpRemoteName = remote.data();
   return WNetAddConnection2W(&resource, u"", u"", 0) == NO_ERROR;
-#else
-  (void)machine;
-  return false;
-#endif
 }
 
 bool Refused(DWORD error) {

@@ -26,9 +26,12 @@ DWORD granted(DWORD desired) {
 
 std::shared_ptr<ProcessObject> process_or_error(HANDLE h, DWORD rights) {
   auto process = resolve_process(h);
-  if (!process) SetLastError(ERROR_INVALID_HANDLE);
-  else if (!process->allows(rights)) SetLastError(ERROR_ACCESS_DENIED);
-  else return process;
+  if (!process)
+    SetLastError(ERROR_INVALID_HANDLE);
+  else if (!process->allows(rights))
+    SetLastError(ERROR_ACCESS_DENIED);
+  else
+    return process;
   return nullptr;
 }
 
@@ -76,8 +79,10 @@ WINBASEAPI HANDLE WINAPI OpenProcess(DWORD dwDesiredAccess, BOOL, DWORD dwProces
   return k::guarded<HANDLE>(nullptr, [&]() -> HANDLE {
     auto map = k::shared::region_map();
     std::optional<kp::ProcessKey> key;
-    if (dwProcessId == static_cast<DWORD>(::getpid())) key = kp::self_key();
-    else if (auto info = kp::find_running(*map, dwProcessId)) key = info->process;
+    if (dwProcessId == static_cast<DWORD>(::getpid()))
+      key = kp::self_key();
+    else if (auto info = kp::find_running(*map, dwProcessId))
+      key = info->process;
     if (!key) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return nullptr;

@@ -35,11 +35,16 @@ DWORD code_of(int status) {
   if (!WIFSIGNALED(status)) return 1;
   switch (WTERMSIG(status)) {
     case SIGSEGV:
-    case SIGBUS: return 0xC0000005;  // STATUS_ACCESS_VIOLATION
-    case SIGILL: return 0xC000001D;  // STATUS_ILLEGAL_INSTRUCTION
-    case SIGFPE: return 0xC0000094;  // STATUS_INTEGER_DIVIDE_BY_ZERO
-    case SIGABRT: return 3;          // abort()
-    default: return 1;
+    case SIGBUS:
+      return 0xC0000005;  // STATUS_ACCESS_VIOLATION
+    case SIGILL:
+      return 0xC000001D;  // STATUS_ILLEGAL_INSTRUCTION
+    case SIGFPE:
+      return 0xC0000094;  // STATUS_INTEGER_DIVIDE_BY_ZERO
+    case SIGABRT:
+      return 3;  // abort()
+    default:
+      return 1;
   }
 }
 

@@ -1,6 +1,7 @@
 // CreateProcessW, CreateProcessA and CreateProcessAsUserW: the arguments checked and turned into a
 // launch, then the new process's record, reaper and handles.
 #include <unistd.h>
+#include <winplat/control.h>
 
 #include <cstring>
 
@@ -18,6 +19,7 @@ namespace winplat::kernel::processes {
 namespace {
 
 struct CreateArgs {
+  const char* function = nullptr;  // for the fault switch
   LPCWSTR application = nullptr;
   LPCWSTR command_line = nullptr;
   DWORD flags = 0;
@@ -101,6 +103,7 @@ void hand_out(const std::shared_ptr<shared::RegionMap>& map, const LaunchRequest
 
 BOOL create_process(const CreateArgs& a) {
   if (DWORD e = check(a)) return fail(e);
+  if (auto fault = TakeFault(a.function)) return fail(*fault);
   LaunchRequest r;
   r.handoff.command_line = std::u16string(wview(a.command_line ? a.command_line : a.application));
   if (DWORD e = find_program(a.application, *r.handoff.command_line, r.program)) return fail(e);
@@ -140,21 +143,20 @@ WINBASEAPI BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpComman
                                       LPCWSTR lpCurrentDirectory, LPSTARTUPINFOW lpStartupInfo,
                                       LPPROCESS_INFORMATION lpProcessInformation) {
   return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
-    return kp::create_process({lpApplicationName, lpCommandLine, dwCreationFlags, lpEnvironment, lpCurrentDirectory,
-                               lpStartupInfo, lpProcessInformation, winplat::machine::identity()});
+    return kp::create_process({"CreateProcessW", lpApplicationName, lpCommandLine, dwCreationFlags, lpEnvironment,
+                               lpCurrentDirectory, lpStartupInfo, lpProcessInformation, winplat::machine::identity()});
   });
 }
 
 WINBASEAPI BOOL WINAPI CreateProcessAsUserW(HANDLE hToken, LPCWSTR lpApplicationName, LPWSTR lpCommandLine,
                                             LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL, DWORD dwCreationFlags,
                                             LPVOID lpEnvironment, LPCWSTR lpCurrentDirectory,
-                                            LPSTARTUPINFOW lpStartupInfo,
-                                            LPPROCESS_INFORMATION lpProcessInformation) {
+                                            LPSTARTUPINFOW lpStartupInfo, LPPROCESS_INFORMATION lpProcessInformation) {
   return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
     auto token = kp::token_of(hToken);
     if (!token) return k::fail(ERROR_INVALID_HANDLE);
-    return kp::create_process({lpApplicationName, lpCommandLine, dwCreationFlags, lpEnvironment, lpCurrentDirectory,
-                               lpStartupInfo, lpProcessInformation, token->identity()});
+    return kp::create_process({"CreateProcessAsUserW", lpApplicationName, lpCommandLine, dwCreationFlags, lpEnvironment,
+                               lpCurrentDirectory, lpStartupInfo, lpProcessInformation, token->identity()});
   });
 }
 
@@ -174,7 +176,6 @@ WINBASEAPI BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandL
     si.lpDesktop = desktop ? desktop->data() : nullptr;
     si.lpTitle = title ? title->data() : nullptr;
     return CreateProcessW(kp::pointer(app), cmd ? cmd->data() : nullptr, lpProcessAttributes, lpThreadAttributes,
-                          bInheritHandles, dwCreationFlags, lpEnvironment, kp::pointer(dir), &si,
-                          lpProcessInformation);
+                          bInheritHandles, dwCreationFlags, lpEnvironment, kp::pointer(dir), &si, lpProcessInformation);
   });
 }

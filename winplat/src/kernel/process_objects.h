@@ -51,8 +51,8 @@ class PrimaryThread final : public ThreadObject {
 };
 
 // A new object for a handle to `process`, watched for changes announced by other processes.
-std::shared_ptr<ProcessObject> make_process_object(std::shared_ptr<shared::RegionMap> map,
-                                                   const ProcessKey& process, DWORD access);
+std::shared_ptr<ProcessObject> make_process_object(std::shared_ptr<shared::RegionMap> map, const ProcessKey& process,
+                                                   DWORD access);
 // The process behind a handle or the current-process pseudo handle; nullptr for anything else.
 std::shared_ptr<ProcessObject> resolve_process(HANDLE h);
 

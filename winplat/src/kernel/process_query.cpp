@@ -69,7 +69,8 @@ WINBASEAPI BOOL WINAPI EnumProcesses(DWORD* lpidProcess, DWORD cb, LPDWORD lpcbN
     auto map = k::shared::region_map();
     auto pids = kp::running_pids(*map);
     auto self = static_cast<DWORD>(::getpid());
-    if (!std::binary_search(pids.begin(), pids.end(), self)) pids.insert(std::upper_bound(pids.begin(), pids.end(), self), self);
+    if (!std::binary_search(pids.begin(), pids.end(), self))
+      pids.insert(std::upper_bound(pids.begin(), pids.end(), self), self);
     size_t n = std::min<size_t>(pids.size(), cb / sizeof(DWORD));
     std::copy_n(pids.begin(), n, lpidProcess);
     *lpcbNeeded = static_cast<DWORD>(n * sizeof(DWORD));

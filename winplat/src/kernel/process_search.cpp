@@ -95,10 +95,15 @@ bool is_program(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::vector<char> head(64);
   if (!in.read(head.data(), 64)) return false;
-  if (std::memcmp(head.data(), "\x7f" "ELF", 4) != 0 || head[4] != 2 || head[5] != 1) return false;
+  if (std::memcmp(head.data(),
+                  "\x7f"
+                  "ELF",
+                  4) != 0 ||
+      head[4] != 2 || head[5] != 1)
+    return false;
   auto type = read_le<uint16_t>(head, 16);
   if (read_le<uint16_t>(head, 18) != kMachine) return false;
-  if (type == 2) return true;  // ET_EXEC
+  if (type == 2) return true;   // ET_EXEC
   if (type != 3) return false;  // ET_DYN
   auto phoff = read_le<uint64_t>(head, 32);
   auto phentsize = read_le<uint16_t>(head, 54);
@@ -114,10 +119,14 @@ bool is_program(const fs::path& file) {
 
 DWORD error_of(Found f) {
   switch (f) {
-    case Found::kFile: return ERROR_SUCCESS;
-    case Found::kFolder: return ERROR_ACCESS_DENIED;
-    case Found::kMissing: return ERROR_FILE_NOT_FOUND;
-    case Found::kNoFolder: return ERROR_PATH_NOT_FOUND;
+    case Found::kFile:
+      return ERROR_SUCCESS;
+    case Found::kFolder:
+      return ERROR_ACCESS_DENIED;
+    case Found::kMissing:
+      return ERROR_FILE_NOT_FOUND;
+    case Found::kNoFolder:
+      return ERROR_PATH_NOT_FOUND;
   }
   return ERROR_FILE_NOT_FOUND;
 }

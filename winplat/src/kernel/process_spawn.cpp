@@ -57,7 +57,7 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 
 // Windows has no execute permission: a program file copied into the machine runs as it is.
 void make_runnable(const std::filesystem::path& file) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(file.c_str(), &st) == 0 && !(st.st_mode & S_IXUSR)) ::chmod(file.c_str(), st.st_mode | 0111);
 }
 
@@ -76,8 +76,10 @@ class FileActions {
 void add_streams(FileActions& fa, const LaunchRequest& r, int gate_read) {
   if (r.std_streams) {
     for (int target = 0; target < 3; ++target) {
-      if (r.std_fds[target] >= 0) posix_spawn_file_actions_adddup2(fa.get(), r.std_fds[target], target);
-      else posix_spawn_file_actions_addopen(fa.get(), target, "/dev/null", O_RDWR, 0);
+      if (r.std_fds[target] >= 0)
+        posix_spawn_file_actions_adddup2(fa.get(), r.std_fds[target], target);
+      else
+        posix_spawn_file_actions_addopen(fa.get(), target, "/dev/null", O_RDWR, 0);
     }
   }
   if (gate_read >= 0) posix_spawn_file_actions_adddup2(fa.get(), gate_read, kGateFd);
@@ -87,12 +89,17 @@ void add_streams(FileActions& fa, const LaunchRequest& r, int gate_read) {
 
 DWORD error_of_errno(int e) {
   switch (e) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOEXEC: return ERROR_BAD_EXE_FORMAT;
+    case ENOENT:
+      return ERROR_FILE_NOT_FOUND;
+    case ENOEXEC:
+      return ERROR_BAD_EXE_FORMAT;
     case EACCES:
-    case EPERM: return ERROR_ACCESS_DENIED;
-    case E2BIG: return ERROR_BAD_ENVIRONMENT;
-    default: return ERROR_NOT_ENOUGH_MEMORY;
+    case EPERM:
+      return ERROR_ACCESS_DENIED;
+    case E2BIG:
+      return ERROR_BAD_ENVIRONMENT;
+    default:
+      return ERROR_NOT_ENOUGH_MEMORY;
   }
 }
 

@@ -41,7 +41,7 @@ class StdStream final : public files::IoObject {
   }
 
   DWORD file_type() const override {
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd_, &st) != 0) return FILE_TYPE_UNKNOWN;
     if (S_ISCHR(st.st_mode)) return FILE_TYPE_CHAR;
     if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return FILE_TYPE_PIPE;

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "base/machine.h"
 #include "base/handles.h"
+#include "base/machine.h"
 
 namespace winplat::kernel::processes {
 

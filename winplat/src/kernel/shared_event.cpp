@@ -62,9 +62,15 @@ std::optional<DWORD> event_action(HANDLE h, EventAction action) {
   if (!event) return std::nullopt;
   auto lock = lock_dispatcher();
   switch (action) {
-    case EventAction::kSet: event->set(lock); break;
-    case EventAction::kReset: event->reset(); break;
-    case EventAction::kPulse: event->pulse(lock); break;
+    case EventAction::kSet:
+      event->set(lock);
+      break;
+    case EventAction::kReset:
+      event->reset();
+      break;
+    case EventAction::kPulse:
+      event->pulse(lock);
+      break;
   }
   return ERROR_SUCCESS;
 }

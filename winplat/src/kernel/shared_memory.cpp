@@ -89,7 +89,7 @@ RegionMap::RegionMap(const fs::path& file) {
   if (fd.get() < 0) throw_errno("open kernel region");
   // The first process initialises the region under the file lock; the others wait for it.
   if (::flock(fd.get(), LOCK_EX) != 0) throw_errno("lock kernel region");
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd.get(), &st) != 0) throw_errno("stat kernel region");
   if (st.st_size == 0 && ::ftruncate(fd.get(), sizeof(Region)) != 0) throw_errno("size kernel region");
   if (st.st_size != 0 && st.st_size != static_cast<off_t>(sizeof(Region)))

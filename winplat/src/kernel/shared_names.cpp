@@ -55,10 +55,14 @@ void initialise(ObjectRecord& r, const std::u16string& key, const Initial& initi
 
 Factory factory_of(Kind kind) {
   switch (kind) {
-    case Kind::kEvent: return &make_event;
-    case Kind::kMutex: return &make_mutex;
-    case Kind::kSemaphore: return &make_semaphore;
-    case Kind::kFree: break;
+    case Kind::kEvent:
+      return &make_event;
+    case Kind::kMutex:
+      return &make_mutex;
+    case Kind::kSemaphore:
+      return &make_semaphore;
+    case Kind::kFree:
+      break;
   }
   return nullptr;
 }

@@ -27,8 +27,7 @@ class SharedObject : public Waitable {
   uint32_t generation_;
 };
 
-using Factory = std::shared_ptr<SharedObject> (*)(std::shared_ptr<RegionMap> map, uint32_t slot,
-                                                  uint32_t generation);
+using Factory = std::shared_ptr<SharedObject> (*)(std::shared_ptr<RegionMap> map, uint32_t slot, uint32_t generation);
 std::shared_ptr<SharedObject> make_event(std::shared_ptr<RegionMap> map, uint32_t slot, uint32_t generation);
 std::shared_ptr<SharedObject> make_mutex(std::shared_ptr<RegionMap> map, uint32_t slot, uint32_t generation);
 std::shared_ptr<SharedObject> make_semaphore(std::shared_ptr<RegionMap> map, uint32_t slot, uint32_t generation);

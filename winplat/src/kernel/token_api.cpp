@@ -53,12 +53,18 @@ Information user_information(const machine::Identity& id) {
 Information information_of(const TokenObject& token, TOKEN_INFORMATION_CLASS cls) {
   const machine::Identity& id = token.identity();
   switch (cls) {
-    case TokenUser: return user_information(id);
-    case TokenSessionId: return dword_information(id.session);
-    case TokenElevation: return dword_information(id.admin ? 1 : 0);
-    case TokenElevationType: return dword_information(id.admin ? TokenElevationTypeFull : TokenElevationTypeDefault);
-    case TokenType: return dword_information(TokenPrimary);
-    default: break;
+    case TokenUser:
+      return user_information(id);
+    case TokenSessionId:
+      return dword_information(id.session);
+    case TokenElevation:
+      return dword_information(id.admin ? 1 : 0);
+    case TokenElevationType:
+      return dword_information(id.admin ? TokenElevationTypeFull : TokenElevationTypeDefault);
+    case TokenType:
+      return dword_information(TokenPrimary);
+    default:
+      break;
   }
   Information info;
   info.error = cls > 0 && cls < MaxTokenInfoClass ? ERROR_NOT_SUPPORTED : ERROR_INVALID_PARAMETER;
@@ -88,8 +94,7 @@ WINBASEAPI BOOL WINAPI OpenProcessToken(HANDLE ProcessHandle, DWORD DesiredAcces
 }
 
 WINBASEAPI BOOL WINAPI GetTokenInformation(HANDLE TokenHandle, TOKEN_INFORMATION_CLASS TokenInformationClass,
-                                           LPVOID TokenInformation, DWORD TokenInformationLength,
-                                           PDWORD ReturnLength) {
+                                           LPVOID TokenInformation, DWORD TokenInformationLength, PDWORD ReturnLength) {
   return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
     auto token = kp::token_of(TokenHandle);
     if (!token) return k::fail(ERROR_INVALID_HANDLE);

@@ -34,8 +34,8 @@ class AbandonedMutexTest : public ProcessTest {};
 
 TEST_F(AbandonedMutexTest, AKilledOwnerAbandonsItsMutexesToWaitersInOtherProcesses) {
   Event owned(u"Orbell.Owned");
-  auto owner = testkit::start_process(probe_command({u"own:Orbell.First", u"own:Global\\Orbell.Second",
-                                                     u"set:Orbell.Owned", u"sleep"}));
+  auto owner = testkit::start_process(
+      probe_command({u"own:Orbell.First", u"own:Global\\Orbell.Second", u"set:Orbell.Owned", u"sleep"}));
   ASSERT_TRUE(owner);
   ASSERT_EQ(WaitForSingleObject(owned.get(), kLong), WAIT_OBJECT_0);
   HANDLE first = OpenMutexW(SYNCHRONIZE, FALSE, u"Orbell.First");

@@ -57,6 +57,22 @@ TEST_F(CreateProcessTest, ApplicationNameIsThePathAndTheCommandLineIsPassedAsIs)
   EXPECT_EQ(r->args, (std::vector<std::string>{"report:" + u8(kReport), "x"}));
 }
 
+TEST_F(CreateProcessTest, TheAnsiFormStartsTheSameProgram) {
+  std::string line = "\"" + u8(kProbe) + "\" report:" + u8(kReport) + " ansi";
+  char title[] = "Ansi Title";
+  STARTUPINFOA si{};
+  si.cb = sizeof(si);
+  si.lpTitle = title;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  testkit::Process p(pi);
+  EXPECT_EQ(p.finish(), 0u);
+  auto r = read_report();
+  ASSERT_TRUE(r);
+  EXPECT_EQ((*r)["cmdline_a"], line);
+  EXPECT_EQ((*r)["title"], "Ansi Title desktop=(none)");
+}
+
 TEST_F(CreateProcessTest, ABareNameGetsExeAndIsSearchedLikeWindows) {
   ASSERT_FALSE(testkit::install_program(IPCKERN_PROBE, u"C:\\Windows\\System32", u"sysprobe.exe").empty());
   ASSERT_FALSE(testkit::install_program(IPCKERN_PROBE, u"C:\\Windows", u"winprobe.exe").empty());
@@ -83,14 +99,16 @@ TEST_F(CreateProcessTest, ProgramsThatCannotStart) {
   struct Case {
     const char16_t* application;
     const char16_t* command_line;
+    DWORD flags;
     DWORD error;
   } cases[] = {
-      {nullptr, u"nosuchprogram arg", ERROR_FILE_NOT_FOUND},
-      {nullptr, u"\"C:\\No Such Folder\\probe.exe\"", ERROR_PATH_NOT_FOUND},
-      {u"C:\\Windows\\nosuchprogram.exe", u"x", ERROR_FILE_NOT_FOUND},
-      {nullptr, u"C:\\Windows\\notes.exe", ERROR_BAD_EXE_FORMAT},
-      {nullptr, u"library", ERROR_BAD_EXE_FORMAT},
-      {kProbeFolder, u"x", ERROR_ACCESS_DENIED},
+      {nullptr, u"nosuchprogram arg", 0, ERROR_FILE_NOT_FOUND},
+      {nullptr, u"\"C:\\No Such Folder\\probe.exe\"", 0, ERROR_PATH_NOT_FOUND},
+      {u"C:\\Windows\\nosuchprogram.exe", u"x", 0, ERROR_FILE_NOT_FOUND},
+      {nullptr, u"C:\\Windows\\notes.exe", 0, ERROR_BAD_EXE_FORMAT},
+      {nullptr, u"library", 0, ERROR_BAD_EXE_FORMAT},
+      {kProbeFolder, u"x", 0, ERROR_ACCESS_DENIED},
+      {kProbe, u"x", CREATE_NEW_CONSOLE | DETACHED_PROCESS, ERROR_INVALID_PARAMETER},
   };
   for (const auto& c : cases) {
     STARTUPINFOW si{};
@@ -98,17 +116,21 @@ TEST_F(CreateProcessTest, ProgramsThatCannotStart) {
     PROCESS_INFORMATION pi{};
     std::u16string line = c.command_line;
     SetLastError(0);
-    EXPECT_FALSE(CreateProcessW(c.application, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    EXPECT_FALSE(
+        CreateProcessW(c.application, line.data(), nullptr, nullptr, FALSE, c.flags, nullptr, nullptr, &si, &pi))
         << u8(line);
     EXPECT_EQ(GetLastError(), c.error) << u8(line);
   }
+  winplat::FailNext("CreateProcessW", ERROR_NOT_ENOUGH_MEMORY);
+  EXPECT_FALSE(testkit::start_process(probe_command({})));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_NOT_ENOUGH_MEMORY});
   STARTUPINFOW si{};
   si.cb = sizeof(si);
   PROCESS_INFORMATION pi{};
   std::u16string line = kProbe;
   SetLastError(0);
-  EXPECT_FALSE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, u"C:\\No Such Folder", &si,
-                              &pi));
+  EXPECT_FALSE(
+      CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, u"C:\\No Such Folder", &si, &pi));
   EXPECT_EQ(GetLastError(), DWORD{ERROR_DIRECTORY});
 }
 

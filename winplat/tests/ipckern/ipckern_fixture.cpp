@@ -26,16 +26,19 @@ std::optional<ProcessTest::Report> ProcessTest::read_report(std::u16string_view 
     size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
     std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-    if (key == "arg") r.args.push_back(value);
-    else r.values.emplace(key, value);
+    if (key == "arg")
+      r.args.push_back(value);
+    else
+      r.values.emplace(key, value);
   }
   return r;
 }
 
 std::u16string ProcessTest::probe_command(std::initializer_list<std::u16string> steps) {
   std::u16string line = u"\"" + std::u16string(kProbe) + u"\"";
-  for (const auto& step : steps) line += (step.find(u' ') == std::u16string::npos ? u" " : u" \"") + step +
-                                         (step.find(u' ') == std::u16string::npos ? u"" : u"\"");
+  for (const auto& step : steps)
+    line += (step.find(u' ') == std::u16string::npos ? u" " : u" \"") + step +
+            (step.find(u' ') == std::u16string::npos ? u"" : u"\"");
   return line;
 }
 

@@ -21,8 +21,10 @@ TESTKIT_CHILD(named_call) {
   bool create = args.at(0) == "create";
   SetLastError(0);
   HANDLE h = nullptr;
-  if (kind == "event") h = create ? CreateEventW(nullptr, FALSE, FALSE, name.c_str()) : OpenEventW(SYNCHRONIZE, FALSE, name.c_str());
-  if (kind == "mutex") h = create ? CreateMutexW(nullptr, TRUE, name.c_str()) : OpenMutexW(SYNCHRONIZE, FALSE, name.c_str());
+  if (kind == "event")
+    h = create ? CreateEventW(nullptr, FALSE, FALSE, name.c_str()) : OpenEventW(SYNCHRONIZE, FALSE, name.c_str());
+  if (kind == "mutex")
+    h = create ? CreateMutexW(nullptr, TRUE, name.c_str()) : OpenMutexW(SYNCHRONIZE, FALSE, name.c_str());
   if (kind == "semaphore")
     h = create ? CreateSemaphoreW(nullptr, 1, 1, name.c_str()) : OpenSemaphoreW(SYNCHRONIZE, FALSE, name.c_str());
   DWORD error = GetLastError();
@@ -72,11 +74,12 @@ TEST_F(NamedAcrossProcessesTest, CreateAndOpenOfANameAnotherProcessHolds) {
       {"create", "mutex", "Global\\Orbell.Held", ERROR_INVALID_HANDLE},
       {"open", "semaphore", "Global\\Orbell.Held", ERROR_INVALID_HANDLE},
       {"open", "event", "Global\\Orbell.Missing", ERROR_FILE_NOT_FOUND},
-      {"open", "event", "Orbell.Held", ERROR_FILE_NOT_FOUND},  // the session's namespace, not Global
+      {"open", "event", "Orbell.Held", ERROR_FILE_NOT_FOUND},    // the session's namespace, not Global
       {"create", "mutex", "Orbell.Lock", ERROR_ALREADY_EXISTS},  // and not made the owner by the create
   };
   for (const auto& c : cases)
-    EXPECT_EQ(testkit::run_child("named_call", {c.op, c.kind, c.name}), c.result) << c.op << " " << c.kind << " " << c.name;
+    EXPECT_EQ(testkit::run_child("named_call", {c.op, c.kind, c.name}), c.result)
+        << c.op << " " << c.kind << " " << c.name;
   CloseHandle(held);
   CloseHandle(mutex);
 }
@@ -119,18 +122,18 @@ TEST_F(NamedAcrossProcessesTest, LocalNamesArePerSessionAndGlobalNamesShared) {
   ASSERT_NE(token, nullptr);
   testkit::StartOptions options;
   options.token = token;
-  auto other = testkit::start_process(probe_command({u"hold:Local\\Orbell.Space", u"hold:Orbell.Bare",
-                                                     u"hold:Global\\Orbell.Shared", u"set:Global\\Orbell.Ready",
-                                                     u"wait:Global\\Orbell.Quit"}),
-                                      options);
+  auto other = testkit::start_process(
+      probe_command({u"hold:Local\\Orbell.Space", u"hold:Orbell.Bare", u"hold:Global\\Orbell.Shared",
+                     u"set:Global\\Orbell.Ready", u"wait:Global\\Orbell.Quit"}),
+      options);
   ASSERT_TRUE(other);
   ASSERT_EQ(WaitForSingleObject(ready.get(), kLong), WAIT_OBJECT_0);
   struct Case {
     const char16_t* name;
     bool found;
   } cases[] = {
-      {u"Local\\Orbell.Space", false}, {u"Orbell.Space", false},         {u"Orbell.Bare", false},
-      {u"Session\\2\\Orbell.Space", true}, {u"Session\\2\\Orbell.Bare", true}, {u"Global\\Orbell.Shared", true},
+      {u"Local\\Orbell.Space", false},      {u"Orbell.Space", false},           {u"Orbell.Bare", false},
+      {u"Session\\2\\Orbell.Space", true},  {u"Session\\2\\Orbell.Bare", true}, {u"Global\\Orbell.Shared", true},
       {u"Session\\1\\Orbell.Space", false},
   };
   for (const auto& c : cases) {

@@ -31,8 +31,8 @@ TEST_F(ProcessHandleTest, ExitCodesReachTheHandleHowEverTheProgramEnds) {
     const char16_t* step;
     DWORD code;
   } cases[] = {
-      {u"exit:7", 7},          {u"exit:0xC0000005", 0xC0000005}, {u"return:300", 300},
-      {u"return:0", 0},        {u"cexit:0x12345", 0x12345},
+      {u"exit:7", 7},   {u"exit:0xC0000005", 0xC0000005}, {u"return:300", 300},
+      {u"return:0", 0}, {u"cexit:0x12345", 0x12345},
   };
   for (const auto& c : cases) {
     auto p = testkit::start_process(probe_command({c.step}));
@@ -178,8 +178,8 @@ TEST_F(ProcessHandleTest, TheChildRunsAsTheCallersUserAndSessionOrTheTokens) {
     options.token = token;
     Event quit(u"Global\\Orbell.Quit");
     Event reported(u"Global\\Orbell.Reported");
-    auto p = testkit::start_process(probe_command({u"report:" + std::u16string(kReport),
-                                                   u"set:Global\\Orbell.Reported", u"wait:Global\\Orbell.Quit"}),
+    auto p = testkit::start_process(probe_command({u"report:" + std::u16string(kReport), u"set:Global\\Orbell.Reported",
+                                                   u"wait:Global\\Orbell.Quit"}),
                                     options);
     ASSERT_TRUE(p) << user;
     ASSERT_EQ(WaitForSingleObject(reported.get(), kLong), WAIT_OBJECT_0);

@@ -57,8 +57,10 @@ TEST_F(TokenTest, FixedSizeClassesSessionAndElevation) {
     struct Query {
       TOKEN_INFORMATION_CLASS cls;
       DWORD expected;
-    } queries[] = {{TokenSessionId, c.session}, {TokenElevation, c.elevated},
-                   {TokenElevationType, c.elevation_type}, {TokenType, TokenPrimary}};
+    } queries[] = {{TokenSessionId, c.session},
+                   {TokenElevation, c.elevated},
+                   {TokenElevationType, c.elevation_type},
+                   {TokenType, TokenPrimary}};
     for (const auto& q : queries) {
       DWORD value = 0xDEAD, size = 0;
       EXPECT_TRUE(GetTokenInformation(token, q.cls, &value, sizeof(value), &size)) << c.user << " " << q.cls;

@@ -17,6 +17,7 @@ int WINAPI RecordingCallback(POU_PIPE_CLINENT_INFO client, LPBYTE request, DWORD
   SetEvent(s->called);
   if (!stopEvent) return 0;
   if (text == "refuse") return 0;
+  if (text == "hold") WaitForSingleObject(s->release, INFINITE);
   if (text == "overlong") {
     *replyLength = replyRoom + 1;
     return 1;

@@ -21,13 +21,18 @@ inline constexpr WCHAR kPipePath[] = u"\\\\.\\pipe\\OuTestPipe";
 //   "refuse"       returns 0: the connection ends
 //   "overlong"     claims one byte more than the room holds
 //   "big:N"        answers N bytes 'b'
+//   "hold"         answers only once `release` is set
 struct Served {
   std::mutex lock;
   std::vector<std::string> requests;
   std::vector<OU_PIPE_CLINENT_INFO> clients;
   std::vector<DWORD> rooms;
   HANDLE called = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  ~Served() { CloseHandle(called); }
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ~Served() {
+    CloseHandle(called);
+    CloseHandle(release);
+  }
   size_t count() {
     std::lock_guard g(lock);
     return requests.size();

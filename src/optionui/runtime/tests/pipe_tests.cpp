@@ -121,6 +121,19 @@ TESTKIT_CHILD(refused) {
   return got == 0 ? 0 : 13;
 }
 
+// Sends one request and reads whatever comes: the reply, or the end of the pipe when the server stops
+// before it could write it.
+TESTKIT_CHILD(either_way) {
+  HANDLE pipe = CouConnectToServer(nullptr, kPipeName);
+  if (pipe == INVALID_HANDLE_VALUE) return 10;
+  if (!CouSendData(pipe, args[0].data(), static_cast<DWORD>(args[0].size()))) return 11;
+  char buffer[64];
+  DWORD got = 0;
+  if (CouRecvData(pipe, buffer, sizeof(buffer), &got) && std::string(buffer, got) != "re:" + args[0]) return 12;
+  CloseHandle(pipe);
+  return 0;
+}
+
 // A reply longer than the buffer: its head is kept, the rest drained, and the call fails.
 TESTKIT_CHILD(reply_too_long) {
   HANDLE pipe = CouConnectToServer(nullptr, kPipeName);
@@ -200,6 +213,20 @@ TEST_F(PipeTransport, StopEventEndsWorkersWaitingInARead) {
   testkit::ChildProcess child = testkit::start_child("waits_in_read");
   WaitForCalls(1);
   EXPECT_TRUE(Stop());
+  EXPECT_TRUE(CouPipeListenerDestroy(listener_, 10000));
+  listener_ = nullptr;
+  EXPECT_EQ(child.wait(), 0);
+}
+
+TEST_F(PipeTransport, DestroyLeavesEverythingWhileAWorkerIsStillBusy) {
+  Start(4920, 2, 8);
+  testkit::ChildProcess child = testkit::start_child("either_way", {"hold"});
+  WaitForCalls(1);
+  EXPECT_TRUE(Stop());
+  CouSetLastError(0);
+  EXPECT_FALSE(CouPipeListenerDestroy(listener_, 0));
+  EXPECT_EQ(RtouGetLastError(), OU_ERR_IO);
+  SetEvent(served_.release);  // the callback answers; the worker ends on the stop event
   EXPECT_TRUE(CouPipeListenerDestroy(listener_, 10000));
   listener_ = nullptr;
   EXPECT_EQ(child.wait(), 0);

@@ -165,7 +165,7 @@ TEST_F(SockListener, WithAllSlotsTakenANewConnectionIsClosed) {
   std::vector<SOCKET> clients;
   for (DWORD i = 0; i < OU_SOCK_SLOTS - ListeningSlots(); ++i) {
     clients.push_back(Connect());
-    ASSERT_TRUE(Exchange(clients.back(), "hold", nullptr)) << i;
+    ASSERT_TRUE(Exchange(clients.back(), "keep", nullptr)) << i;
   }
   SOCKET extra = Connect();
   EXPECT_TRUE(ClosedByServer(extra));

@@ -144,14 +144,15 @@ WINBASEAPI BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandL
 WINBASEAPI BOOL WINAPI CreateProcessAsUserW(HANDLE hToken, LPCWSTR lpApplicationName, LPWSTR lpCommandLine,
                                             LPSECURITY_ATTRIBUTES lpProcessAttributes,
                                             LPSECURITY_ATTRIBUTES lpThreadAttributes, BOOL bInheritHandles,
-                                            DWORD dwCreationFlags, LPVOID lpEnvironment,
-                                            LPCWSTR lpCurrentDirectory, LPSTARTUPINFOW lpStartupInfo,
-                                            LPPROCESS_INFORMATION lpProcessInformation);
+                                            DWORD dwCreationFlags, LPVOID lpEnvironment, LPCWSTR lpCurrentDirectory,
+                                            LPSTARTUPINFOW lpStartupInfo, LPPROCESS_INFORMATION lpProcessInformation);
 
 // The command line this process was started with; for a process not started by CreateProcessW, its
 // host arguments quoted the Windows way.
 WINBASEAPI LPWSTR WINAPI GetCommandLineW(void);
 WINBASEAPI LPSTR WINAPI GetCommandLineA(void);
+// What the parent passed; with STARTF_USESTDHANDLES the hStd* members are this process's handles to the
+// standard streams it was given.
 WINBASEAPI void WINAPI GetStartupInfoW(LPSTARTUPINFOW lpStartupInfo);
 WINBASEAPI void WINAPI GetStartupInfoA(LPSTARTUPINFOA lpStartupInfo);
 
@@ -168,8 +169,7 @@ WINBASEAPI DWORD WINAPI GetProcessId(HANDLE Process);
 WINBASEAPI BOOL WINAPI EnumProcesses(DWORD* lpidProcess, DWORD cb, LPDWORD lpcbNeeded);
 WINBASEAPI BOOL WINAPI K32EnumProcesses(DWORD* lpidProcess, DWORD cb, LPDWORD lpcbNeeded);
 // *lpdwSize: the buffer in characters; on success the characters written without the NUL.
-WINBASEAPI BOOL WINAPI QueryFullProcessImageNameW(HANDLE hProcess, DWORD dwFlags, LPWSTR lpExeName,
-                                                  PDWORD lpdwSize);
+WINBASEAPI BOOL WINAPI QueryFullProcessImageNameW(HANDLE hProcess, DWORD dwFlags, LPWSTR lpExeName, PDWORD lpdwSize);
 // The program's path (hModule NULL) or base name, truncated to nSize characters with the NUL.
 WINBASEAPI DWORD WINAPI GetModuleFileNameExW(HANDLE hProcess, HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
 WINBASEAPI DWORD WINAPI K32GetModuleFileNameExW(HANDLE hProcess, HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
@@ -216,14 +216,16 @@ typedef enum _TOKEN_INFORMATION_CLASS {
   TokenVirtualizationEnabled,
   TokenIntegrityLevel,
   MaxTokenInfoClass = 52
-} TOKEN_INFORMATION_CLASS, *PTOKEN_INFORMATION_CLASS;
+} TOKEN_INFORMATION_CLASS,
+    *PTOKEN_INFORMATION_CLASS;
 
 typedef enum _TOKEN_TYPE { TokenPrimary = 1, TokenImpersonation } TOKEN_TYPE, *PTOKEN_TYPE;
 typedef enum _TOKEN_ELEVATION_TYPE {
   TokenElevationTypeDefault = 1,
   TokenElevationTypeFull,
   TokenElevationTypeLimited
-} TOKEN_ELEVATION_TYPE, *PTOKEN_ELEVATION_TYPE;
+} TOKEN_ELEVATION_TYPE,
+    *PTOKEN_ELEVATION_TYPE;
 
 typedef struct _SID_AND_ATTRIBUTES {
   PSID Sid;
@@ -245,5 +247,4 @@ WINBASEAPI BOOL WINAPI OpenProcessToken(HANDLE ProcessHandle, DWORD DesiredAcces
 // TokenElevationType and TokenType. A short buffer: FALSE, ERROR_INSUFFICIENT_BUFFER and *ReturnLength
 // the size needed. Other classes: ERROR_NOT_SUPPORTED.
 WINBASEAPI BOOL WINAPI GetTokenInformation(HANDLE TokenHandle, TOKEN_INFORMATION_CLASS TokenInformationClass,
-                                           LPVOID TokenInformation, DWORD TokenInformationLength,
-                                           PDWORD ReturnLength);
+                                           LPVOID TokenInformation, DWORD TokenInformationLength, PDWORD ReturnLength);
