@@ -1,5 +1,6 @@
-// ProcessIdToSessionId: this process's session, or another process's from the environment it was started
-// with (ORBELL_SESSION, which CreateProcessW passes on), when it lives on this machine.
+// ProcessIdToSessionId: this process's session, or another process's: from the machine's process table
+// (filled by CreateProcessW before the child runs), else from the environment it was started with
+// (ORBELL_SESSION), when it lives on this machine.
 #include <wtsapi32.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <sstream>
 
 #include "base/machine.h"
+#include "kernel/process_table.h"
 
 namespace fs = std::filesystem;
 
@@ -39,6 +41,12 @@ bool same_machine(const std::string& root) {
 }
 
 BOOL other_process_session(DWORD pid, DWORD* out) {
+  if (auto map = winplat::kernel::shared::region_map()) {
+    if (auto entry = winplat::kernel::processes::find_running(*map, pid)) {
+      *out = entry->session;
+      return TRUE;
+    }
+  }
   errno = 0;
   auto env = start_environment(pid);
   if (!env) return fail(errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_INVALID_PARAMETER);
