@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "core/format_spec.h"
+#include "core/format_directive.h"
 #include "core/strings_ansi.h"
 
 namespace winplat::format {

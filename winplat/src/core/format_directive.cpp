@@ -1,4 +1,4 @@
-#include "core/format_spec.h"
+#include "core/format_directive.h"
 
 #include <climits>
 #include <cstring>
