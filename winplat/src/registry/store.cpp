@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include "registry/store.h"
 
 #include <sqlite3.h>
@@ -105,6 +109,26 @@ class Store::Stmt {
   sqlite3_stmt* s_;
 };
 
+namespace {
+
+class SetupLock {
+ public:
+  explicit SetupLock(const std::filesystem::path& db)
+      : fd_(::open((db.string() + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644)) {
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  ~SetupLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  SetupLock(const SetupLock&) = delete;
+  SetupLock& operator=(const SetupLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
 Store::Store(const std::filesystem::path& file) {
   int rc =
       sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -114,6 +138,9 @@ Store::Store(const std::filesystem::path& file) {
     fail(ERROR_REGISTRY_IO_FAILED);
   }
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  // Switching a fresh database to WAL can fail at once with SQLITE_BUSY (no busy handler applies) when
+  // two processes open it together: the first open of each process is serialised by a lock file.
+  SetupLock setup(file);
   try {
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=NORMAL");
