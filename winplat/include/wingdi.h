@@ -783,3 +783,18 @@ WINBASEAPI int WINAPI GetDeviceCaps(HDC hdc, int index);
 #define CreateDC CreateDCW
 #define ResetDC ResetDCW
 #define StartDoc StartDocW
+
+// GDI objects loaded from resources (bitmaps) and released with DeleteObject.
+typedef struct tagBITMAP {
+  LONG bmType;
+  LONG bmWidth;
+  LONG bmHeight;
+  LONG bmWidthBytes;
+  WORD bmPlanes;
+  WORD bmBitsPixel;
+  LPVOID bmBits;
+} BITMAP, *PBITMAP, *LPBITMAP;
+static_assert(sizeof(BITMAP) == 32 && offsetof(BITMAP, bmBits) == 24);
+
+WINBASEAPI BOOL WINAPI DeleteObject(HGDIOBJ ho);
+WINBASEAPI int WINAPI GetObjectW(HANDLE h, int c, LPVOID pv);

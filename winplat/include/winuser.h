@@ -96,3 +96,21 @@ WINBASEAPI LRESULT WINAPI SendMessageTimeoutW(HWND hWnd, UINT Msg, WPARAM wParam
                                               UINT uTimeout, PDWORD_PTR lpdwResult);
 
 // ---- end of message boxes and the broadcast --------------------------------------------------------
+
+#include "winplat/api/resources.h"
+
+// Icons and bitmaps from a module's resources. NULL hInstance: the system's icons (IDI_*).
+#define IDI_APPLICATION MAKEINTRESOURCEW(32512)
+#define IDI_ERROR MAKEINTRESOURCEW(32513)
+#define IDI_HAND IDI_ERROR
+#define IDI_QUESTION MAKEINTRESOURCEW(32514)
+#define IDI_WARNING MAKEINTRESOURCEW(32515)
+#define IDI_EXCLAMATION IDI_WARNING
+#define IDI_INFORMATION MAKEINTRESOURCEW(32516)
+#define IDI_ASTERISK IDI_INFORMATION
+#define IDI_WINLOGO MAKEINTRESOURCEW(32517)
+#define IDI_SHIELD MAKEINTRESOURCEW(32518)
+
+WINBASEAPI HICON WINAPI LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName);
+WINBASEAPI BOOL WINAPI DestroyIcon(HICON hIcon);
+WINBASEAPI HBITMAP WINAPI LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName);

@@ -45,3 +45,9 @@ HGLOBAL FindAndLoadResource(HMODULE module, LPCWSTR name, LPCWSTR type, DWORD* s
 int FreeResourceHandle(HGLOBAL resource) { return FreeResource(resource) ? 1 : 0; }
 
 void* LockResourceHandle(HGLOBAL resource) { return LockResource(resource); }
+
+HICON LoadIconById(HMODULE module, WORD id) { return LoadIconW(module, MAKEINTRESOURCEW(id)); }
+
+HBITMAP LoadBitmapById(HMODULE module, WORD id) { return LoadBitmapW(module, MAKEINTRESOURCEW(id)); }
+
+int DeleteDrawingObject(HGDIOBJ object) { return object && DeleteObject(object) ? 1 : 0; }

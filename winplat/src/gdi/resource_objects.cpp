@@ -1,0 +1,185 @@
+// Icons and bitmaps loaded from a module's resources, and DeleteObject/DestroyIcon/GetObjectW on them.
+// A bitmap resource is a packed DIB (BITMAPINFOHEADER, colour table, bits); an icon is reached through its
+// RT_GROUP_ICON directory, which must name at least one image.
+#include <windows.h>
+#include <wingdi.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+struct GdiObject {
+  enum Kind { kBitmap, kIcon } kind;
+  bool shared = false;  // system icons live for the process
+  LONG width = 0, height = 0;
+  WORD bits_per_pixel = 0;
+  LONG row_bytes = 0;
+  std::vector<uint8_t> data;  // bitmap bits or the icon group directory
+};
+
+struct Table {
+  std::mutex lock;
+  std::map<uintptr_t, std::shared_ptr<GdiObject>> objects;
+  uintptr_t next = 0x10000;  // apart from kernel handle values
+};
+
+Table& table() {
+  static auto* t = new Table;
+  return *t;
+}
+
+void* insert(std::shared_ptr<GdiObject> obj) {
+  auto& t = table();
+  std::lock_guard guard(t.lock);
+  uintptr_t value = t.next;
+  t.next += 4;
+  t.objects.emplace(value, std::move(obj));
+  return reinterpret_cast<void*>(value);
+}
+
+std::shared_ptr<GdiObject> find(const void* h) {
+  auto& t = table();
+  std::lock_guard guard(t.lock);
+  auto it = t.objects.find(reinterpret_cast<uintptr_t>(h));
+  return it == t.objects.end() ? nullptr : it->second;
+}
+
+bool erase(const void* h, GdiObject::Kind kind) {
+  auto& t = table();
+  std::lock_guard guard(t.lock);
+  auto it = t.objects.find(reinterpret_cast<uintptr_t>(h));
+  if (it == t.objects.end() || it->second->kind != kind) return false;
+  if (!it->second->shared) t.objects.erase(it);
+  return true;
+}
+
+// The resource's bytes, or an empty span (last error set by the resource functions).
+std::vector<uint8_t> resource_bytes(HINSTANCE module, LPCWSTR name, LPCWSTR type) {
+  HRSRC found = FindResourceW(module, name, type);
+  if (!found) return {};
+  HGLOBAL loaded = LoadResource(module, found);
+  DWORD size = SizeofResource(module, found);
+  const auto* p = static_cast<const uint8_t*>(loaded ? LockResource(loaded) : nullptr);
+  if (!p || size == 0) return {};
+  return std::vector<uint8_t>(p, p + size);
+}
+
+uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+// A packed DIB checked against its own header before anything is trusted.
+std::shared_ptr<GdiObject> bitmap_from_dib(const std::vector<uint8_t>& dib) {
+  if (dib.size() < 40) return nullptr;
+  uint32_t header = le32(&dib[0]);
+  auto width = static_cast<int32_t>(le32(&dib[4]));
+  auto height = static_cast<int32_t>(le32(&dib[8]));
+  uint16_t bpp = le16(&dib[14]);
+  uint32_t used = le32(&dib[32]);
+  if (header < 40 || header > dib.size() || width <= 0 || height == 0 || height == INT32_MIN) return nullptr;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return nullptr;
+  uint64_t colours = bpp <= 8 ? (used ? used : 1u << bpp) : 0;
+  uint64_t row = ((static_cast<uint64_t>(width) * bpp + 31) / 32) * 4;
+  uint64_t rows = height < 0 ? static_cast<uint64_t>(-static_cast<int64_t>(height)) : static_cast<uint64_t>(height);
+  uint64_t bits_at = header + colours * 4;
+  if (bits_at > dib.size() || row * rows > dib.size() - bits_at) return nullptr;
+  auto obj = std::make_shared<GdiObject>();
+  obj->kind = GdiObject::kBitmap;
+  obj->width = width;
+  obj->height = static_cast<LONG>(rows);
+  obj->bits_per_pixel = bpp;
+  obj->row_bytes = static_cast<LONG>(row);
+  obj->data.assign(dib.begin() + static_cast<std::ptrdiff_t>(bits_at),
+                   dib.begin() + static_cast<std::ptrdiff_t>(bits_at + row * rows));
+  return obj;
+}
+
+HICON system_icon(LPCWSTR name) {
+  auto id = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name));
+  if (!IS_INTRESOURCE(name) || id < 32512 || id > 32518) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+  }
+  static std::mutex lock;
+  static std::map<WORD, HICON> icons;
+  std::lock_guard guard(lock);
+  auto& icon = icons[id];
+  if (!icon) {
+    auto obj = std::make_shared<GdiObject>();
+    obj->kind = GdiObject::kIcon;
+    obj->shared = true;
+    obj->width = obj->height = 32;
+    icon = static_cast<HICON>(insert(std::move(obj)));
+  }
+  return icon;
+}
+
+}  // namespace
+
+WINBASEAPI HICON WINAPI LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName) {
+  try {
+    if (!hInstance) return system_icon(lpIconName);
+    std::vector<uint8_t> group = resource_bytes(hInstance, lpIconName, RT_GROUP_ICON);
+    // GRPICONDIR: reserved 0, type 1 (icon), count, then 14-byte entries.
+    if (group.size() < 6 || le16(&group[2]) != 1 || le16(&group[4]) == 0 ||
+        group.size() < 6u + 14u * le16(&group[4])) {
+      if (!group.empty()) SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+      return nullptr;
+    }
+    auto obj = std::make_shared<GdiObject>();
+    obj->kind = GdiObject::kIcon;
+    obj->width = group[6] ? group[6] : 256;
+    obj->height = group[7] ? group[7] : 256;
+    obj->data = std::move(group);
+    return static_cast<HICON>(insert(std::move(obj)));
+  } catch (...) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+}
+
+WINBASEAPI BOOL WINAPI DestroyIcon(HICON hIcon) {
+  if (erase(hIcon, GdiObject::kIcon)) return TRUE;
+  SetLastError(ERROR_INVALID_CURSOR_HANDLE);
+  return FALSE;
+}
+
+WINBASEAPI HBITMAP WINAPI LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName) {
+  try {
+    if (!hInstance) {
+      SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);  // no OEM bitmaps on this machine
+      return nullptr;
+    }
+    std::vector<uint8_t> dib = resource_bytes(hInstance, lpBitmapName, RT_BITMAP);
+    if (dib.empty()) return nullptr;
+    auto obj = bitmap_from_dib(dib);
+    if (!obj) {
+      SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+      return nullptr;
+    }
+    return static_cast<HBITMAP>(insert(std::move(obj)));
+  } catch (...) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+}
+
+WINBASEAPI BOOL WINAPI DeleteObject(HGDIOBJ ho) { return erase(ho, GdiObject::kBitmap) ? TRUE : FALSE; }
+
+WINBASEAPI int WINAPI GetObjectW(HANDLE h, int c, LPVOID pv) {
+  auto obj = find(h);
+  if (!obj || obj->kind != GdiObject::kBitmap) return 0;
+  if (!pv) return static_cast<int>(sizeof(BITMAP));
+  if (c < static_cast<int>(sizeof(BITMAP))) return 0;
+  BITMAP bm{};
+  bm.bmWidth = obj->width;
+  bm.bmHeight = obj->height;
+  bm.bmWidthBytes = ((obj->width * obj->bits_per_pixel + 15) / 16) * 2;  // device bitmaps: WORD-aligned rows
+  bm.bmPlanes = 1;
+  bm.bmBitsPixel = obj->bits_per_pixel;
+  std::memcpy(pv, &bm, sizeof bm);
+  return static_cast<int>(sizeof(BITMAP));
+}
