@@ -25,6 +25,8 @@ WINPLAT_EXPORT std::filesystem::path MachineRoot();
 WINPLAT_EXPORT std::string MachineSetting(std::string_view section, std::string_view key,
                                           std::string_view fallback = {});
 WINPLAT_EXPORT int MachineSettingInt(std::string_view section, std::string_view key, int fallback);
+// The entries of a machine.ini section, in file order: (key, value).
+WINPLAT_EXPORT std::vector<std::pair<std::string, std::string>> MachineSection(std::string_view section);
 // The accounts of machine.ini [users], in file order: (name, "admin" or "user").
 WINPLAT_EXPORT std::vector<std::pair<std::string, std::string>> MachineUsers();
 WINPLAT_EXPORT void SetMachineSetting(std::string_view section, std::string_view key, std::string_view value);

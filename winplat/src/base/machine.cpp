@@ -172,12 +172,14 @@ std::string MachineSetting(std::string_view section, std::string_view key, std::
   return value ? *value : std::string(fallback);
 }
 
-std::vector<std::pair<std::string, std::string>> MachineUsers() {
+std::vector<std::pair<std::string, std::string>> MachineSection(std::string_view section) {
   auto& s = state();
   std::lock_guard guard(s.lock);
   refresh_settings_locked(s);
-  return s.settings.section("users");
+  return s.settings.section(section);
 }
+
+std::vector<std::pair<std::string, std::string>> MachineUsers() { return MachineSection("users"); }
 
 int MachineSettingInt(std::string_view section, std::string_view key, int fallback) {
   std::string v = MachineSetting(section, key);

@@ -8,7 +8,7 @@
 
 #include "base/utf16.h"
 #include "net/api_buffers.h"
-#include "wts/machine_sections.h"
+#include <winplat/control.h>
 
 namespace {
 
@@ -45,7 +45,7 @@ ServerFacts local_server() {
 }
 
 std::optional<ServerFacts> listed_server(std::u16string_view name) {
-  for (const auto& [key, value] : winplat::wts::machine_section("servers")) {
+  for (const auto& [key, value] : winplat::MachineSection("servers")) {
     if (!winplat::equal_nocase(winplat::from_utf8(key), name)) continue;
     ServerFacts f = local_server();
     f.name = winplat::from_utf8(key);

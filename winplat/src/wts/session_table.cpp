@@ -9,7 +9,7 @@
 
 #include "base/machine.h"
 #include "base/utf16.h"
-#include "wts/machine_sections.h"
+#include <winplat/control.h>
 
 namespace winplat::wts {
 namespace {
@@ -68,7 +68,7 @@ std::vector<Session> default_sessions() {
 }  // namespace
 
 std::vector<Session> sessions() {
-  auto lines = machine_section("sessions");
+  auto lines = MachineSection("sessions");
   if (lines.empty()) return default_sessions();
   std::vector<Session> out;
   for (const auto& [key, value] : lines)
