@@ -1,62 +1,34 @@
 #include "base/handles.h"
 
-#include <mutex>
-#include <unordered_map>
+#include "base/handle_map.h"
 
 namespace winplat {
 namespace {
 
-struct HandleTable {
-  std::mutex lock;
-  std::unordered_map<uintptr_t, std::shared_ptr<KernelObject>> objects;
-  // Handle values grow by 4 like the kernel's and are not reused, so a stale handle stays invalid.
-  uintptr_t next = 0x100;
-};
-
-HandleTable& table() {
-  static auto* t = new HandleTable;  // outlives static destructors of other modules
+// Kernel handle values grow by 4 like the kernel's, from a small start.
+HandleMap<std::shared_ptr<KernelObject>>& table() {
+  static auto* t = new HandleMap<std::shared_ptr<KernelObject>>(0x100, 4);  // outlives other modules' statics
   return *t;
 }
+
+uintptr_t key(HANDLE h) { return reinterpret_cast<uintptr_t>(h); }
 
 }  // namespace
 
 HANDLE handle_insert(std::shared_ptr<KernelObject> obj) {
-  auto& t = table();
-  std::lock_guard guard(t.lock);
-  uintptr_t value = t.next;
-  t.next += 4;
-  t.objects.emplace(value, std::move(obj));
-  return reinterpret_cast<HANDLE>(value);
+  return reinterpret_cast<HANDLE>(table().insert(std::move(obj)));
 }
 
-std::shared_ptr<KernelObject> handle_lookup(HANDLE h) {
-  auto& t = table();
-  std::lock_guard guard(t.lock);
-  auto it = t.objects.find(reinterpret_cast<uintptr_t>(h));
-  return it == t.objects.end() ? nullptr : it->second;
-}
+std::shared_ptr<KernelObject> handle_lookup(HANDLE h) { return table().find(key(h)); }
 
 bool handle_remove(HANDLE h) {
-  std::shared_ptr<KernelObject> doomed;  // destroyed outside the lock: destructors may take other locks
-  auto& t = table();
-  {
-    std::lock_guard guard(t.lock);
-    auto it = t.objects.find(reinterpret_cast<uintptr_t>(h));
-    if (it == t.objects.end()) return false;
-    doomed = std::move(it->second);
-    t.objects.erase(it);
-  }
-  return true;
+  // Destroyed outside the table's lock: destructors may take other locks.
+  return table().take(key(h)) != nullptr;
 }
 
-size_t handle_count() {
-  auto& t = table();
-  std::lock_guard guard(t.lock);
-  return t.objects.size();
-}
+size_t handle_count() { return table().size(); }
 
 }  // namespace winplat
-
 WINBASEAPI BOOL WINAPI CloseHandle(HANDLE hObject) {
   if (hObject == winplat::pseudo_current_process() || hObject == winplat::pseudo_current_thread()) return TRUE;
   if (!winplat::handle_remove(hObject)) {

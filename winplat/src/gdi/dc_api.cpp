@@ -5,40 +5,20 @@
 #include <map>
 #include <mutex>
 
+#include "base/handle_map.h"
 #include "base/utf16.h"
 
 namespace winplat {
 namespace {
 
-struct DcTable {
-  std::mutex lock;
-  uintptr_t next = 0x00D10000;
-  std::map<uintptr_t, std::unique_ptr<PrinterDC>> dcs;
-};
-
-DcTable& table() {
-  static auto* t = new DcTable;
+HandleMap<std::unique_ptr<PrinterDC>>& table() {
+  static auto* t = new HandleMap<std::unique_ptr<PrinterDC>>(0x00D10000, 4);
   return *t;
 }
 
-HDC insert(std::unique_ptr<PrinterDC> dc) {
-  auto& t = table();
-  std::lock_guard g(t.lock);
-  uintptr_t key = t.next;
-  t.next += 4;
-  t.dcs.emplace(key, std::move(dc));
-  return reinterpret_cast<HDC>(key);
-}
+HDC insert(std::unique_ptr<PrinterDC> dc) { return reinterpret_cast<HDC>(table().insert(std::move(dc))); }
 
-std::unique_ptr<PrinterDC> take(HDC hdc) {
-  auto& t = table();
-  std::lock_guard g(t.lock);
-  auto it = t.dcs.find(reinterpret_cast<uintptr_t>(hdc));
-  if (it == t.dcs.end()) return nullptr;
-  auto dc = std::move(it->second);
-  t.dcs.erase(it);
-  return dc;
-}
+std::unique_ptr<PrinterDC> take(HDC hdc) { return table().take(reinterpret_cast<uintptr_t>(hdc)); }
 
 template <class F>
 int with_dc(HDC hdc, F f) {
@@ -57,12 +37,7 @@ int with_dc(HDC hdc, F f) {
 
 }  // namespace
 
-PrinterDC* PrinterDCFromHandle(HDC hdc) {
-  auto& t = table();
-  std::lock_guard g(t.lock);
-  auto it = t.dcs.find(reinterpret_cast<uintptr_t>(hdc));
-  return it == t.dcs.end() ? nullptr : it->second.get();
-}
+PrinterDC* PrinterDCFromHandle(HDC hdc) { return table().find(reinterpret_cast<uintptr_t>(hdc)); }
 
 }  // namespace winplat
 

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+#include "base/handle_map.h"
+
 namespace {
 
 struct GdiObject {
@@ -21,40 +23,22 @@ struct GdiObject {
   std::vector<uint8_t> data;  // bitmap bits or the icon group directory
 };
 
-struct Table {
-  std::mutex lock;
-  std::map<uintptr_t, std::shared_ptr<GdiObject>> objects;
-  uintptr_t next = 0x10000;  // apart from kernel handle values
-};
-
-Table& table() {
-  static auto* t = new Table;
+winplat::HandleMap<std::shared_ptr<GdiObject>>& table() {
+  static auto* t = new winplat::HandleMap<std::shared_ptr<GdiObject>>(0x10000, 4);  // apart from kernel handles
   return *t;
 }
 
-void* insert(std::shared_ptr<GdiObject> obj) {
-  auto& t = table();
-  std::lock_guard guard(t.lock);
-  uintptr_t value = t.next;
-  t.next += 4;
-  t.objects.emplace(value, std::move(obj));
-  return reinterpret_cast<void*>(value);
-}
+void* insert(std::shared_ptr<GdiObject> obj) { return reinterpret_cast<void*>(table().insert(std::move(obj))); }
 
-std::shared_ptr<GdiObject> find(const void* h) {
-  auto& t = table();
-  std::lock_guard guard(t.lock);
-  auto it = t.objects.find(reinterpret_cast<uintptr_t>(h));
-  return it == t.objects.end() ? nullptr : it->second;
-}
+std::shared_ptr<GdiObject> find(const void* h) { return table().find(reinterpret_cast<uintptr_t>(h)); }
 
 bool erase(const void* h, GdiObject::Kind kind) {
-  auto& t = table();
-  std::lock_guard guard(t.lock);
-  auto it = t.objects.find(reinterpret_cast<uintptr_t>(h));
-  if (it == t.objects.end() || it->second->kind != kind) return false;
-  if (!it->second->shared) t.objects.erase(it);
-  return true;
+  bool matched = false;
+  bool known = table().erase_unless(reinterpret_cast<uintptr_t>(h), [&](const std::shared_ptr<GdiObject>& obj) {
+    matched = obj->kind == kind;
+    return !matched || obj->shared;  // system icons live for the process
+  });
+  return known && matched;
 }
 
 // The resource's bytes, or an empty span (last error set by the resource functions).
