@@ -7,6 +7,7 @@
 #include <mutex>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace winplat {
 
@@ -60,6 +61,16 @@ class HandleMap {
     std::lock_guard guard(lock_);
     for (auto& [value, object] : objects_) last_look(object);
     objects_.clear();
+  }
+
+  // The shared objects for which pick(object) holds, in handle order.
+  template <class Pick>
+  std::vector<Ptr> select(Pick pick) {
+    std::lock_guard guard(lock_);
+    std::vector<Ptr> out;
+    for (auto& [value, object] : objects_)
+      if (pick(object)) out.push_back(object);
+    return out;
   }
 
   size_t size() {

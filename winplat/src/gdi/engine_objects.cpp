@@ -1,18 +1,18 @@
 #include "gdi/engine_objects.h"
 
 #include <atomic>
-#include <map>
-#include <mutex>
+
+#include "base/handle_map.h"
 
 namespace winplat::gdi {
 namespace {
 
+// Surfaces, palettes and devices draw from one run of values (interleaved by the step), so a handle of one
+// kind is never a valid handle of another.
 struct Tables {
-  std::mutex lock;
-  uintptr_t next = 0x00A10000;
-  std::map<uintptr_t, std::shared_ptr<Surface>> surfaces;
-  std::map<uintptr_t, std::shared_ptr<Palette>> palettes;
-  std::map<uintptr_t, std::shared_ptr<Device>> devices;
+  HandleMap<std::shared_ptr<Surface>> surfaces{0x00A10000, 12};
+  HandleMap<std::shared_ptr<Palette>> palettes{0x00A10004, 12};
+  HandleMap<std::shared_ptr<Device>> devices{0x00A10008, 12};
 };
 
 Tables& tables() {
@@ -20,29 +20,19 @@ Tables& tables() {
   return *t;
 }
 
-template <class Map>
-uintptr_t insert(Map& map, typename Map::mapped_type obj) {
-  auto& t = tables();
-  std::lock_guard g(t.lock);
-  uintptr_t key = t.next;
-  t.next += 4;
-  map.emplace(key, std::move(obj));
-  return key;
+template <class Map, class Ptr>
+uintptr_t insert(Map& map, Ptr obj) {
+  return map.insert(std::move(obj));
 }
 
 template <class Map>
-typename Map::mapped_type find(Map& map, const void* h) {
-  auto& t = tables();
-  std::lock_guard g(t.lock);
-  auto it = map.find(reinterpret_cast<uintptr_t>(h));
-  return it == map.end() ? nullptr : it->second;
+auto find(Map& map, const void* h) {
+  return map.find(reinterpret_cast<uintptr_t>(h));
 }
 
 template <class Map>
 bool erase(Map& map, const void* h) {
-  auto& t = tables();
-  std::lock_guard g(t.lock);
-  return map.erase(reinterpret_cast<uintptr_t>(h)) != 0;
+  return map.take(reinterpret_cast<uintptr_t>(h)) != nullptr;
 }
 
 }  // namespace
@@ -58,38 +48,23 @@ bool remove_surface(HSURF h) { return erase(tables().surfaces, h); }
 
 std::shared_ptr<Surface> surface_of(const SURFOBJ* so) {
   if (!so) return nullptr;
-  auto& t = tables();
-  std::lock_guard g(t.lock);
-  for (auto& [key, s] : t.surfaces)
-    if (&s->so == so) return s;
-  return nullptr;
+  auto found = tables().surfaces.select([so](const std::shared_ptr<Surface>& s) { return &s->so == so; });
+  return found.empty() ? nullptr : found.front();
 }
 
 std::vector<std::shared_ptr<Surface>> surfaces_of(HDEV hdev) {
-  std::vector<std::shared_ptr<Surface>> out;
-  auto& t = tables();
-  std::lock_guard g(t.lock);
-  for (auto& [key, s] : t.surfaces)
-    if (hdev && s->so.hdev == hdev) out.push_back(s);
-  return out;
+  if (!hdev) return {};
+  return tables().surfaces.select([hdev](const std::shared_ptr<Surface>& s) { return s->so.hdev == hdev; });
 }
 
-size_t surface_count() {
-  auto& t = tables();
-  std::lock_guard g(t.lock);
-  return t.surfaces.size();
-}
+size_t surface_count() { return tables().surfaces.size(); }
 
 HPALETTE add_palette(std::shared_ptr<Palette> p) {
   return reinterpret_cast<HPALETTE>(insert(tables().palettes, std::move(p)));
 }
 std::shared_ptr<Palette> find_palette(HPALETTE h) { return find(tables().palettes, h); }
 bool remove_palette(HPALETTE h) { return erase(tables().palettes, h); }
-size_t palette_count() {
-  auto& t = tables();
-  std::lock_guard g(t.lock);
-  return t.palettes.size();
-}
+size_t palette_count() { return tables().palettes.size(); }
 
 HDEV add_device() { return reinterpret_cast<HDEV>(insert(tables().devices, std::make_shared<Device>())); }
 std::shared_ptr<Device> find_device(HDEV h) { return find(tables().devices, h); }
