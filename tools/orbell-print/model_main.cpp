@@ -1,0 +1,75 @@
+// orbell-print for the model this program was built for (the orbell-print launcher picks it).
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <system_error>
+
+#include "label_job.h"
+#include "print_machine.h"
+#include "print_options.h"
+#include "source_picture.h"
+#include "tape_image.h"
+#include "testkit/stream_decoder.h"
+
+namespace {
+
+int Fail(const std::string& message) {
+  std::cerr << "orbell-print: " << message << "\n";
+  return 1;
+}
+
+// Through a temporary file renamed into place: a failed write leaves nothing behind.
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
+  std::string temp = path + ".part";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) {
+      *error = "cannot write " + path;
+      std::error_code ec;
+      std::filesystem::remove(temp, ec);
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, path, ec);
+  if (ec) *error = "cannot write " + path;
+  return !ec;
+}
+
+testkit::PrinterModel Model() {
+#if defined(ORBELL_MODEL_A)
+  return testkit::PrinterModel::kA;
+#else
+  return testkit::PrinterModel::kB;
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  auto options = orbell_print::ParseOptions(argc, argv, &error);
+  if (!options) {
+    std::cerr << "orbell-print: " << error << "\n" << orbell_print::Usage();
+    return 2;
+  }
+  std::optional<orbell_print::SourcePicture> picture;
+  if (!options->image.empty() && !(picture = orbell_print::LoadPicture(options->image, &error))) return Fail(error);
+  std::u16string printer;
+  if (!orbell_print::UseMachineRoot(options->machine, &error) || !orbell_print::EnsurePrinter(&printer, &error))
+    return Fail(error);
+  auto job = orbell_print::PrintLabel(printer, *options, picture ? &*picture : nullptr, &error);
+  if (!job) return Fail(error);
+  testkit::DecodedStream decoded = testkit::DecodeStream(job->bytes, Model());
+  if (!decoded.ok) return Fail("the driver's stream does not decode: " + decoded.error);
+  if (!options->out.empty() && !WriteFile(options->out, job->bytes, &error)) return Fail(error);
+  if (!options->tapeImage.empty() &&
+      !tape_image::WritePng(tape_image::RenderTape(decoded), options->tapeImage, &error))
+    return Fail(error);
+  std::cout << "printed job " << job->jobId << ": " << job->bytes.size() << " bytes, " << decoded.labels.size()
+            << " label(s) of " << job->lengthMm << " mm\n";
+  if (!options->out.empty()) std::cout << "stream: " << options->out << "\n";
+  if (!options->tapeImage.empty()) std::cout << "tape image: " << options->tapeImage << "\n";
+  return 0;
+}

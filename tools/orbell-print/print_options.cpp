@@ -1,0 +1,87 @@
+#include "print_options.h"
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+namespace orbell_print {
+namespace {
+
+bool ToInt(const std::string& s, int lo, int hi, int* out) {
+  char* end = nullptr;
+  long v = std::strtol(s.c_str(), &end, 10);
+  if (s.empty() || *end || v < lo || v > hi) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+using Setter = std::function<bool(PrintOptions&, const std::string&)>;
+
+const std::map<std::string, Setter>& ValueOptions() {
+  static const std::map<std::string, Setter> options = {
+      {"--model", [](PrintOptions& o, const std::string& v) {
+         if (v != "A" && v != "B" && v != "a" && v != "b") return false;
+         o.model = static_cast<char>(v[0] & ~0x20);
+         return true;
+       }},
+      {"--tape", [](PrintOptions& o, const std::string& v) { return !(o.tape = v).empty(); }},
+      {"--length", [](PrintOptions& o, const std::string& v) {
+         int mm = 0;
+         if (!ToInt(v, 1, 1000, &mm)) return false;
+         o.lengthMm = mm;
+         return true;
+       }},
+      {"--orientation", [](PrintOptions& o, const std::string& v) {
+         if (v != "portrait" && v != "landscape") return false;
+         o.orientation = v == "portrait" ? Orientation::kPortrait : Orientation::kLandscape;
+         return true;
+       }},
+      {"--copies", [](PrintOptions& o, const std::string& v) { return ToInt(v, 1, 999, &o.copies); }},
+      {"--machine", [](PrintOptions& o, const std::string& v) { return !(o.machine = v).empty(); }},
+      {"--out", [](PrintOptions& o, const std::string& v) { return !(o.out = v).empty(); }},
+      {"--tape-image", [](PrintOptions& o, const std::string& v) { return !(o.tapeImage = v).empty(); }},
+      {"--text", [](PrintOptions& o, const std::string& v) { return !(o.text = v).empty(); }},
+      {"--font", [](PrintOptions& o, const std::string& v) { return !(o.font = v).empty(); }},
+      {"--size", [](PrintOptions& o, const std::string& v) { return ToInt(v, 1, 999, &o.sizePt); }},
+  };
+  return options;
+}
+
+}  // namespace
+
+const char* Usage() {
+  return "usage: orbell-print [--model A|B] [--tape CODE|NAME] [--length MM] [--orientation portrait|landscape]\n"
+         "                    [--mirror] [--copies N] [--machine DIR] [--out FILE.prn] [--tape-image FILE.png]\n"
+         "                    (IMAGE.png | IMAGE.pbm | --text TEXT [--font FACE] [--size PT])\n";
+}
+
+std::optional<PrintOptions> ParseOptions(int argc, char** argv, std::string* error) {
+  PrintOptions o;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--mirror") {
+      o.mirror = true;
+      continue;
+    }
+    auto it = ValueOptions().find(a);
+    if (it != ValueOptions().end()) {
+      if (i + 1 >= argc || !it->second(o, argv[++i])) {
+        *error = "bad value for " + a;
+        return std::nullopt;
+      }
+      continue;
+    }
+    if (a.empty() || a[0] == '-' || !o.image.empty()) {
+      *error = "unexpected argument " + a;
+      return std::nullopt;
+    }
+    o.image = a;
+  }
+  if (o.image.empty() == o.text.empty()) {
+    *error = "give either a picture or --text";
+    return std::nullopt;
+  }
+  return o;
+}
+
+}  // namespace orbell_print
