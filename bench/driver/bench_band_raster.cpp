@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -60,28 +61,42 @@ Page MakePage(int dpi, bool full) {
 
 // With `spooler` false the job's write-failed bit is set: every byte is still converted and buffered,
 // but none reaches WritePrinter, so the figure is the conversion's own.
-double TimeSend(PDEV* pdev, const Page& page, std::vector<BYTE>& bitmap, int reps, bool spooler) {
-  auto total = std::chrono::steady_clock::duration{};
+double TimeSend(PDEV* pdev, const Page& page, std::vector<BYTE>& bitmap, SURFOBJ& surface, bool spooler) {
   pdev->out.state = spooler ? 0 : kOutWriteFailed;
-  for (int r = 0; r < reps; ++r) {
-    bitmap = page.bits;  // the sender inverts in place
-    pdev->bandBitmap = BITMAP_DESC{0, bitmap.data(), page.width, page.height, page.rowBytes, page.height};
-    pdev->bands[0] = BAND_ENTRY{0, 0, page.width, page.height, page.width, page.height, page.rowBytes, 1};
-    auto t0 = std::chrono::steady_clock::now();
-    SendBandRaster(pdev);
-    FlushSpoolBuffer(pdev);
-    total += std::chrono::steady_clock::now() - t0;
-  }
-  return Seconds(total) / reps;
+  bitmap = page.bits;  // the sender inverts in place
+  pdev->bandBitmap = BAND_BITMAP_DESC{0, page.width, page.height, page.rowBytes, page.height};
+  surface.pvBits = surface.pvScan0 = bitmap.data();
+  pdev->bandSurface.so = &surface;
+  pdev->bands[0] = BAND_ENTRY{0, 0, page.width, page.height, page.width, page.height, page.rowBytes, 1};
+  auto t0 = std::chrono::steady_clock::now();
+  SendBandRaster(pdev);
+  FlushSpoolBuffer(pdev);
+  return Seconds(std::chrono::steady_clock::now() - t0);
 }
 
-double TimeReference(const Page& page, int reps) {
-  std::vector<BYTE> out(page.bits.size());
+// The reference reads the same page from the same kind of fresh copy and writes every transposed byte;
+// the checksum keeps the stores alive.
+double TimeReference(const Page& page, std::vector<BYTE>& bitmap, std::vector<BYTE>& out, unsigned& sum) {
+  bitmap = page.bits;
   auto t0 = std::chrono::steady_clock::now();
-  for (int r = 0; r < reps; ++r) RefTransposePage(page.bits.data(), page.rowBytes, page.height, out.data());
-  volatile BYTE sink = out[out.size() / 2];
-  (void)sink;
-  return Seconds(std::chrono::steady_clock::now() - t0) / reps;
+  RefTransposePage(bitmap.data(), page.rowBytes, page.height, out.data());
+  double s = Seconds(std::chrono::steady_clock::now() - t0);
+  sum += out[out.size() / 2] + out.back();
+  return s;
+}
+
+// The label as spooled must be the page's columns as the reference turned them, inverted (the sender
+// prints 1 bits): the length and lead packets, then one raster line per column.
+bool SameAsReference(const std::vector<uint8_t>& job, const Page& page, const std::vector<BYTE>& out) {
+  const size_t B = static_cast<size_t>(page.height) / 8, packets = 10 + 8;
+  if (job.size() != packets + static_cast<size_t>(page.width) * (8 + B)) return false;
+  for (size_t i = 0; i < static_cast<size_t>(page.width); ++i) {
+    const uint8_t* line = job.data() + packets + i * (8 + B);
+    if (line[0] != 0x1B || line[1] != 0x2E) return false;
+    for (size_t m = 0; m < B; ++m)
+      if (line[8 + m] != static_cast<BYTE>(~out[i * B + m])) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -106,24 +121,46 @@ int main() {
   pdev->dm->autoCutAtEnd = 0;
   std::vector<BYTE> region(kOutputRegionSize), work(kWorkBufferSize), bitmap;
   pdev->out = OUTPUT_BUFFER{region.data(), kOutputCapacity, 0, 0, 0};
-  pdev->workBuffer = work.data();
+  pdev->workBuffers[0] = work.data();
   pdev->surfaceKind = kSurfaceBandBitmap;
   pdev->orientationCopy = 2;
   pdev->printer = printer;
   pdev->headerSent = 1;
 
+  // This machine is shared: the three timings are interleaved and each keeps its fastest round, the
+  // figure least disturbed by other work.
   int dpi = kModelA ? 300 : 360;
-  const int reps = 20;
+  const int rounds = 60;
+  unsigned sum = 0;
+  SURFOBJ surface{};
   for (bool full : {true, false}) {
     Page page = MakePage(dpi, full);
-    double ref = TimeReference(page, reps);
-    double alone = TimeSend(pdev.get(), page, bitmap, reps, false);
-    double spooled = TimeSend(pdev.get(), page, bitmap, reps, true);
+    std::vector<BYTE> out(page.bits.size());
+    double ref = 1e9, alone = 1e9, spooled = 1e9;
+    for (int r = 0; r < rounds; ++r) {
+      ref = std::min(ref, TimeReference(page, bitmap, out, sum));
+      alone = std::min(alone, TimeSend(pdev.get(), page, bitmap, surface, false));
+      spooled = std::min(spooled, TimeSend(pdev.get(), page, bitmap, surface, true));
+    }
+    std::vector<BYTE> want(page.bits.size());
+    RefTransposePage(page.bits.data(), page.rowBytes, page.height, want.data());
+    EndDocPrinter(printer);
+    DWORD job = StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&doc));
+    TimeSend(pdev.get(), page, bitmap, surface, true);
+    EndDocPrinter(printer);
+    std::vector<uint8_t> spooled_job = testkit::job_bytes(job);
+    if (!job || !SameAsReference(spooled_job, page, want)) {
+      std::printf("%s page: the spooled label (%zu bytes) differs from the reference transpose\n",
+                  full ? "full" : "blank", spooled_job.size());
+      return 1;
+    }
+    if (!StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&doc))) return 1;
     std::printf("%s %d dpi, %s page (%d x %d): reference transpose %.3f ms; SendBandRaster %.3f ms (ratio %.2f), "
                 "with spool writes %.3f ms (ratio %.2f)\n",
                 kModelA ? "model A" : "model B", dpi, full ? "full" : "mostly blank", page.width, page.height,
                 ref * 1e3, alone * 1e3, ref / alone, spooled * 1e3, ref / spooled);
   }
+  std::printf("(checksum %u)\n", sum & 0xFF);
   EndDocPrinter(printer);
   ClosePrinter(printer);
   std::filesystem::remove_all(root);

@@ -28,10 +28,12 @@ bool register_child(const char* name, ChildBody body) {
 }
 
 int ChildProcess::wait() {
-  int status = 0;
-  if (pid <= 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+  if (pid <= 0) return status;
+  int raw = 0;
+  if (::waitpid(pid, &raw, 0) != pid) return -1;
   pid = -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  return status;
 }
 
 ChildProcess start_child(const std::string& name, const std::vector<std::string>& args) {

@@ -1,4 +1,5 @@
-// Where the picture or the text goes on the label, in device dots of the page as oriented.
+// Where the picture and the text go on the label, in device dots of the page as oriented: the
+// picture first along the tape, then the text, each centred across it.
 #pragma once
 #include <windows.h>
 #include <wingdi.h>
@@ -19,13 +20,14 @@ struct PageArea {
 };
 
 struct LabelLayout {
-  RECT target{};       // page coordinates of the picture, or the text's cell
-  int fontHeight = 0;  // text: character cell height in dots
-  int lengthMm = 0;    // the label length that holds the content with its margins
+  std::optional<RECT> picture;  // page rectangle the picture is stretched into
+  std::optional<RECT> text;     // the text's cell: its left/top is the text origin
+  int fontHeight = 0;           // character cell height in dots
+  int lengthMm = 0;             // the label length that holds the content with its margins
 };
 
-// A blank margin before and after the content along the tape, in millimetres.
-inline constexpr int kLeadMarginMm = 2;
+// Blank tape before, between and after the pieces along the tape, in millimetres.
+inline constexpr int kMarginMm = 2;
 
 std::optional<LabelLayout> LayOut(HDC dc, const PageArea& area, const PrintOptions& o, const SourcePicture* picture,
                                   std::string* error);

@@ -52,7 +52,8 @@ const std::map<std::string, Setter>& ValueOptions() {
 const char* Usage() {
   return "usage: orbell-print [--model A|B] [--tape CODE|NAME] [--length MM] [--orientation portrait|landscape]\n"
          "                    [--mirror] [--copies N] [--machine DIR] [--out FILE.prn] [--tape-image FILE.png]\n"
-         "                    (IMAGE.png | IMAGE.pbm | --text TEXT [--font FACE] [--size PT])\n";
+         "                    [IMAGE.png | IMAGE.pbm] [--text TEXT [--font FACE] [--size PT]]\n"
+         "A picture and a text together print side by side along the tape, the picture first.\n";
 }
 
 std::optional<PrintOptions> ParseOptions(int argc, char** argv, std::string* error) {
@@ -77,8 +78,8 @@ std::optional<PrintOptions> ParseOptions(int argc, char** argv, std::string* err
     }
     o.image = a;
   }
-  if (o.image.empty() == o.text.empty()) {
-    *error = "give either a picture or --text";
+  if (o.image.empty() && o.text.empty()) {
+    *error = "give a picture, --text, or both";
     return std::nullopt;
   }
   return o;

@@ -17,8 +17,8 @@ struct PrintOptions {
   std::string machine;   // machine root; empty: ORBELL_MACHINE or ./orbell-machine
   std::string out;       // the job's bytes
   std::string tapeImage;  // the decoded tape as PNG
-  std::string image;     // a PNG or PBM picture, or
-  std::string text;      // a line of text
+  std::string image;  // a PNG or PBM picture,
+  std::string text;   // a line of text, or both
   std::string font = "ＭＳ ゴシック";
   int sizePt = 0;  // 0: as large as the tape allows
 };

@@ -33,3 +33,4 @@
 #include "winplat/api/security.h"
 // Last: the user interface part builds on the kernel and security declarations above.
 #include "winuser.h"
+#include "winsvc.h"

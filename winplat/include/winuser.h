@@ -91,7 +91,8 @@ WINBASEAPI int WINAPI MessageBoxTimeoutW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCa
 #define SMTO_ERRORONEXIT 0x0020
 
 // HWND_BROADCAST with WM_DEVMODECHANGE (lParam: the device name) is recorded in the machine's ui.log and
-// returns nonzero; other windows do not exist yet (0, ERROR_INVALID_WINDOW_HANDLE).
+// returns nonzero (top-level windows of other programs are not simulated); a window of this process gets
+// the message through its owner thread's queue (see the windows and messages section below).
 WINBASEAPI LRESULT WINAPI SendMessageTimeoutW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT fuFlags,
                                               UINT uTimeout, PDWORD_PTR lpdwResult);
 
@@ -114,3 +115,227 @@ WINBASEAPI LRESULT WINAPI SendMessageTimeoutW(HWND hWnd, UINT Msg, WPARAM wParam
 WINBASEAPI HICON WINAPI LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName);
 WINBASEAPI BOOL WINAPI DestroyIcon(HICON hIcon);
 WINBASEAPI HBITMAP WINAPI LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName);
+
+// ---- windows and messages ---------------------------------------------------------------------------
+// Windows without a screen: a window belongs to the thread that created it and exists to receive
+// messages through its procedure. Each thread has its own message queue; messages sent from another
+// thread of the process run on the owner thread while it reads its queue (GetMessageW, PeekMessageW,
+// MsgWaitForMultipleObjects(Ex), WaitMessage) or waits in a SendMessage of its own. When a thread ends,
+// its windows go with it (without further messages) and senders still waiting on it are answered.
+
+typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
+
+typedef struct tagWNDCLASSEXW {
+  UINT cbSize;
+  UINT style;
+  WNDPROC lpfnWndProc;
+  int cbClsExtra;
+  int cbWndExtra;
+  HINSTANCE hInstance;
+  HICON hIcon;
+  HCURSOR hCursor;
+  HBRUSH hbrBackground;
+  LPCWSTR lpszMenuName;
+  LPCWSTR lpszClassName;
+  HICON hIconSm;
+} WNDCLASSEXW, *PWNDCLASSEXW, *LPWNDCLASSEXW;
+static_assert(sizeof(WNDCLASSEXW) == 80 && offsetof(WNDCLASSEXW, lpfnWndProc) == 8);
+static_assert(offsetof(WNDCLASSEXW, hInstance) == 24 && offsetof(WNDCLASSEXW, lpszClassName) == 64);
+
+typedef struct tagWNDCLASSW {
+  UINT style;
+  WNDPROC lpfnWndProc;
+  int cbClsExtra;
+  int cbWndExtra;
+  HINSTANCE hInstance;
+  HICON hIcon;
+  HCURSOR hCursor;
+  HBRUSH hbrBackground;
+  LPCWSTR lpszMenuName;
+  LPCWSTR lpszClassName;
+} WNDCLASSW, *PWNDCLASSW, *LPWNDCLASSW;
+static_assert(sizeof(WNDCLASSW) == 72 && offsetof(WNDCLASSW, lpfnWndProc) == 8);
+static_assert(offsetof(WNDCLASSW, lpszClassName) == 64);
+
+typedef struct tagMSG {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  DWORD time;
+  POINT pt;
+  DWORD lPrivate;
+} MSG, *PMSG, *LPMSG;
+static_assert(sizeof(MSG) == 48 && offsetof(MSG, message) == 8 && offsetof(MSG, wParam) == 16);
+static_assert(offsetof(MSG, lParam) == 24 && offsetof(MSG, time) == 32 && offsetof(MSG, pt) == 36);
+
+// WM_CREATE / WM_NCCREATE: lParam points to this; lpCreateParams is CreateWindowExW's lpParam.
+typedef struct tagCREATESTRUCTW {
+  LPVOID lpCreateParams;
+  HINSTANCE hInstance;
+  HMENU hMenu;
+  HWND hwndParent;
+  int cy;
+  int cx;
+  int y;
+  int x;
+  LONG style;
+  LPCWSTR lpszName;
+  LPCWSTR lpszClass;
+  DWORD dwExStyle;
+} CREATESTRUCTW, *LPCREATESTRUCTW;
+static_assert(sizeof(CREATESTRUCTW) == 80 && offsetof(CREATESTRUCTW, style) == 48);
+static_assert(offsetof(CREATESTRUCTW, lpszClass) == 64 && offsetof(CREATESTRUCTW, dwExStyle) == 72);
+
+// WM_COPYDATA: lParam points to this, wParam is the sender's window.
+typedef struct tagCOPYDATASTRUCT {
+  ULONG_PTR dwData;
+  DWORD cbData;
+  PVOID lpData;
+} COPYDATASTRUCT, *PCOPYDATASTRUCT;
+static_assert(sizeof(COPYDATASTRUCT) == 24 && offsetof(COPYDATASTRUCT, lpData) == 16);
+
+// Messages.
+#define WM_NULL 0x0000
+#define WM_CREATE 0x0001
+#define WM_DESTROY 0x0002
+#define WM_CLOSE 0x0010
+#define WM_QUERYENDSESSION 0x0011
+#define WM_QUIT 0x0012
+#define WM_ENDSESSION 0x0016
+#define WM_SETTINGCHANGE 0x001A
+#define WM_COPYDATA 0x004A
+#define WM_NCCREATE 0x0081
+#define WM_NCDESTROY 0x0082
+#define WM_TIMER 0x0113
+#define WM_USER 0x0400
+#define WM_APP 0x8000
+
+// The parent of a message-only window.
+#define HWND_MESSAGE ((HWND)(LONG_PTR)-3)
+#define CW_USEDEFAULT ((int)0x80000000)
+
+// Window styles (kept, not drawn).
+#define WS_OVERLAPPED 0x00000000L
+#define WS_POPUP 0x80000000L
+#define WS_CHILD 0x40000000L
+#define WS_VISIBLE 0x10000000L
+#define WS_CAPTION 0x00C00000L
+#define WS_SYSMENU 0x00080000L
+#define WS_OVERLAPPEDWINDOW 0x00CF0000L
+#define WS_EX_TOOLWINDOW 0x00000080L
+
+// Window data indexes.
+#define GWLP_WNDPROC (-4)
+#define GWLP_HINSTANCE (-6)
+#define GWLP_HWNDPARENT (-8)
+#define GWL_STYLE (-16)
+#define GWL_EXSTYLE (-20)
+#define GWLP_USERDATA (-21)
+#define GWLP_ID (-12)
+
+// PeekMessageW.
+#define PM_NOREMOVE 0x0000
+#define PM_REMOVE 0x0001
+#define PM_NOYIELD 0x0002
+
+// Queue states for MsgWaitForMultipleObjects(Ex).
+#define QS_KEY 0x0001
+#define QS_MOUSEMOVE 0x0002
+#define QS_MOUSEBUTTON 0x0004
+#define QS_POSTMESSAGE 0x0008
+#define QS_TIMER 0x0010
+#define QS_PAINT 0x0020
+#define QS_SENDMESSAGE 0x0040
+#define QS_HOTKEY 0x0080
+#define QS_ALLPOSTMESSAGE 0x0100
+#define QS_RAWINPUT 0x0400
+#define QS_MOUSE (QS_MOUSEMOVE | QS_MOUSEBUTTON)
+#define QS_INPUT (QS_MOUSE | QS_KEY | QS_RAWINPUT)
+#define QS_ALLEVENTS (QS_INPUT | QS_POSTMESSAGE | QS_TIMER | QS_PAINT | QS_HOTKEY)
+#define QS_ALLINPUT (QS_INPUT | QS_POSTMESSAGE | QS_TIMER | QS_PAINT | QS_HOTKEY | QS_SENDMESSAGE)
+#define MWMO_WAITALL 0x0001
+#define MWMO_ALERTABLE 0x0002
+#define MWMO_INPUTAVAILABLE 0x0004
+
+#ifndef ERROR_CANNOT_FIND_WND_CLASS
+#define ERROR_CANNOT_FIND_WND_CLASS 1407
+#endif
+#ifndef ERROR_CLASS_HAS_WINDOWS
+#define ERROR_CLASS_HAS_WINDOWS 1412
+#endif
+#ifndef ERROR_INVALID_THREAD_ID
+#define ERROR_INVALID_THREAD_ID 1444
+#endif
+#ifndef ERROR_MESSAGE_SYNC_ONLY
+#define ERROR_MESSAGE_SYNC_ONLY 1159
+#endif
+#ifndef ERROR_WINDOW_OF_OTHER_THREAD
+#define ERROR_WINDOW_OF_OTHER_THREAD 1408
+#endif
+
+// Classes are per process, named, case-insensitive; the atom is also accepted as MAKEINTATOM.
+WINBASEAPI ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* lpWndClass);
+WINBASEAPI ATOM WINAPI RegisterClassW(const WNDCLASSW* lpWndClass);
+// ERROR_CLASS_HAS_WINDOWS while a window of the class exists.
+WINBASEAPI BOOL WINAPI UnregisterClassW(LPCWSTR lpClassName, HINSTANCE hInstance);
+
+// The window belongs to the calling thread; its procedure gets WM_NCCREATE and WM_CREATE before this
+// returns (-1 from WM_CREATE, or FALSE from WM_NCCREATE, destroys it: NULL). Nothing is shown.
+WINBASEAPI HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle,
+                                       int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
+                                       HINSTANCE hInstance, LPVOID lpParam);
+#define CreateWindowW(c, w, s, x, y, cx, cy, p, m, i, l) CreateWindowExW(0, c, w, s, x, y, cx, cy, p, m, i, l)
+// Only the owner thread (ERROR_ACCESS_DENIED otherwise); WM_DESTROY and WM_NCDESTROY, then the handle is dead.
+WINBASEAPI BOOL WINAPI DestroyWindow(HWND hWnd);
+WINBASEAPI BOOL WINAPI IsWindow(HWND hWnd);
+// WM_CLOSE destroys the window; everything else is 0.
+WINBASEAPI LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+WINBASEAPI LRESULT WINAPI CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+// The previous value; 0 with the last error set on failure (ERROR_INVALID_INDEX for an unknown index).
+WINBASEAPI LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex);
+WINBASEAPI LONG_PTR WINAPI SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
+// The owner thread's id (0 for a window that does not exist); *lpdwProcessId its process.
+WINBASEAPI DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId);
+// Top-level windows of this process by class and/or title (NULL: any); message-only windows are found
+// only by FindWindowExW with HWND_MESSAGE as the parent.
+WINBASEAPI HWND WINAPI FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName);
+WINBASEAPI HWND WINAPI FindWindowExW(HWND hWndParent, HWND hWndChildAfter, LPCWSTR lpszClass, LPCWSTR lpszWindow);
+
+// Sending: the procedure runs on the owner thread; from the owner thread itself it is a plain call.
+WINBASEAPI LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+// SendMessageTimeoutW (declared above) reaches these windows too. A receiver that has not read its queue
+// for 5 seconds counts as hung. Time-out: 0 with ERROR_TIMEOUT; a window destroyed or an owner thread
+// that ends during the wait: 0 with ERROR_INVALID_WINDOW_HANDLE.
+// Posting: queued for the owner thread, read in order. Window handles are this process's own: a window
+// of another process is not known here (ERROR_INVALID_WINDOW_HANDLE).
+WINBASEAPI BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+// A thread of this process that has a message queue (made by its first message or window call); else
+// ERROR_INVALID_THREAD_ID.
+WINBASEAPI BOOL WINAPI PostThreadMessageW(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam);
+WINBASEAPI void WINAPI PostQuitMessage(int nExitCode);
+
+// 0 on WM_QUIT, -1 with the last error for a bad window, else nonzero. Sent messages are handled first.
+WINBASEAPI BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
+WINBASEAPI BOOL WINAPI PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
+WINBASEAPI BOOL WINAPI TranslateMessage(const MSG* lpMsg);
+// The procedure's result; WM_TIMER with a TIMERPROC in lParam calls that.
+WINBASEAPI LRESULT WINAPI DispatchMessageW(const MSG* lpMsg);
+WINBASEAPI BOOL WINAPI WaitMessage(void);
+// WAIT_OBJECT_0 + nCount when input of dwWakeMask is in the queue (new since the last read, unless
+// MWMO_INPUTAVAILABLE). Sent messages wake it with QS_SENDMESSAGE; the next PeekMessageW handles them.
+WINBASEAPI DWORD WINAPI MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll,
+                                                  DWORD dwMilliseconds, DWORD dwWakeMask);
+WINBASEAPI DWORD WINAPI MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE* pHandles, DWORD dwMilliseconds,
+                                                    DWORD dwWakeMask, DWORD dwFlags);
+// Inside a procedure run for another thread's send: gives the sender its result now.
+WINBASEAPI BOOL WINAPI ReplyMessage(LRESULT lResult);
+WINBASEAPI BOOL WINAPI InSendMessage(void);
+
+// Timers fire as WM_TIMER (wParam the id, lParam the TIMERPROC) in the owner thread's queue. hWnd NULL: a
+// thread timer whose id is chosen by the system.
+WINBASEAPI UINT_PTR WINAPI SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
+WINBASEAPI BOOL WINAPI KillTimer(HWND hWnd, UINT_PTR uIDEvent);
+
+// ---- end of windows and messages --------------------------------------------------------------------

@@ -90,3 +90,8 @@ WINBASEAPI void WINAPI WTSFreeMemory(PVOID pMemory);
 WINBASEAPI DWORD WINAPI WTSGetActiveConsoleSessionId(void);
 // The session of a process of this machine; ERROR_INVALID_PARAMETER for a process that does not exist.
 WINBASEAPI BOOL WINAPI ProcessIdToSessionId(DWORD dwProcessId, DWORD* pSessionId);
+
+// The primary token of the user logged on to the session (machine.ini sessions). Only a caller running as
+// SYSTEM (ERROR_PRIVILEGE_NOT_HELD else); a session without a user: ERROR_NO_TOKEN; a session that does
+// not exist: ERROR_FILE_NOT_FOUND.
+WINBASEAPI BOOL WINAPI WTSQueryUserToken(ULONG SessionId, PHANDLE phToken);

@@ -11,18 +11,25 @@
 namespace {
 
 enum WorkArea { kAreaBlock, kAreaBlank, kAreaMirror, kAreaAssembly };
+// The column marks of a landscape page share the mirror area, above the one line it holds.
+constexpr size_t kMarksOffset = kWorkAreaSize / 2;
 
 // What one call works with. Counts along the tape are 32-bit: a long landscape label at 360 dpi runs
 // past what 16 bits hold.
 struct Band {
   PDEV* p;
-  const BITMAP_DESC* bitmap;
+  BITMAP_DESC view;  // the band bitmap's bits
   int dpi, D, N, B, W;
   bool portrait, mirror, raw, trim, marked;
   int paperCode;
   int h275 = 0, shift276 = 0, stripeHalf = 0;
-  int cachedBlock = -1;
-  BYTE* Area(WorkArea a) const { return p->workBuffer + static_cast<size_t>(a) * kWorkAreaSize; }
+  int groupBytes = 1;           // column bytes turned together: 8 x groupBytes lines fill the block area
+  int cachedGroup = -1;
+  const BYTE* marks = nullptr;  // landscape: which columns have a dot (MarkColumnDots)
+  BYTE* Area(WorkArea a) const { return p->workBuffers[0] + static_cast<size_t>(a) * kWorkAreaSize; }
+  int GroupLines() const { return 8 * groupBytes; }
+  // Lines go out exactly as read: no mirror, placement or stripe changes them.
+  bool Plain() const { return !mirror && paperCode != 275 && paperCode != 276 && !stripeHalf; }
 };
 
 bool BandIsSendable(const PDEV* p) {
@@ -43,7 +50,7 @@ bool TrimWanted(const PRIVATE_DEVMODE* dm, bool marked) {
 Band MakeBand(PDEV* p, int dpi) {
   const PRIVATE_DEVMODE* dm = p->dm;
   const BAND_ENTRY& e = p->bands[p->currentBand];
-  Band b{p, &p->bandBitmap, dpi, 0, 0, 0, 0, p->orientationCopy == 1, false, false, false, IsMarked(dm),
+  Band b{p, BandBitmapView(p), dpi, 0, 0, 0, 0, p->orientationCopy == 1, false, false, false, IsMarked(dm),
          dm->dmPublic.dmPaperSize};
   b.D = b.portrait ? e.drawnWidth : e.drawnHeight;
   b.N = b.portrait ? e.drawnHeight : e.drawnWidth;
@@ -52,6 +59,7 @@ Band MakeBand(PDEV* p, int dpi) {
   b.mirror = dm->mirrorIndex >= 0 && dm->mirrorIndex <= 1 && kMirrorTable[dm->mirrorIndex].value == 1;
   b.raw = b.marked && dm->appRasterMode == 1;
   b.trim = TrimWanted(dm, b.marked);
+  b.groupBytes = std::clamp(static_cast<int>(kWorkAreaSize) / std::max(8 * b.B, 1), 1, 8);
   return b;
 }
 
@@ -64,23 +72,41 @@ void SetPlacement(Band& b) {
   if (b.paperCode == 277 && !b.marked) b.stripeHalf = CentreStripeHalfWidth(b.dpi);
 }
 
+// Polarity: unless raw, 1 becomes a printed dot. A landscape page learns in the same pass which of its
+// columns (tape lines) have a dot.
+void PreparePage(Band& b) {
+  if (!b.portrait && b.view.rowBytes > 0 && static_cast<size_t>(b.view.rowBytes) <= kWorkAreaSize - kMarksOffset) {
+    BYTE* marks = b.Area(kAreaMirror) + kMarksOffset;
+    MarkColumnDots(&b.view, b.D, !b.raw, marks);
+    b.marks = marks;
+  } else if (!b.raw) {
+    InvertBitmap(&b.view);
+  }
+}
+
 // Line i across the tape: a bitmap row of a portrait page, a bitmap column of a landscape page (turned
-// eight at a time so that the page's bottom edge is the first dot).
+// a group of columns at a time so that the page's bottom edge is the first dot).
 BYTE* LineAt(Band& b, int i) {
   if (b.portrait) {
-    BYTE* row = b.bitmap->bits + static_cast<size_t>(i) * b.bitmap->rowBytes;
+    BYTE* row = b.view.bits + static_cast<size_t>(i) * b.view.rowBytes;
     if (b.raw && b.D % 8) row[b.B - 1] &= static_cast<BYTE>(0xFF << (8 - b.D % 8));
     return row;
   }
   BYTE* block = b.Area(kAreaBlock);
-  if (i / 8 != b.cachedBlock) {
-    b.cachedBlock = i / 8;
-    TransposeColumnsBottomUp(b.bitmap, block, i / 8, b.D);
+  int group = i / b.GroupLines();
+  if (group != b.cachedGroup) {
+    b.cachedGroup = group;
+    int c = group * b.groupBytes;
+    TransposeColumnGroup(&b.view, block, static_cast<size_t>(b.B), c, std::clamp(b.view.rowBytes - c, 1, b.groupBytes),
+                         b.D);
   }
-  return block + (i % 8) * b.B;
+  return block + static_cast<size_t>(i - group * b.GroupLines()) * b.B;
 }
 
-bool LineHasDot(Band& b, int i) { return !IsBlankLine(LineAt(b, i), static_cast<size_t>(b.B)); }
+bool LineHasDot(Band& b, int i) {
+  if (b.marks) return (b.marks[i / 8] >> (7 - i % 8)) & 1;
+  return !IsBlankLine(LineAt(b, i), static_cast<size_t>(b.B));
+}
 
 struct Lengths {
   UINT32 lead = 0, P = 0, M = 0, F = 0;
@@ -114,11 +140,6 @@ Lengths MeasureLabel(Band& b) {
   return l;
 }
 
-void WriteBlankLines(Band& b, UINT32 count) {
-  const BYTE* blank = b.Area(kAreaBlank);
-  for (UINT32 i = 0; i < count; ++i) WriteRasterLine(b.p, blank, b.W);
-}
-
 // The 275 tape has an unprinted strip at its start: the line is placed with its first h dots clear.
 const BYTE* Line275(Band& b, const BYTE* line, bool dot) {
   BYTE* out = b.Area(kAreaAssembly);
@@ -140,8 +161,7 @@ const BYTE* Line276(Band& b, const BYTE* line, bool dot) {
   return out;
 }
 
-const BYTE* LineToSend(Band& b, BYTE* line) {
-  bool dot = !IsBlankLine(line, static_cast<size_t>(b.B));
+const BYTE* LineToSend(Band& b, BYTE* line, bool dot) {
   if (b.paperCode == 275) return Line275(b, line, dot);
   if (b.paperCode == 276) return Line276(b, line, dot);
   if (!dot) return line;
@@ -154,21 +174,43 @@ const BYTE* LineToSend(Band& b, BYTE* line) {
   return line;
 }
 
+// Lines from..to-1. A landscape group of plain lines that fits in the output buffer is turned straight
+// into it, between the raster headers.
+void WriteLines(Band& b, RASTER_LINE_SINK& sink, int from, int to) {
+  const int group = b.GroupLines();
+  const bool direct = !b.portrait && b.Plain() && static_cast<int>(sink.bytes) == b.B;
+  for (int i = from; i < to;) {
+    if (direct && i % group == 0 && i + group <= to && i + group <= 8 * b.view.rowBytes) {
+      if (BYTE* at = ReserveRasterLines(sink, static_cast<UINT32>(group))) {
+        TransposeColumnGroup(&b.view, at, sink.Stride(), i / 8, b.groupBytes, b.D);
+        i += group;
+        continue;
+      }
+    }
+    BYTE* line = LineAt(b, i);
+    bool dot = b.marks ? LineHasDot(b, i) : !IsBlankLine(line, static_cast<size_t>(b.B));
+    SendRasterLine(sink, LineToSend(b, line, dot));
+    ++i;
+  }
+}
+
 }  // namespace
 
 void SendBandRaster(PDEV* p) {
-  if (!IsValidPdev(p) || !BandIsSendable(p) || !p->bandBitmap.bits || !p->workBuffer) return;
+  if (!IsValidPdev(p) || !BandIsSendable(p) || !BandBitmapView(p).bits || !p->workBuffers[0]) return;
   if (!p->headerSent) SendJobHeader(p);
   int dpi = GetDpi(p->dm->resolutionIndex);
   if (dpi < 0) return;
   Band b = MakeBand(p, dpi);
-  if (!b.raw) InvertBitmap(b.bitmap);
+  PreparePage(b);
   SetPlacement(b);
-  std::memset(b.Area(kAreaBlank), 0, kWorkAreaSize);
+  RASTER_LINE_SINK sink = MakeRasterLineSink(p, b.W);
+  const BYTE* blank = b.Area(kAreaBlank);
+  std::memset(b.Area(kAreaBlank), 0, std::min<size_t>(sink.bytes, kWorkAreaSize));
   Lengths l = MeasureLabel(b);
   WriteLabelLengthPacket(p, l.M + l.F + l.P);
   WriteLeadPacket(p, l.lead);
-  WriteBlankLines(b, l.F + l.lead);
-  for (UINT32 i = l.lead; i < l.P; ++i) WriteRasterLine(p, LineToSend(b, LineAt(b, static_cast<int>(i))), b.W);
-  WriteBlankLines(b, l.M);
+  SendRasterLines(sink, blank, l.F + l.lead);
+  WriteLines(b, sink, static_cast<int>(l.lead), static_cast<int>(l.P));
+  SendRasterLines(sink, blank, l.M);
 }

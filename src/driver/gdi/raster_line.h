@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include <cstring>
+
 #include "driver/gdi/pdev.h"
 
 inline constexpr int kRasterLineHeader = 8;
@@ -17,6 +19,26 @@ int CentreStripeHalfWidth(int dpi);  // ((dpi x 20 / 254) + 1) / 2
 
 // ESC '.' 0 v h 1 dots(16) then the line's bytes.
 BOOL WriteRasterLine(PDEV* p, const BYTE* line, int dots);
+
+// The raster lines of one label, all of the same width: the header is built once, and lines that fit
+// in the output buffer are appended in place. The bytes and the buffer's flushes are those of
+// WriteRasterLine.
+struct RASTER_LINE_SINK {
+  PDEV* p;
+  int dots;
+  DWORD bytes;  // (dots + 7) / 8
+  BYTE header[kRasterLineHeader];
+  DWORD Stride() const { return kRasterLineHeader + bytes; }
+};
+RASTER_LINE_SINK MakeRasterLineSink(PDEV* p, int dots);
+void SendRasterLines(RASTER_LINE_SINK& s, const BYTE* line, UINT32 count);  // the same line `count` times
+// Room for `count` lines with their headers written: line k's dots go to the result + k * Stride().
+// nullptr when they do not fit in the buffer.
+BYTE* ReserveRasterLines(RASTER_LINE_SINK& s, UINT32 count);
+inline void SendRasterLine(RASTER_LINE_SINK& s, const BYTE* line) {
+  if (BYTE* at = ReserveRasterLines(s, 1)) std::memcpy(at, line, s.bytes);
+  else WriteRasterLine(s.p, line, s.dots);
+}
 // Dot k of the a-dot source becomes dot a - 1 - k, moved b dots right in dst. Nothing when b lies past
 // the line. Returns src.
 const BYTE* MirrorRasterLine(const BYTE* src, int a, BYTE* dst, int b);

@@ -14,12 +14,19 @@ void TransposeBand8x8(const BITMAP_DESC* bitmap, BYTE* out, int c, int rowBytes,
 // (the pad bits of the last byte are 0): TransposeBand8x8 followed by dropping 8B - D leading bits,
 // with the shift folded into which rows each block gathers.
 void TransposeColumnsBottomUp(const BITMAP_DESC* bitmap, BYTE* out, int c, int D);
+// TransposeColumnsBottomUp for column bytes c..c+count-1 (count 1 to 8) in one sweep over the rows:
+// 8 x count lines, line k at out + k * stride.
+void TransposeColumnGroup(const BITMAP_DESC* bitmap, BYTE* out, size_t stride, int c, int count, int D);
 // The 8 by 8 bit transpose of a 64-bit block: bit c of byte r moves to bit r of byte c.
 UINT64 Transpose8x8(UINT64 x);
 
 // 1-bit bitmaps are NOT-ed word by word; 8- and 24-bit ones become 255 minus each byte.
 void InvertBitmap(const BITMAP_DESC* bitmap);
 void InvertBytes(BYTE* p, size_t n);
+// The pass a landscape page needs before its columns become tape lines: the whole 1-bit bitmap NOT-ed
+// when `invert` (as InvertBitmap), and marks[x / 8] bit 7 - x % 8 set when column x has a dot in rows
+// 0 to rows - 1 after it, so that the blank columns are known without turning them. marks holds rowBytes.
+void MarkColumnDots(const BITMAP_DESC* bitmap, int rows, bool invert, BYTE* marks);
 void InvertRange(const BITMAP_DESC* bitmap, int line, int first, int last);
 
 // True when the n bytes hold no dot; scans from the end, where a tape line's dots are rarest.

@@ -24,3 +24,16 @@ BOOL WriteSpoolPieces(PDEV* p, int count, DWORD total, const SPOOL_PIECE* pieces
 // Writes the first `length` buffered bytes straight to the spooler and empties the buffer.
 BOOL WriteSpoolPrefix(PDEV* p, DWORD length);
 inline bool SpoolWriteFailed(const PDEV* p) { return (p->out.state & kOutWriteFailed) != 0; }
+// Bytes that can still be buffered without a flush.
+inline UINT32 SpoolBufferRoom(const PDEV* p) {
+  return p->out.region && p->out.fill < p->out.capacity ? p->out.capacity - p->out.fill - 1 : 0;
+}
+// Room for `length` bytes at the end of the buffer when they fit without a flush (exactly when any
+// sequence of writes adding up to `length` would be buffered without one); the fill already counts them.
+// nullptr when they do not fit: the caller writes through WriteSpoolData instead.
+inline BYTE* SpoolReserve(PDEV* p, DWORD length) {
+  if (length > SpoolBufferRoom(p)) return nullptr;
+  BYTE* at = p->out.region + kOutputDataOffset + p->out.fill;
+  p->out.fill += length;
+  return at;
+}

@@ -12,7 +12,9 @@ bool register_child(const char* name, ChildBody body);
 
 struct ChildProcess {
   int pid = -1;
-  // Waits for the child; its exit code, or 128 + signal when it was killed.
+  int status = -1;  // the exit code once waited for
+  // Waits for the child; its exit code, or 128 + signal when it was killed. Later calls give the same
+  // code again; -1 when no child was started.
   int wait();
 };
 

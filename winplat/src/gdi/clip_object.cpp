@@ -108,9 +108,14 @@ ULONG WINAPI CLIPOBJ_cEnumStart(CLIPOBJ* pco, BOOL bAll, ULONG iType, ULONG iDir
 }
 
 BOOL WINAPI CLIPOBJ_bEnum(CLIPOBJ* pco, ULONG cj, ULONG* pul) {
-  auto* s = state_of(pco);
-  if (!s || !pul || cj < sizeof(ULONG)) return FALSE;
+  if (!pul || cj < sizeof(ULONG)) return FALSE;
   auto* out = reinterpret_cast<ENUMRECTS*>(pul);
+  auto* s = state_of(pco);
+  // A clip object the engine did not make has no rectangles to give; the count still says so.
+  if (!s) {
+    out->c = 0;
+    return FALSE;
+  }
   size_t room = (cj - sizeof(ULONG)) / sizeof(RECTL);
   size_t n = std::min(room, s->enumeration.size() - s->next);
   // The caller's buffer holds `room` rectangles past the count.

@@ -7,6 +7,7 @@
 
 #include "base/handle_map.h"
 #include "base/utf16.h"
+#include "gdi/front_dc.h"
 
 namespace winplat {
 namespace {
@@ -52,7 +53,11 @@ HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR, const DEVM
   }
   try {
     auto dc = PrinterDC::Create(pwszDevice, pdm);
-    return dc ? insert(std::move(dc)) : nullptr;
+    if (!dc) return nullptr;
+    PrinterDC* printer = dc.get();
+    HDC hdc = insert(std::move(dc));
+    front::AddPrinterDc(hdc, printer);
+    return hdc;
   } catch (...) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
@@ -60,6 +65,7 @@ HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR, const DEVM
 }
 
 BOOL WINAPI DeleteDC(HDC hdc) {
+  if (front::RemoveDc(hdc)) return TRUE;  // a memory DC
   auto dc = take(hdc);
   if (!dc) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -143,7 +149,10 @@ int WINAPI GetDeviceCaps(HDC hdc, int index) {
       {TEXTCAPS, LONG(gi.flTextCaps)},       {ASPECTX, LONG(gi.ulAspectX)},       {ASPECTY, LONG(gi.ulAspectY)},
       {ASPECTXY, LONG(gi.ulAspectXY)},       {LOGPIXELSX, LONG(gi.ulLogPixelsX)}, {LOGPIXELSY, LONG(gi.ulLogPixelsY)},
       {PHYSICALWIDTH, gi.szlPhysSize.cx},    {PHYSICALHEIGHT, gi.szlPhysSize.cy}, {PHYSICALOFFSETX, gi.ptlPhysOffset.x},
-      {PHYSICALOFFSETY, gi.ptlPhysOffset.y},
+      {PHYSICALOFFSETY, gi.ptlPhysOffset.y}, {RASTERCAPS, LONG(gi.flRaster)},    {NUMBRUSHES, -1},
+      {NUMPENS, -1},                         {NUMFONTS, 0},                       {CLIPCAPS, 1},
+      {CURVECAPS, 0xFF},                     {LINECAPS, 0xFE},                    {POLYGONALCAPS, 0xFF},
+      {SIZEPALETTE, 0},                      {COLORRES, 0},                       {NUMRESERVED, 0},
   };
   for (const auto& c : caps)
     if (c.index == index) return c.value;

@@ -1,13 +1,40 @@
 // PrinterDC: creation, reset and destruction of a printer DC's device.
 #include <winplat/gdi_printer_dc.h>
 
+#include <map>
+#include <mutex>
+
 #include "gdi/call_log.h"
 #include "gdi/engine_objects.h"
+#include "gdi/front_printer_link.h"
 #include "gdi/printer_dc_impl.h"
 
 namespace winplat {
 
 using gdi::log_call;
+
+namespace {
+
+// The live PrinterDCs' state, for the front's drawing calls.
+struct Links {
+  std::mutex lock;
+  std::map<const PrinterDC*, PrinterDC::Impl*> live;
+};
+
+Links& links() {
+  static auto* l = new Links;
+  return *l;
+}
+
+}  // namespace
+
+front::PrinterLink front::LinkOf(const PrinterDC* dc) {
+  auto& l = links();
+  std::lock_guard g(l.lock);
+  auto it = l.live.find(dc);
+  if (it == l.live.end()) return {};
+  return PrinterLink{it->second->driver.get(), it->second->pdev.get()};
+}
 
 PrinterDC::Impl::~Impl() {
   DWORD saved = GetLastError();
@@ -37,7 +64,11 @@ std::unique_ptr<PrinterDC> PrinterDC::Create(std::u16string_view printer, const 
     if (!impl->driver) return nullptr;
     impl->pdev = impl->enable_pdev(devmode);
     if (!impl->pdev || !impl->pdev->enable_surface()) return nullptr;
-    return std::unique_ptr<PrinterDC>(new PrinterDC(std::move(impl)));
+    PrinterDC::Impl* state = impl.get();
+    std::unique_ptr<PrinterDC> dc(new PrinterDC(std::move(impl)));
+    std::lock_guard g(links().lock);
+    links().live[dc.get()] = state;
+    return dc;
   } catch (...) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
@@ -46,6 +77,8 @@ std::unique_ptr<PrinterDC> PrinterDC::Create(std::u16string_view printer, const 
 
 PrinterDC::~PrinterDC() {
   if (impl_->job) abort_doc();
+  std::lock_guard g(links().lock);
+  links().live.erase(this);
 }
 
 bool PrinterDC::reset(const DEVMODEW* devmode) {

@@ -1,4 +1,4 @@
-// Icons and bitmaps loaded from a module's resources, and DeleteObject/DestroyIcon/GetObjectW on them.
+// Icons and bitmaps loaded from a module's resources, and DestroyIcon.
 // A bitmap resource is a packed DIB (BITMAPINFOHEADER, colour table, bits); an icon is reached through its
 // RT_GROUP_ICON directory, which must name at least one image.
 #include <windows.h>
@@ -10,36 +10,16 @@
 #include <mutex>
 #include <vector>
 
-#include "base/handle_map.h"
+#include "gdi/front_objects.h"
 
 namespace {
 
-struct GdiObject {
-  enum Kind { kBitmap, kIcon } kind;
-  bool shared = false;  // system icons live for the process
-  LONG width = 0, height = 0;
-  WORD bits_per_pixel = 0;
-  LONG row_bytes = 0;
-  std::vector<uint8_t> data;  // bitmap bits or the icon group directory
-};
+using winplat::front::Kind;
+using winplat::front::Object;
 
-winplat::HandleMap<std::shared_ptr<GdiObject>>& table() {
-  static auto* t = new winplat::HandleMap<std::shared_ptr<GdiObject>>(0x10000, 4);  // apart from kernel handles
-  return *t;
-}
+void* insert(std::shared_ptr<Object> obj) { return winplat::front::Insert(std::move(obj)); }
 
-void* insert(std::shared_ptr<GdiObject> obj) { return reinterpret_cast<void*>(table().insert(std::move(obj))); }
-
-std::shared_ptr<GdiObject> find(const void* h) { return table().find(reinterpret_cast<uintptr_t>(h)); }
-
-bool erase(const void* h, GdiObject::Kind kind) {
-  bool matched = false;
-  bool known = table().erase_unless(reinterpret_cast<uintptr_t>(h), [&](const std::shared_ptr<GdiObject>& obj) {
-    matched = obj->kind == kind;
-    return !matched || obj->shared;  // system icons live for the process
-  });
-  return known && matched;
-}
+bool erase(const void* h, Kind kind) { return winplat::front::Erase(const_cast<void*>(h), kind); }
 
 // The resource's bytes, or an empty span (last error set by the resource functions).
 std::vector<uint8_t> resource_bytes(HINSTANCE module, LPCWSTR name, LPCWSTR type) {
@@ -56,7 +36,7 @@ uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 // A packed DIB checked against its own header before anything is trusted.
-std::shared_ptr<GdiObject> bitmap_from_dib(const std::vector<uint8_t>& dib) {
+std::shared_ptr<Object> bitmap_from_dib(const std::vector<uint8_t>& dib) {
   if (dib.size() < 40) return nullptr;
   uint32_t header = le32(&dib[0]);
   auto width = static_cast<int32_t>(le32(&dib[4]));
@@ -70,15 +50,25 @@ std::shared_ptr<GdiObject> bitmap_from_dib(const std::vector<uint8_t>& dib) {
   uint64_t rows = height < 0 ? static_cast<uint64_t>(-static_cast<int64_t>(height)) : static_cast<uint64_t>(height);
   uint64_t bits_at = header + colours * 4;
   if (bits_at > dib.size() || row * rows > dib.size() - bits_at) return nullptr;
-  auto obj = std::make_shared<GdiObject>();
-  obj->kind = GdiObject::kBitmap;
-  obj->width = width;
-  obj->height = static_cast<LONG>(rows);
-  obj->bits_per_pixel = bpp;
-  obj->row_bytes = static_cast<LONG>(row);
-  obj->data.assign(dib.begin() + static_cast<std::ptrdiff_t>(bits_at),
-                   dib.begin() + static_cast<std::ptrdiff_t>(bits_at + row * rows));
-  return obj;
+  auto bm = std::make_shared<winplat::front::Bitmap>();
+  bm->width = width;
+  bm->height = static_cast<LONG>(rows);
+  bm->bpp = bpp;
+  bm->row_bytes = static_cast<LONG>(row);
+  bm->top_down = height < 0;
+  bm->data.assign(dib.begin() + static_cast<std::ptrdiff_t>(bits_at),
+                  dib.begin() + static_cast<std::ptrdiff_t>(bits_at + row * rows));
+  if (colours) {
+    std::vector<ULONG> table;
+    for (uint64_t i = 0; i < colours; ++i) {
+      const uint8_t* q = &dib[header + i * 4];
+      table.push_back(RGB(q[2], q[1], q[0]));
+    }
+    bm->palette = winplat::engine::PaletteDesc::Indexed(std::move(table));
+  } else {
+    bm->palette = winplat::engine::PaletteDesc::Default(bm->format());
+  }
+  return winplat::front::MakeBitmap(std::move(bm));
 }
 
 HICON system_icon(LPCWSTR name) {
@@ -92,8 +82,8 @@ HICON system_icon(LPCWSTR name) {
   std::lock_guard guard(lock);
   auto& icon = icons[id];
   if (!icon) {
-    auto obj = std::make_shared<GdiObject>();
-    obj->kind = GdiObject::kIcon;
+    auto obj = std::make_shared<Object>();
+    obj->kind = Kind::kIcon;
     obj->shared = true;
     obj->width = obj->height = 32;
     icon = static_cast<HICON>(insert(std::move(obj)));
@@ -113,11 +103,11 @@ WINBASEAPI HICON WINAPI LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName) {
       if (!group.empty()) SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
       return nullptr;
     }
-    auto obj = std::make_shared<GdiObject>();
-    obj->kind = GdiObject::kIcon;
+    auto obj = std::make_shared<Object>();
+    obj->kind = Kind::kIcon;
     obj->width = group[6] ? group[6] : 256;
     obj->height = group[7] ? group[7] : 256;
-    obj->data = std::move(group);
+    obj->icon_group = std::move(group);
     return static_cast<HICON>(insert(std::move(obj)));
   } catch (...) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -126,7 +116,7 @@ WINBASEAPI HICON WINAPI LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName) {
 }
 
 WINBASEAPI BOOL WINAPI DestroyIcon(HICON hIcon) {
-  if (erase(hIcon, GdiObject::kIcon)) return TRUE;
+  if (erase(hIcon, Kind::kIcon)) return TRUE;
   SetLastError(ERROR_INVALID_CURSOR_HANDLE);
   return FALSE;
 }
@@ -151,19 +141,3 @@ WINBASEAPI HBITMAP WINAPI LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName)
   }
 }
 
-WINBASEAPI BOOL WINAPI DeleteObject(HGDIOBJ ho) { return erase(ho, GdiObject::kBitmap) ? TRUE : FALSE; }
-
-WINBASEAPI int WINAPI GetObjectW(HANDLE h, int c, LPVOID pv) {
-  auto obj = find(h);
-  if (!obj || obj->kind != GdiObject::kBitmap) return 0;
-  if (!pv) return static_cast<int>(sizeof(BITMAP));
-  if (c < static_cast<int>(sizeof(BITMAP))) return 0;
-  BITMAP bm{};
-  bm.bmWidth = obj->width;
-  bm.bmHeight = obj->height;
-  bm.bmWidthBytes = ((obj->width * obj->bits_per_pixel + 15) / 16) * 2;  // device bitmaps: WORD-aligned rows
-  bm.bmPlanes = 1;
-  bm.bmBitsPixel = obj->bits_per_pixel;
-  std::memcpy(pv, &bm, sizeof bm);
-  return static_cast<int>(sizeof(BITMAP));
-}

@@ -155,6 +155,8 @@ WINBASEAPI BOOL WINAPI CreateProcessAsUserW(HANDLE hToken, LPCWSTR lpApplication
   return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
     auto token = kp::token_of(hToken);
     if (!token) return k::fail(ERROR_INVALID_HANDLE);
+    if (token->type() != TokenPrimary) return k::fail(ERROR_BAD_TOKEN_TYPE);
+    if (!token->allows(TOKEN_QUERY | TOKEN_DUPLICATE | TOKEN_ASSIGN_PRIMARY)) return k::fail(ERROR_ACCESS_DENIED);
     return kp::create_process({"CreateProcessAsUserW", lpApplicationName, lpCommandLine, dwCreationFlags, lpEnvironment,
                                lpCurrentDirectory, lpStartupInfo, lpProcessInformation, token->identity()});
   });

@@ -51,7 +51,7 @@ Information user_information(const machine::Identity& id) {
 }
 
 Information information_of(const TokenObject& token, TOKEN_INFORMATION_CLASS cls) {
-  const machine::Identity& id = token.identity();
+  const machine::Identity id = token.identity();
   switch (cls) {
     case TokenUser:
       return user_information(id);
@@ -62,7 +62,10 @@ Information information_of(const TokenObject& token, TOKEN_INFORMATION_CLASS cls
     case TokenElevationType:
       return dword_information(id.admin ? TokenElevationTypeFull : TokenElevationTypeDefault);
     case TokenType:
-      return dword_information(TokenPrimary);
+      return dword_information(token.type());
+    case TokenImpersonationLevel:
+      if (token.type() != TokenImpersonation) return {{}, false, ERROR_INVALID_PARAMETER};
+      return dword_information(token.level());
     default:
       break;
   }

@@ -1,5 +1,6 @@
-// SendMessageTimeoutW to HWND_BROADCAST: no top-level windows exist, so the message is recorded (in this
-// process's list and the machine's ui.log) and every window has "answered".
+// SendMessageTimeoutW. To HWND_BROADCAST: other programs' top-level windows are not simulated, so the
+// message is recorded (in this process's list and the machine's ui.log) and every window has "answered";
+// to a window of this process: delivered through the window code.
 #include <winplat/control.h>
 #include <winplat/ui_agent_control.h>
 #include <winuser.h>
@@ -9,6 +10,7 @@
 #include "base/machine.h"
 #include "base/utf16.h"
 #include "ui_agent/ui_log.h"
+#include "user/send_route.h"
 
 namespace {
 
@@ -47,10 +49,8 @@ void record(UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeout) {
 
 LRESULT WINAPI SendMessageTimeoutW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT fuFlags, UINT uTimeout,
                                    PDWORD_PTR lpdwResult) {
-  if (hWnd != HWND_BROADCAST) {
-    ::SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  if (hWnd != HWND_BROADCAST) return winplat::user::send_message_timeout(hWnd, Msg, wParam, lParam, fuFlags, uTimeout,
+                                                                        lpdwResult);
   try {
     record(Msg, wParam, lParam, fuFlags, uTimeout);
   } catch (...) {

@@ -134,8 +134,9 @@ TEST_F(ClipTest, TrivialAndSingleRectangleClipsEnumerateTheirBounds) {
   EXPECT_NE(trivial.get()->iUniq, rect.get()->iUniq);
   CLIPOBJ foreign{};
   EXPECT_EQ(CLIPOBJ_cEnumStart(&foreign, TRUE, CT_RECTANGLES, CD_ANY, 10), 0xFFFFFFFFu);
-  ULONG buffer[5] = {};
+  ULONG buffer[5] = {7, 7, 7, 7, 7};
   EXPECT_FALSE(CLIPOBJ_bEnum(&foreign, sizeof buffer, buffer));
+  EXPECT_EQ(buffer[0], 0u);  // no rectangles, and the count says so
 }
 
 }  // namespace

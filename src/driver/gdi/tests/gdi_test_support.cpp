@@ -23,7 +23,7 @@ void PdevTest::SetUp() {
   work_.assign(kWorkBufferSize, 0xA5);  // garbage: the sender must clear what it uses
   pdev_->out.region = region_.data();
   pdev_->out.capacity = kOutputCapacity;
-  pdev_->workBuffer = work_.data();
+  pdev_->workBuffers[0] = work_.data();
   pdev_->surfaceKind = kSurfaceBandBitmap;
   pdev_->orientationCopy = 1;
 }
@@ -52,13 +52,16 @@ std::vector<uint8_t> PdevTest::FinishJob() {
 
 void PdevTest::MakeBand(int width, int height, int orientation) {
   int aligned = (width + 31) / 32 * 32, lines = (height + 7) / 8 * 8;
-  BITMAP_DESC& b = pdev_->bandBitmap;
+  BAND_BITMAP_DESC& b = pdev_->bandBitmap;
   b.rowBytes = aligned / 8;
   b.width = aligned;
   b.height = lines;
   b.lineCount = lines;
   bitmap_.assign(static_cast<size_t>(b.rowBytes) * lines, 0xFF);
-  b.bits = bitmap_.data();
+  surface_ = SURFOBJ{};
+  surface_.pvBits = surface_.pvScan0 = bitmap_.data();
+  surface_.lDelta = b.rowBytes;
+  pdev_->bandSurface.so = &surface_;
   pdev_->orientationCopy = orientation;
   pdev_->bands[0] = BAND_ENTRY{0, 0, aligned, lines, width, height, b.rowBytes, 1};
   pdev_->bandCount = 1;

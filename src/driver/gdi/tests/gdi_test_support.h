@@ -38,6 +38,7 @@ class PdevTest : public testkit::MachineTest {
   std::unique_ptr<PDEV> pdev_;
   PRIVATE_DEVMODE* dm_ = nullptr;
   std::vector<BYTE> region_, work_, bitmap_;
+  SURFOBJ surface_{};  // the band bitmap's locked surface
   HANDLE printer_ = nullptr;
   DWORD job_ = 0;
 };

@@ -248,3 +248,49 @@ WINBASEAPI BOOL WINAPI OpenProcessToken(HANDLE ProcessHandle, DWORD DesiredAcces
 // the size needed. Other classes: ERROR_NOT_SUPPORTED.
 WINBASEAPI BOOL WINAPI GetTokenInformation(HANDLE TokenHandle, TOKEN_INFORMATION_CLASS TokenInformationClass,
                                            LPVOID TokenInformation, DWORD TokenInformationLength, PDWORD ReturnLength);
+
+// ---- user tokens and impersonation ------------------------------------------------------------------
+
+typedef enum _SECURITY_IMPERSONATION_LEVEL {
+  SecurityAnonymous,
+  SecurityIdentification,
+  SecurityImpersonation,
+  SecurityDelegation
+} SECURITY_IMPERSONATION_LEVEL,
+    *PSECURITY_IMPERSONATION_LEVEL;
+
+// The token the thread impersonates with; ERROR_NO_TOKEN when it is not impersonating. OpenAsSelf is
+// accepted and does not change the outcome.
+WINBASEAPI BOOL WINAPI OpenThreadToken(HANDLE ThreadHandle, DWORD DesiredAccess, BOOL OpenAsSelf, PHANDLE TokenHandle);
+// TOKEN_DUPLICATE on the source. A primary token (for CreateProcessAsUserW) or an impersonation token of
+// the given level (for impersonation); an impersonation token below SecurityImpersonation cannot become
+// primary (ERROR_BAD_IMPERSONATION_LEVEL).
+WINBASEAPI BOOL WINAPI DuplicateTokenEx(HANDLE hExistingToken, DWORD dwDesiredAccess,
+                                        LPSECURITY_ATTRIBUTES lpTokenAttributes,
+                                        SECURITY_IMPERSONATION_LEVEL ImpersonationLevel, TOKEN_TYPE TokenType,
+                                        PHANDLE phNewToken);
+WINBASEAPI BOOL WINAPI DuplicateToken(HANDLE ExistingTokenHandle, SECURITY_IMPERSONATION_LEVEL ImpersonationLevel,
+                                      PHANDLE DuplicateTokenHandle);
+// TokenSessionId only (a DWORD; TOKEN_ADJUST_SESSIONID and a caller running as SYSTEM or an administrator,
+// else ERROR_PRIVILEGE_NOT_HELD); other classes ERROR_NOT_SUPPORTED.
+WINBASEAPI BOOL WINAPI SetTokenInformation(HANDLE TokenHandle, TOKEN_INFORMATION_CLASS TokenInformationClass,
+                                           LPVOID TokenInformation, DWORD TokenInformationLength);
+// The calling thread takes the pipe client's account and session (as the machine's process table knows
+// the client process) until RevertToSelf; at the level the client allowed, and at most
+// SecurityIdentification for a caller that is not a service account, not an administrator and not the
+// client's own account. The server end of a connected pipe only (ERROR_CANNOT_IMPERSONATE before).
+WINBASEAPI BOOL WINAPI ImpersonateNamedPipeClient(HANDLE hNamedPipe);
+// TOKEN_QUERY and TOKEN_DUPLICATE; the same level rule as for a pipe client.
+WINBASEAPI BOOL WINAPI ImpersonateLoggedOnUser(HANDLE hToken);
+// An impersonation token (ERROR_BAD_TOKEN_TYPE else). NULL Token ends the impersonation of the thread (Thread NULL: the calling thread).
+WINBASEAPI BOOL WINAPI SetThreadToken(PHANDLE Thread, HANDLE Token);
+WINBASEAPI BOOL WINAPI RevertToSelf(void);
+
+#ifndef ERROR_CANNOT_IMPERSONATE
+#define ERROR_CANNOT_IMPERSONATE 1368
+#endif
+#ifndef ERROR_BAD_TOKEN_TYPE
+#define ERROR_BAD_TOKEN_TYPE 1349
+#endif
+
+// ---- end of user tokens and impersonation -----------------------------------------------------------

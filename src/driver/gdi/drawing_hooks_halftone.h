@@ -1,0 +1,23 @@
+// Colour sources halftoned in two steps: stretched with HALFTONE into a 1 bpp scratch bitmap of the
+// destination's size, then drawn with the caller's ROP, so that the ROP works on black-and-white dots.
+#pragma once
+#include <winddi.h>
+
+struct TwoStepBlt {
+  SURFOBJ* dest;
+  SURFOBJ* src;
+  SURFOBJ* mask;
+  CLIPOBJ* clip;
+  XLATEOBJ* xlate;
+  COLORADJUSTMENT* colorAdjust;
+  POINTL* htOrigin;
+  RECTL* destRect;
+  RECTL* srcRect;
+  POINTL* maskPoint;
+  BRUSHOBJ* brush;
+  ROP4 rop;
+};
+
+// FALSE without a destination rectangle, or when the scratch bitmap cannot be made or associated; else
+// the result of the last step run (the second only follows a successful first).
+BOOL HalftoneInTwoSteps(const TwoStepBlt& b);

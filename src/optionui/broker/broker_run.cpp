@@ -1,0 +1,48 @@
+#include "broker_run.h"
+
+#include "broker_requests.h"
+#include "optionui/runtime/ou_sock.h"
+
+namespace broker {
+namespace {
+
+// A request is at most the header and 4096 payload bytes; the same room holds the largest relayed
+// answer (reply header and 4384 bytes).
+constexpr DWORD kMessageRoom = OU_MAX_REQUEST;
+// Each connected client has a worker of its own: one waiting for a slow server stalls nobody else.
+constexpr DWORD kPipeInstances = 8;
+constexpr DWORD kPipeWorkers = 63;
+constexpr DWORD kPipeTimeout = 10000;
+constexpr DWORD kCloseWaitMs = 30000;
+
+DWORD WINAPI ServePipe(LPVOID listener) {
+  return CouPipeListenerWaitProc(static_cast<POU_PIPE_LISTENER_INFO>(listener));
+}
+DWORD WINAPI ServeSocket(LPVOID listener) { return CouSockListenerWaitProc(static_cast<POU_SOCK_LISTENER>(listener)); }
+
+}  // namespace
+
+BOOL RunBroker(HANDLE stop, void (*started)(void* context), void* context) {
+  if (!CouInitLibrary()) return FALSE;
+  POU_PIPE_LISTENER_INFO pipe = CouPipeListenerInit(kBrokerPipePath, kMessageRoom, kPipeInstances, kPipeWorkers,
+                                                    kPipeTimeout, stop, AnswerRequest, nullptr);
+  if (!pipe) return FALSE;
+  // Without a TCP port the broker still serves this machine.
+  POU_SOCK_LISTENER sock = CouSockListenerInit(OU_SOCK_PORT, kMessageRoom, stop, AnswerRequest, nullptr);
+  HANDLE threads[2] = {CreateThread(nullptr, 0, ServePipe, pipe, 0, nullptr),
+                       sock ? CreateThread(nullptr, 0, ServeSocket, sock, 0, nullptr) : nullptr};
+  BOOL serving = threads[0] != nullptr;
+  if (serving && started) started(context);
+  if (!serving) SetEvent(stop);
+  WaitForSingleObject(stop, INFINITE);
+  for (HANDLE thread : threads) {
+    if (!thread) continue;
+    WaitForSingleObject(thread, kCloseWaitMs);
+    CloseHandle(thread);
+  }
+  CouPipeListenerDestroy(pipe, kCloseWaitMs);
+  if (sock) CouSockListenerDestroy(sock);
+  return serving;
+}
+
+}  // namespace broker

@@ -1,0 +1,49 @@
+#include "manager.h"
+
+#include <span>
+
+#include "manager_request.h"
+#include "optionui/runtime/ou_server.h"
+
+namespace broker {
+namespace {
+
+void WINAPI OnRequest(POU_SERVER_INFO server, POU_MESSAGE_INFO message, LPVOID, LPBYTE payload, DWORD length) {
+  ManageReply reply;
+  AnswerManageRequest(std::span<const BYTE>(payload, payload ? length : 0), reply);
+  if (message->replyRoom) RtouResponseMessage(server, message, &reply, sizeof(reply));
+  RtouCloseMessage(server, message);
+}
+
+// At log-on the manager may start before the service: it waits for the broker, not for a name that
+// another manager of this session holds.
+constexpr DWORD kBrokerRetryMs = 2000;
+
+POU_SERVER_INFO Register(HANDLE stop) {
+  for (;;) {
+    if (POU_SERVER_INFO server = RtouInitServerW(kManagerName)) return server;
+    if (RtouGetLastError() != OU_ERR_CONNECT) return nullptr;
+    if (WaitForSingleObject(stop, kBrokerRetryMs) == WAIT_OBJECT_0) return nullptr;
+  }
+}
+
+}  // namespace
+
+int RunManager() {
+  if (!CouInitLibrary()) return 1;
+  HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, kManagerStopEvent);
+  if (!stop) return 2;
+  POU_SERVER_INFO server = Register(stop);
+  if (!server) {
+    bool stopped = WaitForSingleObject(stop, 0) == WAIT_OBJECT_0;
+    CloseHandle(stop);
+    return stopped ? 0 : 3;
+  }
+  int code = RtouSetMessageCallback(server, OnRequest, nullptr) ? 0 : 4;
+  if (code == 0) WaitForSingleObject(stop, INFINITE);
+  RtouCloseServer(server);
+  CloseHandle(stop);
+  return code;
+}
+
+}  // namespace broker

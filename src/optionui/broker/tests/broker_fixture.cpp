@@ -1,0 +1,197 @@
+#include "broker_fixture.h"
+
+#include <winsvc.h>
+
+#include <cstring>
+
+#include "optionui/runtime/ou_sock.h"
+#include "testkit/strings.h"
+
+namespace brokertest {
+namespace {
+
+constexpr WCHAR kServiceName[] = u"ZpsOuService";
+constexpr WCHAR kEchoStop[] = u"Global\\BrokerTest.EchoStop";
+constexpr DWORD kPollMs = 20;
+
+bool Await(const std::u16string& name) {
+  HANDLE event = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
+  bool set = WaitForSingleObject(event, kProcessWaitMs) == WAIT_OBJECT_0;
+  CloseHandle(event);
+  return set;
+}
+
+DWORD ServiceState(SC_HANDLE service) {
+  SERVICE_STATUS status{};
+  return QueryServiceStatus(service, &status) ? status.dwCurrentState : 0;
+}
+
+bool AwaitState(SC_HANDLE service, DWORD state) {
+  for (DWORD waited = 0; waited < kProcessWaitMs; waited += kPollMs) {
+    if (ServiceState(service) == state) return true;
+    Sleep(kPollMs);
+  }
+  return false;
+}
+
+void StopAndDeleteService() {
+  SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+  SC_HANDLE service = manager ? OpenServiceW(manager, kServiceName, SERVICE_ALL_ACCESS) : nullptr;
+  if (service) {
+    SERVICE_STATUS status{};
+    ControlService(service, SERVICE_CONTROL_STOP, &status);
+    EXPECT_TRUE(AwaitState(service, SERVICE_STOPPED)) << "the broker did not stop";
+    DeleteService(service);
+    CloseServiceHandle(service);
+  }
+  if (manager) CloseServiceHandle(manager);
+}
+
+std::vector<BYTE> ReadAnswer(HANDLE pipe) {
+  std::vector<BYTE> answer(2 * OU_MAX_REQUEST);
+  DWORD got = 0;
+  if (!CouRecvData(pipe, answer.data(), static_cast<DWORD>(answer.size()), &got)) return {};
+  answer.resize(got);
+  return answer;
+}
+
+}  // namespace
+
+std::string Pattern(size_t n, int seed) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i + static_cast<size_t>(seed)) % 251 + 1);
+  return s;
+}
+
+std::u16string Wide(const std::string& s) { return testkit::u16(s); }
+std::string Narrow(const std::u16string& s) { return testkit::u8(s); }
+
+std::u16string InstallBroker(std::u16string_view folder) { return testkit::install_program(BROKER_PROGRAM, folder); }
+
+std::vector<BYTE> Request(DWORD command, const std::u16string& server, const std::string& payload, DWORD capacity,
+                          bool post) {
+  std::vector<BYTE> bytes(sizeof(OU_MSG_HEADER) + payload.size());
+  OU_MSG_HEADER h;
+  CouInitMsgHeader(&h);
+  h.command = command;
+  h.processId = GetCurrentProcessId();
+  h.postFlag = post ? 1 : 0;
+  lstrcpynW(h.serverName, server.c_str(), OU_SERVER_NAME_CHARS);
+  h.flags = 1;
+  h.timeout = 0xFFFFFFFFu;
+  h.replyCapacity = capacity;
+  std::memcpy(bytes.data(), &h, sizeof(h));
+  std::memcpy(bytes.data() + sizeof(h), payload.data(), payload.size());
+  return bytes;
+}
+
+std::vector<BYTE> PipeExchange(const std::vector<BYTE>& request) {
+  HANDLE pipe = CouConnectToServer(nullptr, kBrokerPipe);
+  if (pipe == INVALID_HANDLE_VALUE) return {};
+  std::vector<BYTE> answer;
+  if (CouSendData(pipe, request.data(), static_cast<DWORD>(request.size()))) answer = ReadAnswer(pipe);
+  CloseHandle(pipe);
+  return answer;
+}
+
+std::vector<BYTE> TcpExchange(const std::vector<BYTE>& request) {
+  SOCKET s = CouSockConnectToServer(u"127.0.0.1", OU_SOCK_PORT);
+  if (s == INVALID_SOCKET) return {};
+  std::vector<BYTE> answer(2 * OU_MAX_REQUEST);
+  OU_SOCK_MSG_HEADER frame{};
+  DWORD got = 0;
+  if (CouSockSend(s, &frame, request.data(), static_cast<DWORD>(request.size())) &&
+      CouSockRecv(s, answer.data(), static_cast<DWORD>(answer.size()), &got))
+    answer.resize(got);
+  else
+    answer.clear();
+  closesocket(s);
+  return answer;
+}
+
+DWORD StatusOf(const std::vector<BYTE>& reply) {
+  if (reply.size() < kReplyHeader) return 0xDEADDEADu;
+  DWORD status = 0;
+  std::memcpy(&status, reply.data() + offsetof(OU_SERVER_REGISTER_RESPONSE, status), sizeof(status));
+  return status;
+}
+
+std::string PayloadOf(const std::vector<BYTE>& reply) {
+  if (reply.size() < kReplyHeader) return {};
+  return std::string(reinterpret_cast<const char*>(reply.data()) + kReplyHeader, reply.size() - kReplyHeader);
+}
+
+void BrokerTest::SetUp() {
+  testkit::MachineTest::SetUp();
+  WSADATA data;
+  ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
+  ASSERT_TRUE(CouInitLibrary());
+  echoStop_ = CreateEventW(nullptr, TRUE, FALSE, kEchoStop);
+  program_ = InstallBroker();
+  ASSERT_FALSE(program_.empty());
+}
+
+void BrokerTest::TearDown() {
+  StopEchoes();
+  if (service_) StopAndDeleteService();
+  if (console_) {
+    HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, u"Global\\ZpsOuServiceConsoleStop");
+    SetEvent(stop);
+    EXPECT_EQ(console_.finish(kProcessWaitMs), 0u);
+    CloseHandle(stop);
+  }
+  CloseHandle(echoStop_);
+  WSACleanup();
+  testkit::MachineTest::TearDown();
+}
+
+void BrokerTest::StartBrokerService() {
+  SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+  ASSERT_NE(manager, nullptr);
+  std::u16string command = u"\"" + program_ + u"\"";
+  SC_HANDLE service = CreateServiceW(manager, kServiceName, u"Orbell Series Driver Option UI Manager",
+                                     SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START,
+                                     SERVICE_ERROR_NORMAL, command.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(service, nullptr) << GetLastError();
+  service_ = true;
+  ASSERT_TRUE(StartServiceW(service, 0, nullptr)) << GetLastError();
+  EXPECT_TRUE(AwaitState(service, SERVICE_RUNNING)) << "the broker did not report running";
+  CloseServiceHandle(service);
+  CloseServiceHandle(manager);
+}
+
+void BrokerTest::StartBrokerConsole() {
+  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, u"Global\\ZpsOuServiceConsoleReady");
+  console_ = testkit::start_process(u"\"" + program_ + u"\"");
+  ASSERT_TRUE(console_) << GetLastError();
+  EXPECT_EQ(WaitForSingleObject(ready, kProcessWaitMs), WAIT_OBJECT_0) << "the broker did not listen";
+  CloseHandle(ready);
+}
+
+int BrokerTest::StartEcho(const std::string& name) {
+  ResetEvent(echoStop_);
+  echoes_.push_back(testkit::start_child("echo_server", {name}));
+  EXPECT_TRUE(Await(u"Global\\BrokerTest.Ready." + Wide(name))) << "echo server " << name << " did not register";
+  return echoes_.back().pid;
+}
+
+void BrokerTest::KillEcho(int pid) {
+  HANDLE echo = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+  ASSERT_NE(echo, nullptr);
+  EXPECT_TRUE(TerminateProcess(echo, 1));
+  CloseHandle(echo);
+  for (auto it = echoes_.begin(); it != echoes_.end(); ++it) {
+    if (it->pid != pid) continue;
+    EXPECT_NE(it->wait(), 0);
+    echoes_.erase(it);
+    return;
+  }
+}
+
+void BrokerTest::StopEchoes() {
+  SetEvent(echoStop_);
+  for (auto& child : echoes_) EXPECT_EQ(child.wait(), 0);
+  echoes_.clear();
+}
+
+}  // namespace brokertest

@@ -1,0 +1,41 @@
+// ImpersonateNamedPipeClient: the client's account and session as the machine knows its process.
+#include "kernel/api_guard.h"
+#include "kernel/process_table.h"
+#include "kernel/token_thread.h"
+#include "pipes/peer_identity.h"
+
+namespace winplat::kernel::processes {
+namespace {
+
+// The process table holds what the client's creator gave it; the handshake only covers a client that
+// is not in the table (a process started outside the machine's CreateProcess).
+machine::Identity client_account(const pipes::PipePeer& peer) {
+  machine::Identity id{peer.account, peer.session, false};
+  if (auto map = shared::region_map()) {
+    if (auto entry = find_running(*map, peer.pid)) {
+      id.user = entry->user;
+      id.session = entry->session;
+    }
+  }
+  id.admin = machine::is_admin(id.user);
+  return id;
+}
+
+SECURITY_IMPERSONATION_LEVEL level_of(DWORD sqos) {
+  return static_cast<SECURITY_IMPERSONATION_LEVEL>(std::min<DWORD>(sqos >> 16, SecurityDelegation));
+}
+
+}  // namespace
+}  // namespace winplat::kernel::processes
+
+namespace k = winplat::kernel;
+namespace kp = winplat::kernel::processes;
+
+WINBASEAPI BOOL WINAPI ImpersonateNamedPipeClient(HANDLE hNamedPipe) {
+  return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
+    auto peer = winplat::pipes::client_identity(hNamedPipe);
+    if (!peer) return k::fail(winplat::handle_lookup(hNamedPipe) ? ERROR_CANNOT_IMPERSONATE : ERROR_INVALID_HANDLE);
+    kp::impersonate(kp::client_account(*peer), kp::level_of(peer->impersonation));
+    return TRUE;
+  });
+}

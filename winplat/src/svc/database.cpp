@@ -1,0 +1,47 @@
+#include "svc/database.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include <winplat/control.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "base/machine.h"
+#include "base/utf16.h"
+
+namespace winplat::svc {
+
+std::filesystem::path state_dir() {
+  auto dir = machine::run_dir() / "svc";
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+FileLock::FileLock(const std::string& file_name) {
+  auto file = state_dir() / file_name;
+  fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "service database lock");
+  while (::flock(fd_, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    int e = errno;
+    ::close(fd_);
+    throw std::system_error(e, std::generic_category(), "service database lock");
+  }
+}
+
+FileLock::~FileLock() { ::close(fd_); }
+
+std::string name_key(std::u16string_view name) { return to_utf8(fold_upper(name)); }
+
+bool valid_name(LPCWSTR name) {
+  auto view = wview(name);
+  if (view.empty() || view.size() > 256) return false;
+  return view.find_first_of(u"/\\") == std::u16string_view::npos;
+}
+
+DWORD start_timeout_ms() { return static_cast<DWORD>(MachineSettingInt("services", "StartTimeout", 30000)); }
+DWORD control_timeout_ms() { return static_cast<DWORD>(MachineSettingInt("services", "ControlTimeout", 30000)); }
+
+}  // namespace winplat::svc

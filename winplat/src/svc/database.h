@@ -1,0 +1,48 @@
+// The service database's lock and files: one lock for the whole machine (services are few and their
+// operations short), and a folder under <root>/run for the services' runtime state.
+#pragma once
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+
+namespace winplat::svc {
+
+// An exclusive flock on a file of the state folder: it works across processes and between threads of
+// one process. Never taken twice by one thread.
+class FileLock {
+ public:
+  explicit FileLock(const std::string& file_name);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+// The machine's service database lock: held for every read or write of configuration and state.
+class DatabaseLock : public FileLock {
+ public:
+  DatabaseLock() : FileLock("database.lock") {}
+};
+
+// One service's control lock: one control at a time goes to a service. Taken before the DatabaseLock.
+class ControlLock : public FileLock {
+ public:
+  explicit ControlLock(const std::string& key) : FileLock(key + ".control") {}
+};
+
+// <root>/run/svc, created on first use.
+std::filesystem::path state_dir();
+// The file-system key of a service name: service names compare without case.
+std::string name_key(std::u16string_view name);
+// A valid service name: 1..256 characters, no slash or backslash.
+bool valid_name(LPCWSTR name);
+
+// Time-outs of the machine ([services] in machine.ini, milliseconds): how long StartServiceW waits for
+// the program to reach its dispatcher, and ControlService for the handler's answer.
+DWORD start_timeout_ms();
+DWORD control_timeout_ms();
+
+}  // namespace winplat::svc

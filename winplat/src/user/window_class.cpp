@@ -1,0 +1,70 @@
+// Window classes: registered per process, found by name (without case) or atom.
+#include "base/utf16.h"
+#include "user/api_edge.h"
+#include "user/user_state.h"
+#include "user/window_lookup.h"
+
+namespace winplat::user {
+
+std::shared_ptr<WindowClass> find_class(LPCWSTR name, DispatcherLock& lock) {
+  if (!name) return nullptr;
+  for (auto& c : state(lock).classes) {
+    if (is_atom(name) ? c->atom == atom_of(name) : equal_nocase(c->name, wview(name))) return c;
+  }
+  return nullptr;
+}
+
+namespace {
+
+ATOM register_class(const WNDCLASSEXW& wc) {
+  if (!wc.lpszClassName || !wc.lpfnWndProc || wc.cbWndExtra < 0 || wc.cbClsExtra < 0 || is_atom(wc.lpszClassName) ||
+      wview(wc.lpszClassName).empty() || wview(wc.lpszClassName).size() > 255)
+    return static_cast<ATOM>(fail(ERROR_INVALID_PARAMETER));
+  auto lock = kernel::lock_dispatcher();
+  if (find_class(wc.lpszClassName, lock)) return static_cast<ATOM>(fail(ERROR_CLASS_ALREADY_EXISTS));
+  auto& s = state(lock);
+  auto c = std::make_shared<WindowClass>();
+  c->name = std::u16string(wview(wc.lpszClassName));
+  c->atom = s.next_atom++;
+  c->style = wc.style;
+  c->proc = wc.lpfnWndProc;
+  c->wnd_extra = wc.cbWndExtra;
+  c->instance = wc.hInstance;
+  s.classes.push_back(c);
+  return c->atom;
+}
+
+}  // namespace
+}  // namespace winplat::user
+
+namespace u = winplat::user;
+
+WINBASEAPI ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* lpWndClass) {
+  return u::guarded<ATOM>(0, [&]() -> ATOM {
+    if (!lpWndClass || lpWndClass->cbSize != sizeof(WNDCLASSEXW))
+      return static_cast<ATOM>(u::fail(ERROR_INVALID_PARAMETER));
+    return u::register_class(*lpWndClass);
+  });
+}
+
+WINBASEAPI ATOM WINAPI RegisterClassW(const WNDCLASSW* lpWndClass) {
+  return u::guarded<ATOM>(0, [&]() -> ATOM {
+    if (!lpWndClass) return static_cast<ATOM>(u::fail(ERROR_INVALID_PARAMETER));
+    WNDCLASSEXW wc{sizeof(WNDCLASSEXW),      lpWndClass->style,         lpWndClass->lpfnWndProc,
+                   lpWndClass->cbClsExtra,   lpWndClass->cbWndExtra,    lpWndClass->hInstance,
+                   lpWndClass->hIcon,        lpWndClass->hCursor,       lpWndClass->hbrBackground,
+                   lpWndClass->lpszMenuName, lpWndClass->lpszClassName, nullptr};
+    return u::register_class(wc);
+  });
+}
+
+WINBASEAPI BOOL WINAPI UnregisterClassW(LPCWSTR lpClassName, HINSTANCE) {
+  return u::guarded<BOOL>(FALSE, [&]() -> BOOL {
+    auto lock = winplat::kernel::lock_dispatcher();
+    auto c = u::find_class(lpClassName, lock);
+    if (!c) return u::fail(ERROR_CLASS_DOES_NOT_EXIST);
+    if (c->windows) return u::fail(ERROR_CLASS_HAS_WINDOWS);
+    std::erase(u::state(lock).classes, c);
+    return TRUE;
+  });
+}

@@ -1,0 +1,172 @@
+// Creating and destroying windows; a window belongs to the thread that created it.
+#include <algorithm>
+
+#include "base/utf16.h"
+#include "kernel/thread_state.h"
+#include "user/api_edge.h"
+#include "user/user_state.h"
+#include "user/window_lookup.h"
+
+namespace winplat::user {
+namespace {
+
+// The low 32 bits are what Windows keeps significant; the process id in them keeps a window handle of
+// another process from naming one of ours by chance.
+HWND new_handle(State& s) {
+  const uint32_t base = 0x10000u * (1 + GetCurrentProcessId() % 0x7FFEu);
+  for (;;) {
+    uint32_t serial = s.next_serial++ & 0xFFFFu;
+    if (serial == 0) continue;
+    auto h = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(base + serial));
+    if (!s.windows.count(h)) return h;
+  }
+}
+
+HWND no_window(DWORD error) {
+  SetLastError(error);
+  return nullptr;
+}
+
+struct Creation {
+  DWORD ex_style;
+  LPCWSTR cls;
+  LPCWSTR title;
+  DWORD style;
+  HWND parent;
+  HMENU menu;
+  HINSTANCE instance;
+};
+
+HWND insert_window(const Creation& c) {
+  current_queue();
+  auto lock = kernel::lock_dispatcher();
+  auto cls = find_class(c.cls, lock);
+  if (!cls) return no_window(ERROR_CANNOT_FIND_WND_CLASS);
+  if (c.parent && c.parent != HWND_MESSAGE && !find_window(c.parent, lock))
+    return no_window(ERROR_INVALID_WINDOW_HANDLE);
+  auto& s = state(lock);
+  auto w = std::make_shared<Window>();
+  w->handle = new_handle(s);
+  w->tid = kernel::current_thread_id();
+  w->cls = cls;
+  w->proc = cls->proc;
+  w->title = c.title ? std::u16string(wview(c.title)) : std::u16string();
+  w->parent = c.parent;
+  w->instance = c.instance;
+  w->id = reinterpret_cast<LONG_PTR>(c.menu);
+  w->style = c.style;
+  w->ex_style = c.ex_style;
+  w->extra.resize(static_cast<size_t>(cls->wnd_extra));
+  ++cls->windows;
+  s.windows[w->handle] = w;
+  return w->handle;
+}
+
+// Removes the window and answers what still waits on it; lock held.
+void remove_window(HWND h, DispatcherLock& lock) {
+  auto& s = state(lock);
+  auto w = find_window(h, lock);
+  if (!w) return;
+  if (auto q = find_queue(w->tid, lock)) {
+    std::erase_if(q->sent, [&](const SentRef& sm) {
+      if (sm->hwnd != h) return false;
+      fail_send(*sm, lock);
+      return true;
+    });
+    std::erase_if(q->posted, [&](const MSG& m) { return m.hwnd == h; });
+    std::erase_if(q->timers, [&](const Timer& t) { return t.hwnd == h; });
+  }
+  --w->cls->windows;
+  s.windows.erase(h);
+}
+
+HWND create_window(const Creation& c, int x, int y, int cx, int cy, LPVOID param) {
+  HWND h = insert_window(c);
+  if (!h) return nullptr;
+  CREATESTRUCTW cs{param,   c.instance, c.menu,    c.parent, cy, cx, y, x, static_cast<LONG>(c.style),
+                   c.title, c.cls,      c.ex_style};
+  auto lp = reinterpret_cast<LPARAM>(&cs);
+  if (!call_procedure(h, WM_NCCREATE, 0, lp) || call_procedure(h, WM_CREATE, 0, lp) == -1) {
+    DestroyWindow(h);
+    return nullptr;
+  }
+  return h;
+}
+
+}  // namespace
+
+LRESULT call_procedure(HWND h, UINT msg, WPARAM wparam, LPARAM lparam) {
+  WNDPROC proc = nullptr;
+  {
+    auto lock = kernel::lock_dispatcher();
+    if (auto w = find_window(h, lock)) proc = w->proc;
+  }
+  return proc ? proc(h, msg, wparam, lparam) : 0;
+}
+
+}  // namespace winplat::user
+
+namespace u = winplat::user;
+namespace k = winplat::kernel;
+
+WINBASEAPI HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X,
+                                       int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
+                                       HINSTANCE hInstance, LPVOID lpParam) {
+  return u::guarded<HWND>(nullptr, [&] {
+    u::Creation c{dwExStyle, lpClassName, lpWindowName, dwStyle, hWndParent, hMenu, hInstance};
+    return u::create_window(c, X, Y, nWidth, nHeight, lpParam);
+  });
+}
+
+WINBASEAPI BOOL WINAPI DestroyWindow(HWND hWnd) {
+  return u::guarded<BOOL>(FALSE, [&]() -> BOOL {
+    {
+      auto lock = k::lock_dispatcher();
+      auto w = u::find_window(hWnd, lock);
+      if (!w) return u::fail(ERROR_INVALID_WINDOW_HANDLE);
+      if (w->tid != k::current_thread_id()) return u::fail(ERROR_ACCESS_DENIED);
+      if (w->destroying) return TRUE;
+      w->destroying = true;
+    }
+    u::call_procedure(hWnd, WM_DESTROY, 0, 0);
+    u::call_procedure(hWnd, WM_NCDESTROY, 0, 0);
+    auto lock = k::lock_dispatcher();
+    u::remove_window(hWnd, lock);
+    return TRUE;
+  });
+}
+
+WINBASEAPI BOOL WINAPI IsWindow(HWND hWnd) {
+  return u::guarded<BOOL>(FALSE, [&]() -> BOOL {
+    auto lock = k::lock_dispatcher();
+    return u::find_window(hWnd, lock) ? TRUE : FALSE;
+  });
+}
+
+WINBASEAPI LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM, LPARAM) {
+  return u::guarded<LRESULT>(0, [&]() -> LRESULT {
+    switch (Msg) {
+      case WM_NCCREATE:
+        return TRUE;
+      case WM_CLOSE:
+        DestroyWindow(hWnd);
+        return 0;
+      default:
+        return 0;
+    }
+  });
+}
+
+WINBASEAPI LRESULT WINAPI CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  return lpPrevWndFunc ? lpPrevWndFunc(hWnd, Msg, wParam, lParam) : 0;
+}
+
+WINBASEAPI DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
+  return u::guarded<DWORD>(0, [&]() -> DWORD {
+    auto lock = k::lock_dispatcher();
+    auto w = u::find_window(hWnd, lock);
+    if (!w) return static_cast<DWORD>(u::fail(ERROR_INVALID_WINDOW_HANDLE));
+    if (lpdwProcessId) *lpdwProcessId = GetCurrentProcessId();
+    return w->tid;
+  });
+}
