@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include <winplat/control.h>
@@ -18,6 +19,23 @@
 #include "driver/gdi/band_raster.h"
 #include "driver/gdi/spool_buffer.h"
 #include "testkit/spool.h"
+
+// Every allocation of the process is counted: the conversion itself must make none.
+namespace {
+size_t g_allocations = 0;
+}  // namespace
+
+void* operator new(size_t size) {
+  ++g_allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+// gcc takes the pair below for a mismatch although both sides are the malloc family.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -61,17 +79,21 @@ Page MakePage(int dpi, bool full) {
 
 // With `spooler` false the job's write-failed bit is set: every byte is still converted and buffered,
 // but none reaches WritePrinter, so the figure is the conversion's own.
-double TimeSend(PDEV* pdev, const Page& page, std::vector<BYTE>& bitmap, SURFOBJ& surface, bool spooler) {
+double TimeSend(PDEV* pdev, const Page& page, std::vector<BYTE>& bitmap, SURFOBJ& surface, bool spooler,
+                size_t* allocations = nullptr) {
   pdev->out.state = spooler ? 0 : kOutWriteFailed;
   bitmap = page.bits;  // the sender inverts in place
   pdev->bandBitmap = BAND_BITMAP_DESC{0, page.width, page.height, page.rowBytes, page.height};
   surface.pvBits = surface.pvScan0 = bitmap.data();
   pdev->bandSurface.so = &surface;
   pdev->bands[0] = BAND_ENTRY{0, 0, page.width, page.height, page.width, page.height, page.rowBytes, 1};
+  size_t before = g_allocations;
   auto t0 = std::chrono::steady_clock::now();
   SendBandRaster(pdev);
   FlushSpoolBuffer(pdev);
-  return Seconds(std::chrono::steady_clock::now() - t0);
+  auto t1 = std::chrono::steady_clock::now();
+  if (allocations) *allocations += g_allocations - before;
+  return Seconds(t1 - t0);
 }
 
 // The reference reads the same page from the same kind of fresh copy and writes every transposed byte;
@@ -137,10 +159,15 @@ int main() {
     Page page = MakePage(dpi, full);
     std::vector<BYTE> out(page.bits.size());
     double ref = 1e9, alone = 1e9, spooled = 1e9;
+    size_t allocations = 0;
     for (int r = 0; r < rounds; ++r) {
       ref = std::min(ref, TimeReference(page, bitmap, out, sum));
-      alone = std::min(alone, TimeSend(pdev.get(), page, bitmap, surface, false));
+      alone = std::min(alone, TimeSend(pdev.get(), page, bitmap, surface, false, &allocations));
       spooled = std::min(spooled, TimeSend(pdev.get(), page, bitmap, surface, true));
+    }
+    if (allocations) {
+      std::printf("%s page: the conversion allocated %zu times\n", full ? "full" : "blank", allocations);
+      return 1;
     }
     std::vector<BYTE> want(page.bits.size());
     RefTransposePage(page.bits.data(), page.rowBytes, page.height, want.data());

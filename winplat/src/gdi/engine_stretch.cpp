@@ -180,8 +180,8 @@ BOOL WINAPI EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, C
 }
 
 BOOL WINAPI EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
-                             COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
-                             POINTL* pptlMask, ULONG iMode, BRUSHOBJ* pbo, ROP4 rop4) {
+                             COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
+                             ULONG iMode, BRUSHOBJ* pbo, ROP4 rop4) {
   RecordedCall rec("EngStretchBltROP", psoDest, [&](winplat::EngineCall& c) {
     c.src = psoSrc, c.mask = psoMask, c.clip = pco, c.xlate = pxlo, c.colorAdjust = pca, c.htOrigin = Copied(pptlHTOrg);
     c.destRect = Copied(prclDest), c.srcRect = Copied(prclSrc), c.mode = iMode, c.brush = pbo, c.rop = rop4;

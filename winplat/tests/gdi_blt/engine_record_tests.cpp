@@ -36,8 +36,8 @@ TEST_F(EngineRecordTest, StretchBltRopIsRecordedOnceWithItsArgumentsAndTheDestin
   {
     Bitmap scratch(BMF_8BPP, 7, 9);  // gone before the record is read
     dest = scratch.so();
-    ASSERT_TRUE(EngStretchBltROP(dest, src.so(), mask.so(), nullptr, nullptr, &ca, &org, &to, &from, nullptr,
-                                 HALFTONE, &brush, 0xAAF0));
+    ASSERT_TRUE(EngStretchBltROP(dest, src.so(), mask.so(), nullptr, nullptr, &ca, &org, &to, &from, nullptr, HALFTONE,
+                                 &brush, 0xAAF0));
   }
   std::vector<EngineCall> calls = winplat::StopEngineRecording();
   ASSERT_EQ(calls.size(), 1u);
@@ -72,10 +72,10 @@ TEST_F(EngineRecordTest, OnlyTheOutermostCallIsRecordedInOrderWithItsResult) {
   POINTL at{0, 0};
   winplat::StartEngineRecording();
   ASSERT_TRUE(EngCopyBits(dst.so(), src.so(), nullptr, nullptr, &rect, &at));
-  ASSERT_FALSE(EngStretchBltROP(dst.so(), src.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &bad, nullptr,
-                                nullptr, COLORONCOLOR, nullptr, 0xCCCC));
-  ASSERT_TRUE(EngBitBlt(dst.so(), nullptr, nullptr, nullptr, nullptr, &rect, nullptr, nullptr, nullptr, nullptr,
-                        0x0000));
+  ASSERT_FALSE(EngStretchBltROP(dst.so(), src.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &bad, nullptr, nullptr,
+                                COLORONCOLOR, nullptr, 0xCCCC));
+  ASSERT_TRUE(
+      EngBitBlt(dst.so(), nullptr, nullptr, nullptr, nullptr, &rect, nullptr, nullptr, nullptr, nullptr, 0x0000));
   std::vector<EngineCall> calls = winplat::StopEngineRecording();
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[0].name, "EngCopyBits");
