@@ -5,7 +5,6 @@
 #include <winspool.h>
 
 #include <cstring>
-#include <fstream>
 #include <memory>
 
 #include "testkit/spool.h"
@@ -15,27 +14,6 @@ namespace fs = std::filesystem;
 
 namespace testkit {
 namespace {
-
-bool install_driver(std::u16string_view driver, const fs::path& dll) {
-  fs::path folder = winplat::SpoolDriverFolder();
-  std::error_code ec;
-  fs::copy_file(dll, folder / dll.filename(), fs::copy_options::overwrite_existing, ec);
-  if (ec) {
-    ADD_FAILURE() << "copying " << dll << ": " << ec.message();
-    return false;
-  }
-  for (const char* file : {"TESTGDIUI.DLL", "TESTGDI.GPD"}) std::ofstream(folder / file) << file;
-  std::u16string name(driver), path = u16(dll.filename().string()), ui = u"TESTGDIUI.DLL", data = u"TESTGDI.GPD";
-  DRIVER_INFO_3W info{};
-  info.cVersion = 3;
-  info.pName = name.data();
-  info.pDriverPath = path.data();
-  info.pConfigFile = ui.data();
-  info.pDataFile = data.data();
-  if (AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), 0)) return true;
-  ADD_FAILURE() << "AddPrinterDriverExW " << u8(driver) << " failed: " << GetLastError();
-  return false;
-}
 
 PrintResult failed(PrintResult r, std::string step) {
   r.ok = false;
@@ -48,7 +26,10 @@ PrintResult failed(PrintResult r, std::string step) {
 
 std::u16string install_graphics_printer(std::u16string_view printer, const fs::path& dll, std::u16string_view driver,
                                         std::u16string_view port) {
-  if (!install_driver(driver, dll)) return {};
+  if (!winplat::InstallPrinterDriver(dll, driver, u"TESTGDIUI.DLL", u"TESTGDI.GPD")) {
+    ADD_FAILURE() << "installing driver " << u8(driver) << " from " << dll << " failed: " << GetLastError();
+    return {};
+  }
   return create_test_printer(printer, driver, port);
 }
 

@@ -7,6 +7,7 @@
 #include "optionui/runtime/message_io.h"
 #include "optionui/runtime/ou_sock.h"
 #include "optionui/runtime/session_internal.h"
+#include "optionui/runtime/sock_io.h"
 #include "optionui/runtime/wire_checks.h"
 
 namespace ou::session {
@@ -15,7 +16,6 @@ namespace {
 constexpr DWORD kHeader = sizeof(OU_MSG_HEADER);
 constexpr DWORD kReplyHeader = sizeof(OU_SERVER_REGISTER_RESPONSE);
 constexpr DWORD kFrame = sizeof(OU_SOCK_MSG_HEADER);
-constexpr DWORD kWouldBlockPauseMs = 500;
 // The most a broker relays (a reply header and a server's whole reply room); a frame announcing more
 // is not a reply and is not read away.
 constexpr DWORD kLongestFrame = OU_MAX_REQUEST;
@@ -45,32 +45,13 @@ bool PipeWrite(POU_SESSION_INFO s, DWORD total) {
   }
 }
 
-// Into `into`, or discarded when `into` is NULL; a receive that would block is tried again.
-bool Receive(SOCKET sock, LPBYTE into, DWORD length) {
-  BYTE scratch[1024];
-  DWORD got = 0;
-  while (got < length) {
-    DWORD ask = length - got;
-    LPBYTE target = into ? into + got : scratch;
-    if (!into && ask > sizeof(scratch)) ask = sizeof(scratch);
-    int n = recv(sock, reinterpret_cast<char*>(target), static_cast<int>(ask), 0);
-    if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) {
-      Sleep(kWouldBlockPauseMs);
-      continue;
-    }
-    if (n <= 0) return false;
-    got += static_cast<DWORD>(n);
-  }
-  return true;
-}
-
 bool SocketRead(POU_SESSION_INFO s, DWORD allowed, DWORD& got) {
   BYTE frame[kFrame];
-  if (!Receive(s->socket, frame, kFrame) || !wire::FrameHeaderValid(frame, kLongestFrame)) return false;
+  if (!sock::ReceiveAll(s->socket, frame, kFrame) || !wire::FrameHeaderValid(frame, kLongestFrame)) return false;
   DWORD length = *wire::ReadU32(frame, offsetof(OU_SOCK_MSG_HEADER, length));
   got = length < allowed ? length : allowed;
   auto* into = reinterpret_cast<LPBYTE>(s->header);
-  return Receive(s->socket, into, got) && Receive(s->socket, nullptr, length - got);
+  return sock::ReceiveAll(s->socket, into, got) && sock::ReceiveAll(s->socket, nullptr, length - got);
 }
 
 bool PipeRead(POU_SESSION_INFO s, DWORD allowed, DWORD& got) {

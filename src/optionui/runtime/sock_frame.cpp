@@ -1,45 +1,13 @@
-// One message per frame over a TCP connection: the 12-byte frame header, then the message. Sockets
-// may be non-blocking: a send or receive that would block is tried again after a pause.
+// One message per frame over a TCP connection: the 12-byte frame header, then the message.
 #include <span>
 
-#include "optionui/runtime/ou_sock.h"
 #include "optionui/runtime/le_bytes.h"
+#include "optionui/runtime/ou_sock.h"
+#include "optionui/runtime/sock_io.h"
 #include "optionui/runtime/wire_checks.h"
 
-namespace {
-
-constexpr DWORD kWouldBlockPauseMs = 500;
-
-bool SendAll(SOCKET s, const BYTE* data, DWORD length) {
-  DWORD sent = 0;
-  while (sent < length) {
-    int n = send(s, reinterpret_cast<const char*>(data + sent), static_cast<int>(length - sent), 0);
-    if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) {
-      Sleep(kWouldBlockPauseMs);
-      continue;
-    }
-    if (n <= 0) return false;
-    sent += static_cast<DWORD>(n);
-  }
-  return true;
-}
-
-// False when the peer closes the connection before all bytes are there.
-bool ReceiveAll(SOCKET s, BYTE* data, DWORD length) {
-  DWORD got = 0;
-  while (got < length) {
-    int n = recv(s, reinterpret_cast<char*>(data + got), static_cast<int>(length - got), 0);
-    if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) {
-      Sleep(kWouldBlockPauseMs);
-      continue;
-    }
-    if (n <= 0) return false;
-    got += static_cast<DWORD>(n);
-  }
-  return true;
-}
-
-}  // namespace
+using ou::sock::ReceiveAll;
+using ou::sock::SendAll;
 
 DLLEXPORT BOOL WINAPI CouSockSend(SOCKET s, POU_SOCK_MSG_HEADER header, LPCVOID message, DWORD length) {
   if (!header || (!message && length) || length > 0x7FFFFFFFu) return FALSE;

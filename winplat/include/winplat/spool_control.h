@@ -36,4 +36,20 @@ WINPLAT_EXPORT std::filesystem::path SpoolDriverFolder(std::u16string_view envir
 // Adds a local port (Ports key), or a port of `monitor` (Monitors\<monitor>\Ports\<name>).
 WINPLAT_EXPORT bool AddSpoolPort(std::u16string_view name, std::u16string_view monitor = {});
 
+// What a setup program does to install a printer, for tools and tests. Each returns false with the
+// Windows last error on failure.
+// Puts the driver's files into the machine's driver folder and adds the driver (a driver of that name
+// is replaced): `driverDll` is copied in over an older copy, or, when it is a bare file name that does
+// not exist, written there as a placeholder when missing (a driver that is never loaded), like
+// `configFile` and `dataFile` (the user-interface library and the model data).
+WINPLAT_EXPORT bool InstallPrinterDriver(const std::filesystem::path& driverDll, std::u16string_view driverName,
+                                         std::u16string_view configFile, std::u16string_view dataFile);
+// Adds `port` when the spooler does not know it, then the printer (winprint, RAW) unless it exists.
+WINPLAT_EXPORT bool InstallPrinter(std::u16string_view printerName, std::u16string_view driverName,
+                                   std::u16string_view port);
+// Both: the driver, then the printer on `port`.
+WINPLAT_EXPORT bool InstallPrinterWithDriver(const std::filesystem::path& driverDll, std::u16string_view driverName,
+                                             std::u16string_view printerName, std::u16string_view port,
+                                             std::u16string_view configFile, std::u16string_view dataFile);
+
 }  // namespace winplat

@@ -1,32 +1,15 @@
 #include "files/pending_renames_store.h"
 
 #include "files/run_table.h"
+#include "registry/machine_key.h"
 
 namespace winplat::files {
 namespace {
 
+using registry::MachineKey;
+
 constexpr const WCHAR* kSessionManager = u"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
 constexpr const WCHAR* kValueName = u"PendingFileRenameOperations";
-
-class Key {
- public:
-  Key(REGSAM access, bool create) {
-    status_ = create ? RegCreateKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, nullptr, 0, access, nullptr, &key_,
-                                       nullptr)
-                     : RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, access, &key_);
-  }
-  ~Key() {
-    if (status_ == ERROR_SUCCESS) RegCloseKey(key_);
-  }
-  Key(const Key&) = delete;
-  Key& operator=(const Key&) = delete;
-  LSTATUS status() const { return status_; }
-  HKEY get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-  LSTATUS status_;
-};
 
 // The strings of a REG_MULTI_SZ. A deletion's target is an empty string inside the list, so the list
 // ends only where the data ends, not at the first empty string.
@@ -47,7 +30,7 @@ std::vector<std::u16string> split_multi_sz(const std::u16string& data) {
 }  // namespace
 
 RenamePairs read_pending_renames() {
-  Key key(KEY_QUERY_VALUE, false);
+  MachineKey key(kSessionManager, KEY_QUERY_VALUE);
   if (key.status() != ERROR_SUCCESS) return {};
   DWORD type = 0, size = 0;
   if (RegQueryValueExW(key.get(), kValueName, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_MULTI_SZ)
@@ -64,7 +47,7 @@ RenamePairs read_pending_renames() {
 }
 
 DWORD write_pending_renames(const RenamePairs& pairs) {
-  Key key(KEY_QUERY_VALUE | KEY_SET_VALUE, true);
+  MachineKey key(kSessionManager, KEY_QUERY_VALUE | KEY_SET_VALUE, true);
   if (key.status() != ERROR_SUCCESS) return static_cast<DWORD>(key.status());
   if (pairs.empty()) {
     LSTATUS st = RegDeleteValueW(key.get(), kValueName);

@@ -1,9 +1,12 @@
 #include "firewall/open_ports_store.h"
 
 #include "base/machine.h"
+#include "registry/machine_key.h"
 
 namespace winplat::firewall {
 namespace {
+
+using registry::MachineKey;
 
 constexpr char16_t kPolicyKey[] = u"SYSTEM\\CurrentControlSet\\Services\\SharedAccess\\Parameters\\FirewallPolicy\\";
 
@@ -48,26 +51,6 @@ bool parse_data(const std::u16string& data, OpenPortEntry& e) {
   return true;
 }
 
-class Key {
- public:
-  Key(const std::u16string& path, bool create) {
-    status_ = create ? RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
-                                       &key_, nullptr)
-                     : RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key_);
-  }
-  ~Key() {
-    if (status_ == ERROR_SUCCESS) RegCloseKey(key_);
-  }
-  Key(const Key&) = delete;
-  Key& operator=(const Key&) = delete;
-  LSTATUS status() const { return status_; }
-  HKEY get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-  LSTATUS status_;
-};
-
 bool read_string(HKEY key, const std::u16string& name, std::u16string& out) {
   DWORD type = 0, bytes = 0;
   if (RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS || type != REG_SZ)
@@ -88,7 +71,7 @@ HRESULT require_admin() { return machine::identity().admin ? S_OK : E_ACCESSDENI
 
 std::vector<OpenPortEntry> list_open_ports(Profile profile) {
   std::vector<OpenPortEntry> out;
-  Key key(list_key(profile), false);
+  MachineKey key(list_key(profile), KEY_READ);
   if (key.status() != ERROR_SUCCESS) return out;
   for (DWORD i = 0;; ++i) {
     WCHAR name[64];
@@ -103,7 +86,7 @@ std::vector<OpenPortEntry> list_open_ports(Profile profile) {
 }
 
 HRESULT find_open_port(Profile profile, LONG port, NET_FW_IP_PROTOCOL protocol, OpenPortEntry& out) {
-  Key key(list_key(profile), false);
+  MachineKey key(list_key(profile), KEY_READ);
   std::u16string data;
   if (key.status() != ERROR_SUCCESS || !read_string(key.get(), value_name(port, protocol), data) ||
       !parse_data(data, out))
@@ -113,7 +96,7 @@ HRESULT find_open_port(Profile profile, LONG port, NET_FW_IP_PROTOCOL protocol, 
 
 HRESULT store_open_port(Profile profile, const OpenPortEntry& entry) {
   if (HRESULT hr = require_admin(); FAILED(hr)) return hr;
-  Key key(list_key(profile), true);
+  MachineKey key(list_key(profile), KEY_READ | KEY_WRITE, true);
   if (key.status() != ERROR_SUCCESS) return HRESULT_FROM_WIN32(static_cast<DWORD>(key.status()));
   std::u16string data = value_data(entry);
   LSTATUS rc = RegSetValueExW(key.get(), value_name(entry.port, entry.protocol).c_str(), 0, REG_SZ,
@@ -124,13 +107,13 @@ HRESULT store_open_port(Profile profile, const OpenPortEntry& entry) {
 
 HRESULT remove_open_port(Profile profile, LONG port, NET_FW_IP_PROTOCOL protocol) {
   if (HRESULT hr = require_admin(); FAILED(hr)) return hr;
-  Key key(list_key(profile), true);
+  MachineKey key(list_key(profile), KEY_READ | KEY_WRITE, true);
   if (key.status() != ERROR_SUCCESS) return HRESULT_FROM_WIN32(static_cast<DWORD>(key.status()));
   return HRESULT_FROM_WIN32(static_cast<DWORD>(RegDeleteValueW(key.get(), value_name(port, protocol).c_str())));
 }
 
 bool read_switch(Profile profile, const char16_t* name, bool fallback) {
-  Key key(profile_key(profile), false);
+  MachineKey key(profile_key(profile), KEY_READ);
   DWORD value = 0, bytes = sizeof value, type = 0;
   if (key.status() != ERROR_SUCCESS ||
       RegQueryValueExW(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &bytes) != ERROR_SUCCESS ||
@@ -141,7 +124,7 @@ bool read_switch(Profile profile, const char16_t* name, bool fallback) {
 
 HRESULT write_switch(Profile profile, const char16_t* name, bool on) {
   if (HRESULT hr = require_admin(); FAILED(hr)) return hr;
-  Key key(profile_key(profile), true);
+  MachineKey key(profile_key(profile), KEY_READ | KEY_WRITE, true);
   if (key.status() != ERROR_SUCCESS) return HRESULT_FROM_WIN32(static_cast<DWORD>(key.status()));
   DWORD value = on ? 1 : 0;
   return HRESULT_FROM_WIN32(static_cast<DWORD>(

@@ -48,19 +48,9 @@ bool alpha_blend(SURFOBJ* trg, SURFOBJ* src_so, CLIPOBJ* clip, XLATEOBJ* xlo, co
   bool per_pixel = (f.AlphaFormat & AC_SRC_ALPHA) && src->bpp == 32;
   Blend mix{f.SourceConstantAlpha, per_pixel, SourcePalette(xlo, src->format),
             DestPalette(xlo).value_or(PaletteDesc::Default(dst->format)), dst->bpp == 32};
-  RECTL od = Ordered(*to);
-  auto xs = MapAxis(to->left, to->right, from->left, from->right);
-  auto ys = MapAxis(to->top, to->bottom, from->top, from->bottom);
-  RECTL area = Intersect(od, dst->bounds());
-  for (const RECTL& r : IsEmpty(area) ? std::vector<RECTL>{} : ClipRects(clip, area))
-    for (LONG y = r.top; y < r.bottom; ++y) {
-      LONG sy = ys[size_t(y - od.top)].centre;
-      if (sy < 0 || sy >= src->size.cy) continue;
-      for (LONG x = r.left; x < r.right; ++x) {
-        LONG sx = xs[size_t(x - od.left)].centre;
-        if (sx >= 0 && sx < src->size.cx) dst->set(x, y, mix(src->get(sx, sy), dst->get(x, y)) & dst->value_mask());
-      }
-    }
+  ForEachStretchedPixel(*dst, *src, clip, *to, *from, [&](LONG x, LONG y, LONG sx, LONG sy) {
+    dst->set(x, y, mix(src->get(sx, sy), dst->get(x, y)) & dst->value_mask());
+  });
   Touch(trg);
   return true;
 }
@@ -74,10 +64,5 @@ BOOL WINAPI EngAlphaBlend(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATE
   RecordedCall rec("EngAlphaBlend", psoDest, [&](winplat::EngineCall& c) {
     c.src = psoSrc, c.clip = pco, c.xlate = pxlo, c.destRect = Copied(prclDest), c.srcRect = Copied(prclSrc);
   });
-  try {
-    return rec(alpha_blend(psoDest, psoSrc, pco, pxlo, prclDest, prclSrc, pBlendObj));
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+  return rec.Run([&] { return alpha_blend(psoDest, psoSrc, pco, pxlo, prclDest, prclSrc, pBlendObj); });
 }

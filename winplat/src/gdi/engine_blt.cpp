@@ -55,27 +55,12 @@ struct ByteBlit {
     return uint8_t((b & on1) | (~b & on0));
   }
   void run(const RECTL& r) const {
-    const LONG first = r.left >> 3, last = (r.right - 1) >> 3;
-    const uint8_t head = uint8_t(0xFF >> (r.left & 7)), tail = uint8_t(0xFF << (7 - ((r.right - 1) & 7)));
-    for (LONG y = r.top; y < r.bottom; ++y) {
-      uint8_t pat = 0;
-      for (LONG j = 0; j < 8; ++j) {
-        bool fore;
-        pat = uint8_t(pat | (brush.at(j, y, fore) & 1) << (7 - j));
-      }
-      uint8_t* row = dst.row(y);
-      const uint8_t* srow = src ? src->row(y + shift.y) : nullptr;
-      for (LONG i = first; i <= last; ++i) {
-        uint8_t m = uint8_t((i == first ? head : 0xFF) & (i == last ? tail : 0xFF));
-        uint8_t s = srow ? source_byte(srow, i * 8 + shift.x) : 0;
-        uint8_t out = uint8_t(Rop3(rop, pat, s, row[i]));
-        row[i] = uint8_t((row[i] & ~m) | (out & m));
-      }
-    }
+    RunBytes(dst, r, brush, [&](LONG y, LONG i, uint8_t pat, uint8_t old) {
+      uint8_t s = src ? source_byte(src->row(y + shift.y), i * 8 + shift.x) : 0;
+      return Rop3(rop, pat, s, old);
+    });
   }
 };
-
-bool byte_pattern(const BrushSource& b) { return !b.pattern || (b.pattern->fore.empty() && 8 % b.pattern->cx == 0); }
 
 bool bit_blt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* msk, CLIPOBJ* clip, XLATEOBJ* xlo, const RECTL* rect,
              const POINTL* src_at, const POINTL* msk_at, BRUSHOBJ* bo, const POINTL* brush_org, ROP4 rop4) {
@@ -108,7 +93,7 @@ bool bit_blt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* msk, CLIPOBJ* clip, XLATEOBJ* 
     return mask->get(mx, my) != 0;
   };
   if (IsEmpty(area)) return true;
-  if (dst->bpp == 1 && !rop.needs_mask() && byte_pattern(brush) &&
+  if (dst->bpp == 1 && !rop.needs_mask() && BytePattern(brush) &&
       (!source || (source->px.bpp == 1 && source->copy.empty()))) {
     Translator t(xlo);
     ByteBlit blit{*dst,
@@ -140,12 +125,8 @@ BOOL WINAPI EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOB
     c.src = psoSrc, c.mask = psoMask, c.clip = pco, c.xlate = pxlo, c.destRect = Copied(prclTrg);
     c.srcPoint = Copied(pptlSrc), c.brush = pbo, c.rop = rop4;
   });
-  try {
-    return rec(bit_blt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4));
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+  return rec.Run(
+      [&] { return bit_blt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4); });
 }
 
 BOOL WINAPI EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,

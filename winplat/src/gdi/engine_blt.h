@@ -35,4 +35,29 @@ void RunRop(const Pixels& dst, const RECTL& r, Rop4 rop, const BrushSource& brus
   }
 }
 
+// Whether a 1 bpp span can be written a byte at a time: every byte sees the same eight pattern pixels.
+inline bool BytePattern(const BrushSource& b) {
+  return !b.pattern || (b.pattern->fore.empty() && 8 % b.pattern->cx == 0);
+}
+
+// Writes the 1 bpp span `r` a byte at a time: `out(y, i, pattern, old)` gives byte i of row y, `pattern`
+// being the eight pattern pixels every byte of the row sees. Bits outside the span stay.
+template <class Out>
+void RunBytes(const Pixels& dst, const RECTL& r, const BrushSource& brush, Out&& out) {
+  const LONG first = r.left >> 3, last = (r.right - 1) >> 3;
+  const uint8_t head = uint8_t(0xFF >> (r.left & 7)), tail = uint8_t(0xFF << (7 - ((r.right - 1) & 7)));
+  for (LONG y = r.top; y < r.bottom; ++y) {
+    uint8_t pat = 0;
+    for (LONG j = 0; j < 8; ++j) {
+      bool fore;
+      pat = uint8_t(pat | (brush.at(j, y, fore) & 1) << (7 - j));
+    }
+    uint8_t* row = dst.row(y);
+    for (LONG i = first; i <= last; ++i) {
+      uint8_t m = uint8_t((i == first ? head : 0xFF) & (i == last ? tail : 0xFF));
+      row[i] = uint8_t((row[i] & ~m) | (uint8_t(out(y, i, pat, row[i])) & m));
+    }
+  }
+}
+
 }  // namespace winplat::engine

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "gdi/driver_module.h"
-#include "gdi/engine_blt_registry.h"
 #include "gdi/engine_halftone.h"
+#include "gdi/engine_live_records.h"
 #include "gdi/engine_pixels.h"
 #include "gdi/pdev.h"
 
@@ -32,8 +32,8 @@ struct EngineBrush::State {
 
 namespace {
 
-LiveRegistry<BRUSHOBJ, EngineBrush::State>& registry() {
-  static auto* r = new LiveRegistry<BRUSHOBJ, EngineBrush::State>;
+LiveRecords<BRUSHOBJ, EngineBrush::State>& registry() {
+  static auto* r = new LiveRecords<BRUSHOBJ, EngineBrush::State>;
   return *r;
 }
 

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "gdi/engine_font_impl.h"
+#include "gdi/engine_live_records.h"
 #include "gdi/engine_objects.h"
-#include "gdi/engine_path_registry.h"
 
 namespace winplat::engine {
 namespace {

@@ -112,10 +112,7 @@ BOOL WINAPI EngGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIV
   RecordedCall rec("EngGradientFill", psoDest, [&](winplat::EngineCall& c) {
     c.clip = pco, c.xlate = pxlo, c.destRect = Copied(prclExtents), c.mode = ulMode;
   });
-  try {
-    return rec(gradient_fill(psoDest, pco, pxlo, pVertex, nVertex, pMesh, nMesh, prclExtents, pptlDitherOrg, ulMode));
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+  return rec.Run([&] {
+    return gradient_fill(psoDest, pco, pxlo, pVertex, nVertex, pMesh, nMesh, prclExtents, pptlDitherOrg, ulMode);
+  });
 }

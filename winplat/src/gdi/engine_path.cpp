@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "gdi/engine_live_records.h"
 #include "gdi/engine_path_impl.h"
-#include "gdi/engine_path_registry.h"
 
 namespace winplat::engine {
 namespace {

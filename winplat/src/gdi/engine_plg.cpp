@@ -78,10 +78,7 @@ BOOL WINAPI EngPlgBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMsk, CLIPOBJ
     c.src = psoSrc, c.mask = psoMsk, c.clip = pco, c.xlate = pxlo, c.colorAdjust = pca, c.srcRect = Copied(prcl);
     c.mode = iMode;
   });
-  try {
-    return rec(plg_blt(PlgCall{psoTrg, psoSrc, psoMsk, pco, pxlo, pptlBrushOrg, pptfx, prcl, pptl, iMode}));
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+  return rec.Run([&] {
+    return plg_blt(PlgCall{psoTrg, psoSrc, psoMsk, pco, pxlo, pptlBrushOrg, pptfx, prcl, pptl, iMode});
+  });
 }

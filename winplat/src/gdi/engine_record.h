@@ -41,6 +41,17 @@ class RecordedCall {
     if (call_) call_->result = result;
     return result;
   }
+  // Runs the drawing and keeps its result; no exception leaves an Eng* call: FALSE with
+  // ERROR_NOT_ENOUGH_MEMORY when the drawing runs out of memory.
+  template <class Draw>
+  BOOL Run(Draw&& draw) {
+    try {
+      return (*this)(draw() ? TRUE : FALSE);
+    } catch (...) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return FALSE;
+    }
+  }
 
  private:
   void begin(const char* name, SURFOBJ* dest);

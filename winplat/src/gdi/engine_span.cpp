@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "gdi/engine_blt.h"
 #include "gdi/engine_blt_clip.h"
 #include "gdi/engine_brush.h"
 #include "gdi/engine_pixels.h"
@@ -18,40 +19,15 @@ bool bad_input() {
 
 bool valid_mix(ULONG r2) { return r2 >= 1 && r2 <= 16; }
 
+// Without a source every pixel takes the brush's foreground or background mix.
 void fill_rect(const Pixels& px, const RECTL& r, const BrushSource& brush, uint8_t fore, uint8_t back) {
-  ULONG mask = px.value_mask();
-  for (LONG y = r.top; y < r.bottom; ++y) {
-    uint8_t* row = px.row(y);
-    for (LONG x = r.left; x < r.right; ++x) {
-      bool is_fore;
-      ULONG p = brush.at(x, y, is_fore);
-      px.write(row, x, Rop3(is_fore ? fore : back, p, 0, px.read(row, x)) & mask);
-    }
-  }
-}
-
-// Whether a 1 bpp row can be filled a byte at a time: every byte sees the same eight pattern pixels.
-bool bytewise(const Pixels& px, const BrushSource& brush) {
-  const BrushPattern* p = brush.pattern;
-  return px.bpp == 1 && (!p || (p->fore.empty() && 8 % p->cx == 0));
+  RunRop(
+      px, r, Rop4(ROP4(fore | back << 8)), brush, [](LONG, LONG) { return ULONG(0); },
+      [](LONG, LONG) { return std::optional<bool>(); });
 }
 
 void fill_bytes(const Pixels& px, const RECTL& r, const BrushSource& brush, uint8_t rop) {
-  const LONG first = r.left >> 3, last = (r.right - 1) >> 3;
-  const uint8_t head = uint8_t(0xFF >> (r.left & 7)), tail = uint8_t(0xFF << (7 - ((r.right - 1) & 7)));
-  for (LONG y = r.top; y < r.bottom; ++y) {
-    uint8_t pat = 0;
-    for (LONG j = 0; j < 8; ++j) {
-      bool is_fore;
-      pat = uint8_t(pat | (brush.at(j, y, is_fore) & 1) << (7 - j));
-    }
-    uint8_t* row = px.row(y);
-    for (LONG i = first; i <= last; ++i) {
-      uint8_t m = uint8_t((i == first ? head : 0xFF) & (i == last ? tail : 0xFF));
-      uint8_t out = uint8_t(Rop3(rop, pat, 0, row[i]));
-      row[i] = uint8_t((row[i] & ~m) | (out & m));
-    }
-  }
+  RunBytes(px, r, brush, [&](LONG, LONG, uint8_t pat, uint8_t old) { return Rop3(rop, pat, 0, old); });
 }
 
 }  // namespace
@@ -68,7 +44,7 @@ bool FillRects(SURFOBJ* dst, std::span<const RECTL> rects, BRUSHOBJ* brush, cons
     if (!b) return bad_input();
     source = *b;
   }
-  bool by_bytes = bytewise(*px, source);
+  bool by_bytes = px->bpp == 1 && BytePattern(source);
   for (const RECTL& rect : rects) {
     RECTL r = Intersect(rect, px->bounds());
     if (IsEmpty(r)) continue;

@@ -152,15 +152,6 @@ bool stretch(const StretchCall& c) {
   return true;
 }
 
-BOOL guarded(const StretchCall& c) {
-  try {
-    return stretch(c);
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
-}
-
 }  // namespace
 }  // namespace winplat::engine
 
@@ -175,8 +166,10 @@ BOOL WINAPI EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, C
     c.destRect = Copied(prclDest), c.srcRect = Copied(prclSrc), c.mode = iMode;
   });
   ROP4 rop = psoMask ? 0xAACC : 0xCCCC;
-  return rec(guarded(
-      StretchCall{psoDest, psoSrc, psoMask, pco, pxlo, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode, nullptr, rop}));
+  return rec.Run([&] {
+    return stretch(
+        StretchCall{psoDest, psoSrc, psoMask, pco, pxlo, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode, nullptr, rop});
+  });
 }
 
 BOOL WINAPI EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
@@ -186,6 +179,8 @@ BOOL WINAPI EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask
     c.src = psoSrc, c.mask = psoMask, c.clip = pco, c.xlate = pxlo, c.colorAdjust = pca, c.htOrigin = Copied(pptlHTOrg);
     c.destRect = Copied(prclDest), c.srcRect = Copied(prclSrc), c.mode = iMode, c.brush = pbo, c.rop = rop4;
   });
-  return rec(guarded(
-      StretchCall{psoDest, psoSrc, psoMask, pco, pxlo, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode, pbo, rop4}));
+  return rec.Run([&] {
+    return stretch(
+        StretchCall{psoDest, psoSrc, psoMask, pco, pxlo, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode, pbo, rop4});
+  });
 }

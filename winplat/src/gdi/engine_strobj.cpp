@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "gdi/engine_path_registry.h"
+#include "gdi/engine_live_records.h"
 
 namespace winplat::engine {
 namespace {

@@ -18,22 +18,11 @@ bool transparent_blt(SURFOBJ* trg, SURFOBJ* src_so, CLIPOBJ* clip, XLATEOBJ* xlo
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
-  RECTL od = Ordered(*to);
-  auto xs = MapAxis(to->left, to->right, from->left, from->right);
-  auto ys = MapAxis(to->top, to->bottom, from->top, from->bottom);
   Translator xlate(xlo);
-  RECTL area = Intersect(od, dst->bounds());
-  for (const RECTL& r : IsEmpty(area) ? std::vector<RECTL>{} : ClipRects(clip, area))
-    for (LONG y = r.top; y < r.bottom; ++y) {
-      LONG sy = ys[size_t(y - od.top)].centre;
-      if (sy < 0 || sy >= src->size.cy) continue;
-      for (LONG x = r.left; x < r.right; ++x) {
-        LONG sx = xs[size_t(x - od.left)].centre;
-        if (sx < 0 || sx >= src->size.cx) continue;
-        ULONG v = src->get(sx, sy);
-        if (v != transparent) dst->set(x, y, xlate(v) & dst->value_mask());
-      }
-    }
+  ForEachStretchedPixel(*dst, *src, clip, *to, *from, [&](LONG x, LONG y, LONG sx, LONG sy) {
+    ULONG v = src->get(sx, sy);
+    if (v != transparent) dst->set(x, y, xlate(v) & dst->value_mask());
+  });
   Touch(trg);
   return true;
 }
@@ -47,10 +36,5 @@ BOOL WINAPI EngTransparentBlt(SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPOBJ* pco, XL
   RecordedCall rec("EngTransparentBlt", psoDst, [&](winplat::EngineCall& c) {
     c.src = psoSrc, c.clip = pco, c.xlate = pxlo, c.destRect = Copied(prclDst), c.srcRect = Copied(prclSrc);
   });
-  try {
-    return rec(transparent_blt(psoDst, psoSrc, pco, pxlo, prclDst, prclSrc, iTransColor));
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+  return rec.Run([&] { return transparent_blt(psoDst, psoSrc, pco, pxlo, prclDst, prclSrc, iTransColor); });
 }

@@ -5,7 +5,7 @@
 #include <bit>
 #include <utility>
 
-#include "gdi/engine_blt_registry.h"
+#include "gdi/engine_live_records.h"
 #include "gdi/engine_objects.h"
 
 namespace winplat::engine {
@@ -18,8 +18,8 @@ struct EngineXlate::State {
 
 namespace {
 
-LiveRegistry<XLATEOBJ, EngineXlate::State>& registry() {
-  static auto* r = new LiveRegistry<XLATEOBJ, EngineXlate::State>;
+LiveRecords<XLATEOBJ, EngineXlate::State>& registry() {
+  static auto* r = new LiveRecords<XLATEOBJ, EngineXlate::State>;
   return *r;
 }
 

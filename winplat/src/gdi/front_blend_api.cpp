@@ -5,6 +5,7 @@
 #include <winplat/api/ddi_blt.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "gdi/front_blit.h"
 
@@ -14,29 +15,19 @@ using winplat::engine::PaletteDesc;
 
 namespace {
 
-template <class F>
-BOOL on_dc(HDC hdc, F f) {
-  auto dc = FindDc(hdc);
-  if (!dc) return FALSE;
-  try {
-    std::lock_guard g(dc->lock);
-    Target t = TargetOf(*dc);
-    if (!t.so) return FALSE;
-    return f(*dc, t) ? TRUE : FALSE;
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
-}
-
 bool invalid() {
   SetLastError(ERROR_INVALID_PARAMETER);
   return false;
 }
 
-// The source rectangle must lie in the source bitmap.
-bool inside(const BlitSource& s, const RECTL& r) {
-  return s.so && r.left >= 0 && r.top >= 0 && r.right <= s.so->sizlBitmap.cx && r.bottom <= s.so->sizlBitmap.cy;
+// The source DC's bitmap; the source rectangle must lie in it (else ERROR_INVALID_PARAMETER).
+std::optional<BlitSource> source_holding(HDC hdcSrc, const RECTL& r) {
+  auto s = MemorySource(hdcSrc);
+  if (!s) return std::nullopt;
+  if (s->so && r.left >= 0 && r.top >= 0 && r.right <= s->so->sizlBitmap.cx && r.bottom <= s->so->sizlBitmap.cy)
+    return s;
+  invalid();
+  return std::nullopt;
 }
 
 }  // namespace
@@ -48,7 +39,7 @@ BOOL WINAPI PlgBlt(HDC hdcDest, const POINT* lpPoint, HDC hdcSrc, int xSrc, int 
   if (!src) return FALSE;
   std::shared_ptr<Object> mask = hbmMask ? FindKind(hbmMask, Kind::kBitmap) : nullptr;
   if (hbmMask && !mask) return FALSE;
-  return on_dc(hdcDest, [&](Dc& dc, const Target& t) {
+  return DrawOnDc(hdcDest, [&](Dc& dc, const Target& t) {
     // The fourth corner completes the parallelogram; it bounds the clip but is not passed.
     POINT d{lpPoint[1].x + lpPoint[2].x - lpPoint[0].x, lpPoint[1].y + lpPoint[2].y - lpPoint[0].y};
     LONG l = std::min({lpPoint[0].x, lpPoint[1].x, lpPoint[2].x, d.x}),
@@ -75,11 +66,10 @@ BOOL WINAPI PlgBlt(HDC hdcDest, const POINT* lpPoint, HDC hdcSrc, int xSrc, int 
 BOOL WINAPI AlphaBlend(HDC hdcDest, int xoriginDest, int yoriginDest, int wDest, int hDest, HDC hdcSrc, int xoriginSrc,
                        int yoriginSrc, int wSrc, int hSrc, BLENDFUNCTION ftn) {
   if (wDest < 0 || hDest < 0 || wSrc < 0 || hSrc < 0 || ftn.BlendOp != AC_SRC_OVER) return invalid();
-  auto src = MemorySource(hdcSrc);
-  if (!src) return FALSE;
   RECTL s{xoriginSrc, yoriginSrc, xoriginSrc + wSrc, yoriginSrc + hSrc};
-  if (!inside(*src, s)) return invalid();
-  return on_dc(hdcDest, [&](Dc& dc, const Target& t) {
+  auto src = source_holding(hdcSrc, s);
+  if (!src) return FALSE;
+  return DrawOnDc(hdcDest, [&](Dc& dc, const Target& t) {
     RECTL d{xoriginDest, yoriginDest, xoriginDest + wDest, yoriginDest + hDest};
     auto clip = ClipFor(dc, t, d);
     if (!clip || !wDest || !hDest) return true;
@@ -95,11 +85,10 @@ BOOL WINAPI AlphaBlend(HDC hdcDest, int xoriginDest, int yoriginDest, int wDest,
 BOOL WINAPI TransparentBlt(HDC hdcDest, int xoriginDest, int yoriginDest, int wDest, int hDest, HDC hdcSrc,
                            int xoriginSrc, int yoriginSrc, int wSrc, int hSrc, UINT crTransparent) {
   if (wDest <= 0 || hDest <= 0 || wSrc <= 0 || hSrc <= 0) return invalid();
-  auto src = MemorySource(hdcSrc);
-  if (!src) return FALSE;
   RECTL s{xoriginSrc, yoriginSrc, xoriginSrc + wSrc, yoriginSrc + hSrc};
-  if (!inside(*src, s)) return invalid();
-  return on_dc(hdcDest, [&](Dc& dc, const Target& t) {
+  auto src = source_holding(hdcSrc, s);
+  if (!src) return FALSE;
+  return DrawOnDc(hdcDest, [&](Dc& dc, const Target& t) {
     RECTL d{xoriginDest, yoriginDest, xoriginDest + wDest, yoriginDest + hDest};
     auto clip = ClipFor(dc, t, d);
     if (!clip) return true;
@@ -118,7 +107,7 @@ BOOL WINAPI GradientFill(HDC hdc, PTRIVERTEX pVertex, ULONG nVertex, PVOID pMesh
   const auto* idx = static_cast<const ULONG*>(pMesh);
   for (ULONG i = 0; i < nMesh * per; ++i)
     if (idx[i] >= nVertex) return invalid();
-  return on_dc(hdc, [&](Dc& dc, const Target& t) {
+  return DrawOnDc(hdc, [&](Dc& dc, const Target& t) {
     RECTL ext{pVertex[0].x, pVertex[0].y, pVertex[0].x, pVertex[0].y};
     for (ULONG i = 1; i < nVertex; ++i)
       ext = RECTL{std::min(ext.left, pVertex[i].x), std::min(ext.top, pVertex[i].y), std::max(ext.right, pVertex[i].x),

@@ -17,22 +17,6 @@ bool source_rop(DWORD rop) {
   return ((code >> 2) & 0x33) != (code & 0x33);
 }
 
-// Runs a blit on the destination DC; FALSE (last error set) for a bad handle or an exception.
-template <class F>
-BOOL on_dc(HDC hdc, F f) {
-  auto dc = FindDc(hdc);
-  if (!dc) return FALSE;
-  try {
-    std::lock_guard g(dc->lock);
-    Target t = TargetOf(*dc);
-    if (!t.so) return FALSE;
-    return f(*dc, t) ? TRUE : FALSE;
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
-}
-
 // Source and destination rectangles with a mirrored source turned into a mirrored destination.
 void order_source(RECTL& dst, RECTL& src) {
   if (src.left > src.right) std::swap(src.left, src.right), std::swap(dst.left, dst.right);
@@ -62,7 +46,7 @@ BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  return on_dc(hdc, [&](Dc& dc, const Target& t) {
+  return DrawOnDc(hdc, [&](Dc& dc, const Target& t) {
     RECTL r{x, y, x + w, y + h};
     return Blit(dc, t, BlitSource{}, r, r, rop);
   });
@@ -76,7 +60,7 @@ BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, 
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  return on_dc(hdcDest, [&](Dc& dc, const Target& t) {
+  return DrawOnDc(hdcDest, [&](Dc& dc, const Target& t) {
     RECTL d{xDest, yDest, xDest + wDest, yDest + hDest}, s{xSrc, ySrc, xSrc + wSrc, ySrc + hSrc};
     order_source(d, s);
     return Blit(dc, t, src.value_or(BlitSource{}), d, s, rop);
@@ -96,7 +80,7 @@ int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestH
     if (!lpBits) SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  BOOL ok = on_dc(hdc, [&](Dc& dc, const Target& t) {
+  BOOL ok = DrawOnDc(hdc, [&](Dc& dc, const Target& t) {
     RECTL d{xDest, yDest, xDest + DestWidth, yDest + DestHeight}, s{xSrc, ySrc, xSrc + SrcWidth, ySrc + SrcHeight};
     order_source(d, s);
     if (!needs_source) return Blit(dc, t, BlitSource{}, d, d, rop);

@@ -2,29 +2,9 @@
 
 #include <cstring>
 
+#include "gdi/bitmap_format.h"
+
 namespace winplat::front {
-namespace {
-
-ULONG format_of(WORD bpp) {
-  switch (bpp) {
-    case 1:
-      return BMF_1BPP;
-    case 4:
-      return BMF_4BPP;
-    case 8:
-      return BMF_8BPP;
-    case 16:
-      return BMF_16BPP;
-    case 24:
-      return BMF_24BPP;
-    case 32:
-      return BMF_32BPP;
-    default:
-      return 0;
-  }
-}
-
-}  // namespace
 
 std::optional<DibFormat> ReadDib(const BITMAPINFO* info, UINT usage) {
   if (!info || usage != DIB_RGB_COLORS || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) {
@@ -34,7 +14,7 @@ std::optional<DibFormat> ReadDib(const BITMAPINFO* info, UINT usage) {
   const BITMAPINFOHEADER& h = info->bmiHeader;
   DibFormat d;
   d.bpp = h.biBitCount;
-  d.format = format_of(h.biBitCount);
+  d.format = gdi::format_of_bits(h.biBitCount);
   bool fields = h.biCompression == BI_BITFIELDS && (d.bpp == 16 || d.bpp == 32);
   if (!d.format || h.biWidth <= 0 || h.biWidth > 0x8000 || h.biHeight == 0 || h.biHeight < -0x8000 ||
       h.biHeight > 0x8000 || (h.biCompression != BI_RGB && !fields)) {

@@ -2,6 +2,7 @@
 #include "gdi/front_objects.h"
 
 #include "base/handle_map.h"
+#include "gdi/bitmap_format.h"
 #include "gdi/engine_font.h"
 
 namespace winplat::front {
@@ -12,39 +13,21 @@ HandleMap<std::shared_ptr<Object>>& table() {
   return *t;
 }
 
-ULONG format_of(WORD bpp) {
-  switch (bpp) {
-    case 1:
-      return BMF_1BPP;
-    case 4:
-      return BMF_4BPP;
-    case 8:
-      return BMF_8BPP;
-    case 16:
-      return BMF_16BPP;
-    case 24:
-      return BMF_24BPP;
-    case 32:
-      return BMF_32BPP;
-    default:
-      return 0;
-  }
+// A stock brush or pen: its style and colour in the object's Part (Object::brush or Object::pen).
+template <auto Part>
+std::shared_ptr<Object> stock_drawing(Kind kind, UINT style, COLORREF color) {
+  auto o = std::make_shared<Object>();
+  o->kind = kind;
+  ((*o).*Part).style = style;
+  ((*o).*Part).color = color;
+  return o;
 }
 
 std::shared_ptr<Object> stock_brush(UINT style, COLORREF color) {
-  auto o = std::make_shared<Object>();
-  o->kind = Kind::kBrush;
-  o->brush.style = style;
-  o->brush.color = color;
-  return o;
+  return stock_drawing<&Object::brush>(Kind::kBrush, style, color);
 }
-
 std::shared_ptr<Object> stock_pen(UINT style, COLORREF color) {
-  auto o = std::make_shared<Object>();
-  o->kind = Kind::kPen;
-  o->pen.style = style;
-  o->pen.color = color;
-  return o;
+  return stock_drawing<&Object::pen>(Kind::kPen, style, color);
 }
 
 std::shared_ptr<Object> stock_font(LONG height, const char16_t* face) {
@@ -95,7 +78,7 @@ Bitmap::~Bitmap() {
   if (hsurf_) EngDeleteSurface(hsurf_);
 }
 
-ULONG Bitmap::format() const { return format_of(bpp); }
+ULONG Bitmap::format() const { return gdi::format_of_bits(bpp); }
 
 SURFOBJ* Bitmap::surface() {
   if (so_) return so_;

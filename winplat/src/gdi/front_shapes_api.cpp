@@ -10,21 +10,6 @@ using namespace winplat::front;
 
 namespace {
 
-template <class F>
-BOOL draw(HDC hdc, F f) {
-  auto dc = FindDc(hdc);
-  if (!dc) return FALSE;
-  try {
-    std::lock_guard g(dc->lock);
-    Target t = TargetOf(*dc);
-    if (!t.so) return FALSE;
-    return f(*dc, t) ? TRUE : FALSE;
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
-}
-
 bool bad_points(const POINT* pts, DWORD n, DWORD least) {
   if (pts && n >= least) return false;
   SetLastError(ERROR_INVALID_PARAMETER);
@@ -42,7 +27,7 @@ std::optional<winplat::engine::Pixels> pixels_at(Dc& dc, int x, int y) {
 }  // namespace
 
 BOOL WINAPI LineTo(HDC hdc, int x, int y) {
-  return draw(hdc, [&](Dc& dc, const Target& t) {
+  return DrawOnDc(hdc, [&](Dc& dc, const Target& t) {
     POINT from = dc.s.pos;
     dc.s.pos = POINT{x, y};
     return DrawLine(dc, t, from, POINT{x, y});
@@ -51,7 +36,7 @@ BOOL WINAPI LineTo(HDC hdc, int x, int y) {
 
 BOOL WINAPI Polyline(HDC hdc, const POINT* apt, int cpt) {
   if (bad_points(apt, DWORD(std::max(cpt, 0)), 2)) return FALSE;
-  return draw(hdc, [&](Dc& dc, const Target& t) {
+  return DrawOnDc(hdc, [&](Dc& dc, const Target& t) {
     if (cpt == 2) return DrawLine(dc, t, apt[0], apt[1]);
     Figure f;
     AddPolyline(f, std::span(apt, size_t(cpt)), false);
@@ -61,7 +46,7 @@ BOOL WINAPI Polyline(HDC hdc, const POINT* apt, int cpt) {
 
 BOOL WINAPI Polygon(HDC hdc, const POINT* apt, int cpt) {
   if (bad_points(apt, DWORD(std::max(cpt, 0)), 2)) return FALSE;
-  return draw(hdc, [&](Dc& dc, const Target& t) {
+  return DrawOnDc(hdc, [&](Dc& dc, const Target& t) {
     Figure f;
     AddPolyline(f, std::span(apt, size_t(cpt)), true);
     return DrawFigure(dc, t, f, true, true);
@@ -73,7 +58,7 @@ BOOL WINAPI PolyBezier(HDC hdc, const POINT* apt, DWORD cpt) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  return draw(hdc, [&](Dc& dc, const Target& t) {
+  return DrawOnDc(hdc, [&](Dc& dc, const Target& t) {
     Figure f;
     AddBeziers(f, std::span(apt, size_t(cpt)));
     return DrawFigure(dc, t, f, true, false);
@@ -83,7 +68,7 @@ BOOL WINAPI PolyBezier(HDC hdc, const POINT* apt, DWORD cpt) {
 // The outline runs through the last column and row inside the box; with a null pen the interior is
 // one pixel narrower and shorter, and a solid brush under R2_COPYPEN is a pattern copy.
 BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
-  return draw(hdc, [&](Dc& dc, const Target& t) {
+  return DrawOnDc(hdc, [&](Dc& dc, const Target& t) {
     RECTL r = Ordered(left, top, right, bottom);
     bool pen = dc.s.pen.object && dc.s.pen.object->pen.style != PS_NULL;
     if (!pen && dc.s.rop2 == R2_COPYPEN) {
@@ -100,7 +85,7 @@ BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
 
 // Four Béziers through the ends of the box's axes (the usual 0.5523 control-point distance).
 BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
-  return draw(hdc, [&](Dc& dc, const Target& t) {
+  return DrawOnDc(hdc, [&](Dc& dc, const Target& t) {
     RECTL r = Ordered(left, top, right - 1, bottom - 1);
     LONG cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
     LONG kx = LONG((r.right - r.left) / 2.0 * 0.5523 + 0.5), ky = LONG((r.bottom - r.top) / 2.0 * 0.5523 + 0.5);

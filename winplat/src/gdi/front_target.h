@@ -56,6 +56,17 @@ class DrawBrush {
 // The foreground mix of a binary raster operation, used for the background too.
 inline MIX MixOf(int rop2) { return MIX(rop2 | (rop2 << 8)); }
 
+// A drawing call on the DC's target, under the DC's lock: FALSE when the handle is unknown, the DC has
+// no surface, the call fails (f returns false) or runs out of memory.
+template <class F>
+BOOL DrawOnDc(HDC hdc, F f) {
+  return WithDc(hdc, [&](Dc& dc) -> BOOL {
+    Target t = TargetOf(dc);
+    if (!t.so) return FALSE;
+    return f(dc, t) ? TRUE : FALSE;
+  });
+}
+
 RECTL Ordered(LONG l, LONG t, LONG r, LONG b);
 bool Intersect(const RECTL& a, const RECTL& b, RECTL* out);
 

@@ -83,19 +83,6 @@ BOOL text_out(Dc& dc, int x, int y, UINT options, const RECT* rect, LPCWSTR s, U
   return EngTextOut(t.engine_so, str.get(), font->get(), clip->get(), nullptr, pop, fore.get(), back.get(), &org, mix);
 }
 
-template <class F>
-BOOL with_dc(HDC hdc, F f) {
-  auto dc = FindDc(hdc);
-  if (!dc) return FALSE;
-  try {
-    std::lock_guard g(dc->lock);
-    return f(*dc);
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
-}
-
 }  // namespace
 
 BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString, UINT c,
@@ -104,7 +91,7 @@ BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect,
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  return with_dc(hdc, [&](Dc& dc) { return text_out(dc, x, y, options, lprect, lpString, c, lpDx); });
+  return WithDc(hdc, [&](Dc& dc) { return text_out(dc, x, y, options, lprect, lpString, c, lpDx); });
 }
 
 BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c) {
@@ -120,7 +107,7 @@ BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  return with_dc(hdc, [&](Dc& dc) {
+  return WithDc(hdc, [&](Dc& dc) {
     EngineFont* font = font_of(dc);
     if (!font) return FALSE;
     Run run = run_of(*font, lpString, UINT(c), false, nullptr);
@@ -134,7 +121,7 @@ BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW lptm) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  return with_dc(hdc, [&](Dc& dc) {
+  return WithDc(hdc, [&](Dc& dc) {
     EngineFont* font = font_of(dc);
     if (!font) return FALSE;
     const LOGFONTW& lf = dc.s.font.object->font->lf;

@@ -78,8 +78,12 @@ DWORD PipeEnd::read(void* buffer, DWORD length, DWORD& done, OVERLAPPED* ov) {
 
 void PipeEnd::serve_reads() {
   if (reads_.empty()) return;
+  // The disconnect is looked at before the socket is drained, as read() does: the server's flush
+  // returns once this end has taken the bytes, so a disconnect seen only after taking them came after
+  // the flush, and what was flushed must still reach the reader.
+  bool disconnected = client_disconnected();
   pump_in();
-  if (client_disconnected()) {
+  if (disconnected) {
     inbound_.clear();
     fail_queue(reads_, ERROR_PIPE_NOT_CONNECTED);
     return;

@@ -62,12 +62,29 @@ DWORD start_document(PrinterHandle& h, const DOC_INFO_1W& doc) {
   }
   h.doc_job = job.id;
   h.in_page = false;
+  h.doc_changes = jobs::ChangeWatch::open();
+  h.doc_live_at.reset();
   return job.id;
 }
 
 void close_spool_file(PrinterHandle& h) {
   if (h.spool_fd >= 0) ::close(h.spool_fd);
   h.spool_fd = -1;
+  h.doc_changes = {};
+  h.doc_live_at.reset();
+}
+
+// Another process cancels or deletes the job through the store, which bumps the change count after the
+// record is replaced or removed; the count is read before the record, so a change that lands after the
+// read leaves the count moved and the next write reads the record again.
+bool job_still_live(PrinterHandle& h) {
+  std::optional<uint64_t> now;
+  if (h.doc_changes.watching()) now = h.doc_changes.count();
+  if (now && now == h.doc_live_at) return true;
+  auto job = jobs::load(h.doc_job);
+  bool live = job && !(job->status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED));
+  h.doc_live_at = live ? now : std::nullopt;
+  return live;
 }
 
 bool write_all(int fd, const BYTE* data, size_t size) {
@@ -83,8 +100,7 @@ bool write_all(int fd, const BYTE* data, size_t size) {
 BOOL write_document(PrinterHandle& h, const void* buf, DWORD cb, LPDWORD written) {
   if (!h.doc_job) return fail(ERROR_SPL_NO_STARTDOC);
   if (auto fault = TakeFault("WritePrinter")) return fail(*fault);
-  auto job = jobs::load(h.doc_job);
-  if (!job || (job->status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED))) return fail(ERROR_PRINT_CANCELLED);
+  if (!job_still_live(h)) return fail(ERROR_PRINT_CANCELLED);
   if (cb && !buf) return fail(ERROR_INVALID_PARAMETER);
   if (!write_all(h.spool_fd, static_cast<const BYTE*>(buf), cb)) return fail(ERROR_DISK_FULL);
   *written = cb;

@@ -12,6 +12,7 @@
 
 #include "base/machine.h"
 #include "base/utf16.h"
+#include "spool/job_changes.h"
 
 namespace fs = std::filesystem;
 
@@ -160,7 +161,9 @@ bool write_record(const JobRecord& r) {
   }
   std::error_code ec;
   fs::rename(temp, file, ec);
-  return !ec;
+  if (ec) return false;
+  note_change();
+  return true;
 }
 
 DWORD next_id_locked() {
@@ -205,6 +208,7 @@ bool remove(DWORD id) {
   std::error_code ec;
   bool existed = fs::remove(record_file(id), ec);
   fs::remove(data_file(id), ec);
+  if (existed) note_change();
   return existed;
 }
 

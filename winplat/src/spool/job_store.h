@@ -1,6 +1,7 @@
 // The machine's print jobs, shared by every process of the machine: for job n, <root>/spool/n.SPL holds
 // the spooled bytes and n.SHD a small record. Records are replaced whole (write and rename) under the
-// store's lock, so readers never see half a record. The spooler service program reuses this store.
+// store's lock, so readers never see half a record, and each change bumps the store's change count
+// (job_changes.h). The spooler service program reuses this store.
 #pragma once
 #include <windows.h>
 

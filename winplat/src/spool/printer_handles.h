@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "spool/job_changes.h"
 #include "spool/printer_store.h"
 
 namespace winplat::spool {
@@ -28,6 +29,8 @@ struct PrinterHandle {
   DWORD doc_job = 0;  // job of the document in progress
   bool in_page = false;
   int spool_fd = -1;
+  jobs::ChangeWatch doc_changes;  // mapped from StartDocPrinter to EndDocPrinter
+  std::optional<uint64_t> doc_live_at;  // the change count when doc_job was last found live
   DWORD writes = 0;
 };
 

@@ -3,29 +3,14 @@
 #include <algorithm>
 
 #include "base/utf16.h"
+#include "registry/machine_key.h"
 
 namespace winplat::svc {
 namespace {
 
+using registry::MachineKey;
+
 constexpr const char16_t* kServices = u"SYSTEM\\CurrentControlSet\\Services";
-
-class Key {
- public:
-  Key(const std::u16string& sub, REGSAM access) {
-    status_ = RegOpenKeyExW(HKEY_LOCAL_MACHINE, sub.c_str(), 0, access, &key_);
-  }
-  ~Key() {
-    if (status_ == ERROR_SUCCESS) RegCloseKey(key_);
-  }
-  Key(const Key&) = delete;
-  Key& operator=(const Key&) = delete;
-  LSTATUS status() const { return status_; }
-  HKEY get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-  LSTATUS status_;
-};
 
 std::u16string path_of(std::u16string_view name) { return std::u16string(kServices) + u"\\" + std::u16string(name); }
 
@@ -60,7 +45,7 @@ std::vector<std::u16string> read_list(HKEY key, LPCWSTR value) {
 }
 
 LSTATUS set_value(const std::u16string& name, LPCWSTR value, DWORD type, const void* data, size_t size) {
-  Key key(path_of(name), KEY_SET_VALUE);
+  MachineKey key(path_of(name), KEY_SET_VALUE);
   if (key.status() != ERROR_SUCCESS) return key.status();
   return RegSetValueExW(key.get(), value, 0, type, static_cast<const BYTE*>(data), static_cast<DWORD>(size));
 }
@@ -86,13 +71,13 @@ std::u16string join_multi(const std::vector<std::u16string>& items) {
 
 std::vector<std::u16string> service_names() {
   std::vector<std::u16string> names;
-  Key root(kServices, KEY_READ);
+  MachineKey root(kServices, KEY_READ);
   if (root.status() != ERROR_SUCCESS) return names;
   for (DWORD i = 0;; ++i) {
     WCHAR name[260];
     DWORD length = 260;
     if (RegEnumKeyExW(root.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    Key key(path_of(std::u16string_view(name, length)), KEY_READ);
+    MachineKey key(path_of(std::u16string_view(name, length)), KEY_READ);
     if (key.status() == ERROR_SUCCESS && read_dword(key.get(), u"Type")) names.emplace_back(name, length);
   }
   std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return compare_nocase(a, b) < 0; });
@@ -103,7 +88,7 @@ std::optional<Config> read_config(std::u16string_view name) {
   auto names = service_names();
   auto it = std::find_if(names.begin(), names.end(), [&](const auto& n) { return equal_nocase(n, name); });
   if (it == names.end()) return std::nullopt;
-  Key key(path_of(*it), KEY_READ);
+  MachineKey key(path_of(*it), KEY_READ);
   if (key.status() != ERROR_SUCCESS) return std::nullopt;
   HKEY k = key.get();
   Config c;
@@ -124,11 +109,8 @@ std::optional<Config> read_config(std::u16string_view name) {
 }
 
 LSTATUS write_config(const Config& c) {
-  HKEY key = nullptr;
-  LSTATUS s = RegCreateKeyExW(HKEY_LOCAL_MACHINE, path_of(c.name).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr);
+  LSTATUS s = MachineKey(path_of(c.name), KEY_ALL_ACCESS, true).status();
   if (s != ERROR_SUCCESS) return s;
-  RegCloseKey(key);
   if ((s = set_dword(c.name, u"ErrorControl", c.error_control))) return s;
   if ((s = set_value(c.name, u"ImagePath", REG_EXPAND_SZ, c.image_path.c_str(),
                      (c.image_path.size() + 1) * sizeof(char16_t))))
@@ -155,14 +137,14 @@ LSTATUS set_list(const std::u16string& name, LPCWSTR value, const std::vector<st
 }
 
 LSTATUS delete_value(const std::u16string& name, LPCWSTR value) {
-  Key key(path_of(name), KEY_SET_VALUE);
+  MachineKey key(path_of(name), KEY_SET_VALUE);
   if (key.status() != ERROR_SUCCESS) return key.status();
   LSTATUS s = RegDeleteValueW(key.get(), value);
   return s == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : s;
 }
 
 LSTATUS remove_config(const std::u16string& name) {
-  Key root(kServices, KEY_ALL_ACCESS);
+  MachineKey root(kServices, KEY_ALL_ACCESS);
   if (root.status() != ERROR_SUCCESS) return root.status();
   LSTATUS s = RegDeleteTreeW(root.get(), name.c_str());
   if (s != ERROR_SUCCESS) return s;

@@ -7,31 +7,6 @@
 #include "user/user_state.h"
 
 namespace winplat::user {
-namespace {
-
-// Marks the thread as waiting on its queue (so it does not count as hung) for one kernel wait.
-class Reading {
- public:
-  Reading(Queue& q, const InputWait& how) : q_(q) {
-    auto lock = kernel::lock_dispatcher();
-    saved_ = q_.reading;
-    q_.reading = true;
-    q_.last_read = now_ms();
-    q_.wake_mask = how.mask;
-    q_.any_input = how.any_input;
-  }
-  ~Reading() {
-    auto lock = kernel::lock_dispatcher();
-    q_.reading = saved_;
-    q_.last_read = now_ms();
-  }
-
- private:
-  Queue& q_;
-  bool saved_ = false;
-};
-
-}  // namespace
 
 kernel::WaitOutcome wait_for_input(const InputWait& how) {
   QueueRef q = current_queue_ref();
@@ -49,7 +24,7 @@ kernel::WaitOutcome wait_for_input(const InputWait& how) {
     }
     kernel::WaitOutcome outcome;
     {
-      Reading reading(*q, how);
+      ReadingQueue reading(*q, &how);
       outcome = kernel::wait({objects, how.wait_all, slice, how.alertable, nullptr});
     }
     // A time-out for a due timer only: the next wait finds the queue signalled.

@@ -37,6 +37,22 @@ struct QueueHolder {
 
 }  // namespace
 
+ReadingQueue::ReadingQueue(Queue& q, const InputWait* input) : q_(q) {
+  auto lock = kernel::lock_dispatcher();
+  saved_ = q_.reading;
+  q_.reading = true;
+  if (!input) return;
+  q_.last_read = now_ms();
+  q_.wake_mask = input->mask;
+  q_.any_input = input->any_input;
+}
+
+ReadingQueue::~ReadingQueue() {
+  auto lock = kernel::lock_dispatcher();
+  q_.reading = saved_;
+  q_.last_read = now_ms();
+}
+
 State& state(DispatcherLock&) {
   static auto* s = new State;
   return *s;

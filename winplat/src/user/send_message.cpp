@@ -19,25 +19,6 @@ struct Send {
   uint64_t start = 0;
 };
 
-// A thread waiting for its answer is not hung.
-class Waiting {
- public:
-  explicit Waiting(Queue& q) : q_(q) {
-    auto lock = kernel::lock_dispatcher();
-    saved_ = q_.reading;
-    q_.reading = true;
-  }
-  ~Waiting() {
-    auto lock = kernel::lock_dispatcher();
-    q_.reading = saved_;
-    q_.last_read = now_ms();
-  }
-
- private:
-  Queue& q_;
-  bool saved_ = false;
-};
-
 // How long the sender may wait before it looks again; 0: give up now (ERROR_TIMEOUT). Lock held.
 DWORD next_slice(const Send& s, uint64_t now) {
   const Queue& t = *s.target;
@@ -76,7 +57,7 @@ LRESULT wait_reply(Send& s, PDWORD_PTR result) {
     // the answer.
     if (slice == 0) return fail(ERROR_TIMEOUT);
     {
-      Waiting waiting(*self);
+      ReadingQueue waiting(*self);
       r = kernel::wait({objects, false, slice, false, nullptr}).result;
     }
     if (r == WAIT_OBJECT_0 + 1) handle_sent(*self);

@@ -139,4 +139,19 @@ struct InputWait {
 // does; the queue is the object after the handles.
 kernel::WaitOutcome wait_for_input(const InputWait& how);
 
+// Marks the calling thread as waiting on its queue, or for the answer to a message it sent, for one
+// kernel wait: such a thread does not count as hung. An input wait also sets what wakes the queue and
+// counts as a read. Leaving the wait counts as a read.
+class ReadingQueue {
+ public:
+  explicit ReadingQueue(Queue& q, const InputWait* input = nullptr);
+  ~ReadingQueue();
+  ReadingQueue(const ReadingQueue&) = delete;
+  ReadingQueue& operator=(const ReadingQueue&) = delete;
+
+ private:
+  Queue& q_;
+  bool saved_ = false;
+};
+
 }  // namespace winplat::user

@@ -9,57 +9,54 @@
 namespace winplat::user {
 namespace {
 
-// The field behind an index; nullptr for an index the window does not have.
-LONG_PTR* field(Window& w, int index, LONG_PTR& scratch) {
-  switch (index) {
-    case GWLP_USERDATA:
-      return &w.userdata;
-    case GWLP_ID:
-      return &w.id;
-    case GWLP_WNDPROC:
-      scratch = reinterpret_cast<LONG_PTR>(w.proc);
-      return &scratch;
-    case GWLP_HINSTANCE:
-      scratch = reinterpret_cast<LONG_PTR>(w.instance);
-      return &scratch;
-    case GWLP_HWNDPARENT:
-      scratch = reinterpret_cast<LONG_PTR>(w.parent == HWND_MESSAGE ? nullptr : w.parent);
-      return &scratch;
-    case GWL_STYLE:
-      scratch = static_cast<LONG>(w.style);
-      return &scratch;
-    case GWL_EXSTYLE:
-      scratch = static_cast<LONG>(w.ex_style);
-      return &scratch;
-    default:
-      break;
-  }
-  if (index < 0 || static_cast<size_t>(index) + sizeof(LONG_PTR) > w.extra.size()) return nullptr;
-  std::memcpy(&scratch, w.extra.data() + index, sizeof(LONG_PTR));
-  return &scratch;
+// The fields behind the fixed indexes: how each reads as a LONG_PTR and how a new value goes in
+// (nullptr: the value is not kept; the parent does not change through GWLP_HWNDPARENT here).
+struct Field {
+  int index;
+  LONG_PTR (*get)(const Window&);
+  void (*set)(Window&, LONG_PTR);
+};
+
+constexpr Field kFields[] = {
+    {GWLP_USERDATA, [](const Window& w) { return w.userdata; }, [](Window& w, LONG_PTR v) { w.userdata = v; }},
+    {GWLP_ID, [](const Window& w) { return w.id; }, [](Window& w, LONG_PTR v) { w.id = v; }},
+    {GWLP_WNDPROC, [](const Window& w) { return reinterpret_cast<LONG_PTR>(w.proc); },
+     [](Window& w, LONG_PTR v) { w.proc = reinterpret_cast<WNDPROC>(v); }},
+    {GWLP_HINSTANCE, [](const Window& w) { return reinterpret_cast<LONG_PTR>(w.instance); },
+     [](Window& w, LONG_PTR v) { w.instance = reinterpret_cast<HINSTANCE>(v); }},
+    {GWLP_HWNDPARENT,
+     [](const Window& w) { return reinterpret_cast<LONG_PTR>(w.parent == HWND_MESSAGE ? nullptr : w.parent); },
+     nullptr},
+    {GWL_STYLE, [](const Window& w) { return LONG_PTR(static_cast<LONG>(w.style)); },
+     [](Window& w, LONG_PTR v) { w.style = static_cast<DWORD>(v); }},
+    {GWL_EXSTYLE, [](const Window& w) { return LONG_PTR(static_cast<LONG>(w.ex_style)); },
+     [](Window& w, LONG_PTR v) { w.ex_style = static_cast<DWORD>(v); }},
+};
+
+const Field* fixed_field(int index) {
+  for (const Field& f : kFields)
+    if (f.index == index) return &f;
+  return nullptr;
 }
 
-// Writes back what `field` gave as a copy.
-void store(Window& w, int index, LONG_PTR value) {
-  switch (index) {
-    case GWLP_WNDPROC:
-      w.proc = reinterpret_cast<WNDPROC>(value);
-      return;
-    case GWLP_HINSTANCE:
-      w.instance = reinterpret_cast<HINSTANCE>(value);
-      return;
-    case GWL_STYLE:
-      w.style = static_cast<DWORD>(value);
-      return;
-    case GWL_EXSTYLE:
-      w.ex_style = static_cast<DWORD>(value);
-      return;
-    case GWLP_HWNDPARENT:
-      return;
-    default:
-      break;
+// The window's extra bytes at `index`; nullptr when a LONG_PTR there does not fit in them.
+BYTE* extra_at(Window& w, int index) {
+  if (index < 0 || static_cast<size_t>(index) + sizeof(LONG_PTR) > w.extra.size()) return nullptr;
+  return w.extra.data() + index;
+}
+
+// The value at `index`, and with `value` the new one written; false for an index the window does not have.
+bool exchange(Window& w, int index, LONG_PTR& previous, const LONG_PTR* value = nullptr) {
+  if (const Field* f = fixed_field(index)) {
+    previous = f->get(w);
+    if (value && f->set) f->set(w, *value);
+    return true;
   }
-  if (index >= 0) std::memcpy(w.extra.data() + index, &value, sizeof(LONG_PTR));
+  BYTE* at = extra_at(w, index);
+  if (!at) return false;
+  std::memcpy(&previous, at, sizeof(LONG_PTR));
+  if (value) std::memcpy(at, value, sizeof(LONG_PTR));
+  return true;
 }
 
 bool matches(const Window& w, LPCWSTR cls, LPCWSTR title) {
@@ -95,10 +92,9 @@ WINBASEAPI LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex) {
     auto lock = k::lock_dispatcher();
     auto w = u::find_window(hWnd, lock);
     if (!w) return u::fail(ERROR_INVALID_WINDOW_HANDLE);
-    LONG_PTR scratch = 0;
-    LONG_PTR* f = u::field(*w, nIndex, scratch);
-    if (!f) return u::fail(ERROR_INVALID_INDEX);
-    return *f;
+    LONG_PTR value = 0;
+    if (!u::exchange(*w, nIndex, value)) return u::fail(ERROR_INVALID_INDEX);
+    return value;
   });
 }
 
@@ -107,14 +103,9 @@ WINBASEAPI LONG_PTR WINAPI SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwN
     auto lock = k::lock_dispatcher();
     auto w = u::find_window(hWnd, lock);
     if (!w) return u::fail(ERROR_INVALID_WINDOW_HANDLE);
-    LONG_PTR scratch = 0;
-    LONG_PTR* f = u::field(*w, nIndex, scratch);
-    if (!f || (nIndex == GWLP_WNDPROC && !dwNewLong)) return u::fail(ERROR_INVALID_INDEX);
-    LONG_PTR previous = *f;
-    if (f == &scratch)
-      u::store(*w, nIndex, dwNewLong);
-    else
-      *f = dwNewLong;
+    LONG_PTR previous = 0;
+    if (nIndex == GWLP_WNDPROC && !dwNewLong) return u::fail(ERROR_INVALID_INDEX);
+    if (!u::exchange(*w, nIndex, previous, &dwNewLong)) return u::fail(ERROR_INVALID_INDEX);
     return previous;
   });
 }

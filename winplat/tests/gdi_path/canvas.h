@@ -5,35 +5,21 @@
 
 #include <string>
 
+#include "testkit/engine_bitmap.h"
+
 namespace gdi_path_test {
 
 inline constexpr MIX kCopyPen = (R2_COPYPEN << 8) | R2_COPYPEN;
 inline constexpr BYTE kInk = 7;
 
-class Canvas {
+class Canvas : public testkit::EngineBitmap {
  public:
-  Canvas(LONG cx, LONG cy) {
-    hbm_ = EngCreateBitmap(SIZEL{cx, cy}, cx, BMF_8BPP, BMF_TOPDOWN, nullptr);
-    so_ = hbm_ ? EngLockSurface(reinterpret_cast<HSURF>(hbm_)) : nullptr;
-  }
-  ~Canvas() {
-    if (so_) EngUnlockSurface(so_);
-    if (hbm_) EngDeleteSurface(reinterpret_cast<HSURF>(hbm_));
-  }
-  Canvas(const Canvas&) = delete;
-  Canvas& operator=(const Canvas&) = delete;
+  Canvas(LONG cx, LONG cy) : EngineBitmap(BMF_8BPP, cx, cy, true, cx) {}
 
-  SURFOBJ* so() const { return so_; }
-  LONG cx() const { return so_->sizlBitmap.cx; }
-  LONG cy() const { return so_->sizlBitmap.cy; }
-  BYTE at(LONG x, LONG y) const { return static_cast<const BYTE*>(so_->pvScan0)[y * so_->lDelta + x]; }
+  BYTE at(LONG x, LONG y) const { return BYTE(get(x, y)); }
   bool inked(LONG x, LONG y) const { return x >= 0 && y >= 0 && x < cx() && y < cy() && at(x, y) != 0; }
-  int count() const {
-    int n = 0;
-    for (LONG y = 0; y < cy(); ++y)
-      for (LONG x = 0; x < cx(); ++x) n += at(x, y) != 0;
-    return n;
-  }
+  // Drawn pixels: every value but 0.
+  int count() const { return cx() * cy() - EngineBitmap::count(0); }
   // The bitmap as rows of '#' (drawn) and '.', for failure messages.
   std::string picture() const {
     std::string s;
@@ -43,10 +29,6 @@ class Canvas {
     }
     return s;
   }
-
- private:
-  HBITMAP hbm_ = nullptr;
-  SURFOBJ* so_ = nullptr;
 };
 
 inline BRUSHOBJ Solid(ULONG index = kInk) { return BRUSHOBJ{index, nullptr, 0}; }

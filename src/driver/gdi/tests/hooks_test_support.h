@@ -10,27 +10,16 @@
 #include <vector>
 
 #include "surface_test_fixture.h"
+#include "testkit/engine_bitmap.h"
 
 namespace hookstest {
 
 // An engine bitmap, top-down, locked for the object's life.
-class Bitmap {
+class Bitmap : public testkit::EngineBitmap {
  public:
-  Bitmap(LONG w, LONG h, ULONG format) {
-    bitmap_ = EngCreateBitmap(SIZEL{w, h}, 0, format, BMF_TOPDOWN, nullptr);
-    so_ = bitmap_ ? EngLockSurface(reinterpret_cast<HSURF>(bitmap_)) : nullptr;
-  }
-  ~Bitmap() {
-    if (so_) EngUnlockSurface(so_);
-    if (bitmap_) EngDeleteSurface(reinterpret_cast<HSURF>(bitmap_));
-  }
-  Bitmap(const Bitmap&) = delete;
-  Bitmap& operator=(const Bitmap&) = delete;
-  SURFOBJ* get() const { return so_; }
-
- private:
-  HBITMAP bitmap_ = nullptr;
-  SURFOBJ* so_ = nullptr;
+  Bitmap(LONG w, LONG h, ULONG format) : EngineBitmap(format, w, h) {}
+  using EngineBitmap::get;
+  SURFOBJ* get() const { return so(); }
 };
 
 class HooksTest : public gditest::DriverDcTest {

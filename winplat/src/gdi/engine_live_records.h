@@ -1,5 +1,6 @@
-// The engine's own DDI records (PATHOBJ, STROBJ, FONTOBJ) mapped back to the objects that own them, so a
-// record the engine did not make is refused instead of being read past its end.
+// The engine's own DDI records (BRUSHOBJ, XLATEOBJ, PATHOBJ, STROBJ, FONTOBJ) mapped back to the state
+// behind them: a driver passes back only the record, and one the engine did not make is refused instead
+// of being read past its end.
 #pragma once
 #include <mutex>
 #include <unordered_map>
@@ -18,6 +19,7 @@ class LiveRecords {
     live_.erase(r);
   }
   Owner* find(const Record* r) {
+    if (!r) return nullptr;
     std::lock_guard g(lock_);
     auto it = live_.find(r);
     return it == live_.end() ? nullptr : it->second;
