@@ -74,6 +74,7 @@ std::optional<PrintedJob> PrintLabel(const std::u16string& printer, const PrintO
   if (!dc.dc) return *error = Failed("CreateDC"), std::nullopt;
   PrintedJob job;
   job.lengthMm = *fitted.lengthMm;
+  job.note = layout->note;
   job.jobId = PrintPage(dc.dc, *layout, fitted, picture, error);
   if (!job.jobId) return std::nullopt;
   std::optional<std::vector<uint8_t>> bytes = winplat::SpoolJobData(job.jobId);
