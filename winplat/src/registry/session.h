@@ -31,6 +31,20 @@ class Session {
   bool open_ = false;
 };
 
+// Within its scope, this thread's reading calls share one read transaction (one snapshot, taking the
+// file's locks once) instead of one each; a writing call ends that transaction first. For a run of
+// reads that belong together, such as one stored record read value by value.
+class ReadBatch {
+ public:
+  ReadBatch();
+  ~ReadBatch();
+  ReadBatch(const ReadBatch&) = delete;
+  ReadBatch& operator=(const ReadBatch&) = delete;
+
+ private:
+  std::unique_lock<std::recursive_mutex> lock_;
+};
+
 // Runs an exported registry function: the fault switch named `function`, then `body`, whose
 // Failure or other exceptions become the status.
 LSTATUS guarded(std::string_view function, const std::function<LSTATUS()>& body);

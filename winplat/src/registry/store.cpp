@@ -185,9 +185,15 @@ void Store::create_schema() {
     if (!find_child(0, name)) add_child(0, name, u"", false);
 }
 
-void Store::begin(bool write) { exec(write ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED"); }
-void Store::commit() { exec("COMMIT"); }
-void Store::rollback() { sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr); }
+// Every registry call opens and ends a transaction: the statements are prepared once.
+void Store::begin(bool write) { Stmt(*this, write ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED").step(); }
+void Store::commit() { Stmt(*this, "COMMIT").step(); }
+void Store::rollback() {
+  if (sqlite3_get_autocommit(db_)) return;  // no transaction open
+  sqlite3_stmt* stmt = prepare("ROLLBACK");
+  sqlite3_step(stmt);
+  sqlite3_reset(stmt);
+}
 
 KeyId Store::root(std::u16string_view name) {
   auto id = find_child(0, name);

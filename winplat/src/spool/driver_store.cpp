@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "base/utf16.h"
+#include "registry/session.h"
 #include "spool/reg_key.h"
 
 namespace winplat::spool {
 
 std::optional<DriverRecord> load_driver(const Environment& env, std::u16string_view name) {
   if (name.empty() || name.find(u'\\') != std::u16string_view::npos) return std::nullopt;
+  registry::ReadBatch batch;  // the record's values in one read of the registry file
   auto key = RegKey::open(HKEY_LOCAL_MACHINE, drivers_key(env) + u"\\" + std::u16string(name));
   if (!key) return std::nullopt;
   DriverRecord r;

@@ -1,5 +1,6 @@
 #include "spool/printer_store.h"
 
+#include "registry/session.h"
 #include "spool/reg_key.h"
 #include "spool/spool_names.h"
 
@@ -43,6 +44,7 @@ std::u16string printer_key_path(std::u16string_view name) {
 
 std::optional<PrinterRecord> load_printer(std::u16string_view name) {
   if (name.empty() || name.find(u'\\') != std::u16string_view::npos) return std::nullopt;
+  registry::ReadBatch batch;  // the record's values in one read of the registry file
   auto key = RegKey::open(HKEY_LOCAL_MACHINE, printer_key_path(name));
   if (!key) return std::nullopt;
   PrinterRecord r;
