@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "picture_scale.h"
+
 namespace orbell_print {
 namespace {
 
@@ -134,11 +136,17 @@ std::optional<LabelLayout> LayOut(HDC dc, const PageArea& a, const PrintOptions&
 bool DrawLabel(HDC dc, const LabelLayout& l, const PrintOptions& o, const SourcePicture* picture, std::string* error) {
   if (picture && l.picture) {
     const RECT& r = *l.picture;
-    // Black-and-white pictures keep their edges (barcodes); grey and colour ones are halftoned.
-    SetStretchBltMode(dc, picture->bitsPerPixel() == 1 ? COLORONCOLOR : HALFTONE);
+    int w = r.right - r.left, h = r.bottom - r.top;
+    // Black-and-white pictures keep their edges (barcodes), resized here by nearest pixel; grey and
+    // colour ones are halftoned.
+    std::optional<SourcePicture> scaled;
+    bool blackAndWhite = picture->bitsPerPixel() == 1;
+    if (blackAndWhite && (w != picture->width || h != picture->height))
+      picture = &scaled.emplace(ScaleBlackAndWhite(*picture, w, h));
+    SetStretchBltMode(dc, blackAndWhite ? COLORONCOLOR : HALFTONE);
     SetBrushOrgEx(dc, 0, 0, nullptr);
-    int done = StretchDIBits(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0, picture->width,
-                             picture->height, picture->bits.data(), picture->bitmapInfo(), DIB_RGB_COLORS, SRCCOPY);
+    int done = StretchDIBits(dc, r.left, r.top, w, h, 0, 0, picture->width, picture->height, picture->bits.data(),
+                             picture->bitmapInfo(), DIB_RGB_COLORS, SRCCOPY);
     if (done == 0) return *error = "StretchDIBits failed: " + std::to_string(GetLastError()), false;
   }
   if (!l.text) return true;

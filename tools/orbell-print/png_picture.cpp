@@ -1,6 +1,10 @@
-// PNG decoding through libpng's simplified API. A 1-bit grey picture becomes a 1-bpp DIB, any other
-// grey picture an 8-bpp one, the rest BGR; the physical resolution comes from the pHYs chunk.
+// PNG decoding through libpng. A 1-bit grey picture becomes a 1-bpp DIB row for row, any other grey
+// picture an 8-bpp one and the rest BGR through the simplified API; the physical resolution comes from
+// the pHYs chunk.
 #include <png.h>
+
+#include <cstdio>
+#include <cstring>
 
 #include "source_picture.h"
 
@@ -44,15 +48,49 @@ PngHeader ReadHeader(const std::vector<uint8_t>& d) {
   return h;
 }
 
-// Packs 8-bit grey rows (0 or 255 after the white background) into 1 bpp, 1 black.
-void PackBlackAndWhite(const std::vector<uint8_t>& grey, SourcePicture& p) {
-  int stride = DibRowBytes(p.width, 1);
-  for (int y = 0; y < p.height; ++y) {
-    const uint8_t* row = &grey[static_cast<size_t>(y) * p.width];
-    uint8_t* out = &p.bits[static_cast<size_t>(y) * stride];
-    for (int x = 0; x < p.width; ++x)
-      if (row[x] < 128) out[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+struct MemoryInput {
+  const std::vector<uint8_t>& data;
+  size_t at = 0;
+  char message[160] = "";
+};
+
+void ReadInput(png_structp png, png_bytep out, size_t n) {
+  auto* in = static_cast<MemoryInput*>(png_get_io_ptr(png));
+  if (n > in->data.size() - in->at) png_error(png, "the data ends early");
+  std::memcpy(out, in->data.data() + in->at, n);
+  in->at += n;
+}
+
+void Failed(png_structp png, png_const_charp message) {
+  auto* in = static_cast<MemoryInput*>(png_get_error_ptr(png));
+  std::snprintf(in->message, sizeof in->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void Warned(png_structp, png_const_charp) {}
+
+// A 1-bit grey PNG's rows are already a DIB's rows with a black-then-white colour table: read them
+// straight into the picture. Only plain data lives in this frame, as libpng's errors jump out of it.
+bool ReadOneBitRows(MemoryInput& in, SourcePicture& p) {
+  uint8_t* bits = p.bits.data();
+  size_t stride = static_cast<size_t>(DibRowBytes(p.width, 1));
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &in, Failed, Warned);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    return false;
   }
+  png_set_read_fn(png, &in, ReadInput);
+  png_read_info(png, info);
+  if (png_get_bit_depth(png, info) != 1 || png_get_color_type(png, info) != PNG_COLOR_TYPE_GRAY ||
+      png_get_image_width(png, info) != static_cast<png_uint_32>(p.width) ||
+      png_get_image_height(png, info) != static_cast<png_uint_32>(p.height))
+    png_error(png, "the header changed");
+  for (int pass = png_set_interlace_handling(png); pass > 0; --pass)
+    for (int y = 0; y < p.height; ++y) png_read_row(png, bits + y * stride, nullptr);
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
 }
 
 }  // namespace
@@ -78,22 +116,22 @@ std::optional<SourcePicture> ParsePng(const std::vector<uint8_t>& data, std::str
   SourcePicture p = BlankPicture(width, height, blackAndWhite ? 1 : grey ? 8 : 24);
   p.dpiX = header.dpiX;
   p.dpiY = header.dpiY;
-  image.format = grey ? PNG_FORMAT_GRAY : PNG_FORMAT_BGR;
-  std::vector<uint8_t> greyRows;
-  uint8_t* target = p.bits.data();
-  int stride = DibRowBytes(width, grey ? 8 : 24);
   if (blackAndWhite) {
-    greyRows.resize(static_cast<size_t>(width) * height);
-    target = greyRows.data();
-    stride = width;
+    png_image_free(&image);
+    auto* table = reinterpret_cast<RGBQUAD*>(p.info.data() + sizeof(BITMAPINFOHEADER));
+    table[0] = RGBQUAD{0, 0, 0, 0};  // a grey PNG's 0 is black
+    table[1] = RGBQUAD{255, 255, 255, 0};
+    MemoryInput in{data};
+    if (!ReadOneBitRows(in, p)) return *error = std::string("unreadable PNG picture: ") + in.message, std::nullopt;
+    return p;
   }
+  image.format = grey ? PNG_FORMAT_GRAY : PNG_FORMAT_BGR;
   // Transparent areas are blended onto white tape.
   png_color white{255, 255, 255};
-  if (!png_image_finish_read(&image, &white, target, stride, nullptr)) {
+  if (!png_image_finish_read(&image, &white, p.bits.data(), DibRowBytes(width, grey ? 8 : 24), nullptr)) {
     *error = std::string("unreadable PNG picture: ") + image.message;
     return std::nullopt;
   }
-  if (blackAndWhite) PackBlackAndWhite(greyRows, p);
   return p;
 }
 

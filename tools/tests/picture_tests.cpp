@@ -16,10 +16,11 @@ namespace {
 
 std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
-// Dot (x, y) of a 1-bit top-down DIB: palette index 1 is black.
+// Dot (x, y) of a 1-bit top-down DIB, through its colour table.
 bool Black(const orbell_print::SourcePicture& p, int x, int y) {
   int stride = (p.width + 31) / 32 * 4;
-  return (p.bits[static_cast<size_t>(y) * stride + x / 8] >> (7 - x % 8)) & 1;
+  int index = (p.bits[static_cast<size_t>(y) * stride + x / 8] >> (7 - x % 8)) & 1;
+  return p.bitmapInfo()->bmiColors[index].rgbRed == 0;
 }
 
 TEST(PictureTests, PlainAndRawPbmGiveTheSameDots) {
