@@ -104,6 +104,15 @@ void Session::commit() {
 
 ReadBatch::ReadBatch() : lock_(registry_lock()) { ++state().batch_depth; }
 
+std::optional<Store::Generation> ReadBatch::generation() {
+  try {
+    Session s(Mode::kRead);
+    return s.store().generation();
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
 ReadBatch::~ReadBatch() {
   if (--state().batch_depth == 0) end_batch_read();
 }

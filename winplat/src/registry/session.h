@@ -3,6 +3,7 @@
 #pragma once
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 #include "registry/store.h"
@@ -38,6 +39,9 @@ class ReadBatch {
  public:
   ReadBatch();
   ~ReadBatch();
+  // The registry file's generation as the batch's reads see it: equal generations, equal contents.
+  // Not for a thread that writes in the batch's scope. nullopt when the registry cannot be opened.
+  std::optional<Store::Generation> generation();
   ReadBatch(const ReadBatch&) = delete;
   ReadBatch& operator=(const ReadBatch&) = delete;
 

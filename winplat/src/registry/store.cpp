@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "base/clock.h"
@@ -130,6 +131,8 @@ class SetupLock {
 }  // namespace
 
 Store::Store(const std::filesystem::path& file) {
+  static std::atomic<uint64_t> stores{0};
+  serial_ = ++stores;
   int rc =
       sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
@@ -187,7 +190,16 @@ void Store::create_schema() {
 
 // Every registry call opens and ends a transaction: the statements are prepared once.
 void Store::begin(bool write) { Stmt(*this, write ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED").step(); }
-void Store::commit() { Stmt(*this, "COMMIT").step(); }
+void Store::commit() {
+  Stmt(*this, "COMMIT").step();
+  ++commits_;
+}
+
+Store::Generation Store::generation() {
+  Stmt q(*this, "PRAGMA data_version");
+  q.step();
+  return {serial_, static_cast<uint64_t>(q.integer(0)), commits_};
+}
 void Store::rollback() {
   if (sqlite3_get_autocommit(db_)) return;  // no transaction open
   sqlite3_stmt* stmt = prepare("ROLLBACK");
