@@ -68,6 +68,7 @@ TEST(PictureTests, PngDepthsGoToTheDriverAsTheyAreWithTheirResolution) {
   } cases[] = {
       {{w, h, 1, false, 0}, 1},
       {{w, h, 1, false, 300}, 1},
+      {{w, h, 1, false, 0, true}, 1},
       {{w, h, 8, false, 720}, 8},
       {{w, h, 8, true, 0}, 24},
   };

@@ -24,13 +24,13 @@ bool WriteBlackAndWhitePng(const std::filesystem::path& path, const PngSpec& spe
   }
   png_init_io(png, file.get());
   png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (spec.dpi > 0) {
     auto ppm = static_cast<png_uint_32>(std::lround(spec.dpi / 0.0254));
     png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
   }
   png_write_info(png, info);
-  for (int y = 0; y < spec.height; ++y) {
+  auto fill = [&](int y) {
     std::fill(row.begin(), row.end(), 0);
     for (int x = 0; x < spec.width; ++x) {
       bool ink = black(x, y);
@@ -40,8 +40,13 @@ bool WriteBlackAndWhitePng(const std::filesystem::path& path, const PngSpec& spe
         for (int c = 0; c < channels; ++c) row[static_cast<size_t>(x) * channels + c] = ink ? 0 : 255;
       }
     }
-    png_write_row(png, row.data());
-  }
+  };
+  // An interlaced picture is written whole once per pass; libpng picks each pass's pixels.
+  for (int pass = png_set_interlace_handling(png); pass > 0; --pass)
+    for (int y = 0; y < spec.height; ++y) {
+      fill(y);
+      png_write_row(png, row.data());
+    }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;

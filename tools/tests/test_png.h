@@ -15,6 +15,7 @@ struct PngSpec {
   int bitDepth = 1;     // 1 or 8 (grey)
   bool rgb = false;     // 8-bit RGB instead of grey
   double dpi = 0;       // pHYs in pixels per inch; 0: none
+  bool interlaced = false;
 };
 
 bool WriteBlackAndWhitePng(const std::filesystem::path& path, const PngSpec& spec, const BlackAt& black);
