@@ -25,6 +25,13 @@ SourcePicture ScaleBlackAndWhite(const SourcePicture& p, int width, int height) 
   h->biWidth = width;
   h->biHeight = -height;
   std::vector<int> xs = Nearest(p.width, width), ys = Nearest(p.height, height);
+  // Each destination column's source byte and bit, worked out once for every row.
+  struct Tap {
+    int byte;
+    uint8_t mask;
+  };
+  std::vector<Tap> taps(xs.size());
+  for (size_t x = 0; x < xs.size(); ++x) taps[x] = {xs[x] / 8, static_cast<uint8_t>(0x80 >> (xs[x] % 8))};
   int from = DibRowBytes(p.width, 1), to = DibRowBytes(width, 1);
   for (int y = 0; y < height; ++y) {
     const uint8_t* src = &p.bits[static_cast<size_t>(ys[static_cast<size_t>(y)]) * from];
@@ -33,9 +40,13 @@ SourcePicture ScaleBlackAndWhite(const SourcePicture& p, int width, int height) 
       std::memcpy(dst, dst - to, static_cast<size_t>(to));
       continue;
     }
-    for (int x = 0; x < width; ++x) {
-      int sx = xs[static_cast<size_t>(x)];
-      if ((src[sx / 8] >> (7 - sx % 8)) & 1) dst[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    for (int x0 = 0; x0 < width; x0 += 8) {
+      unsigned v = 0;
+      for (int k = 0; k < 8 && x0 + k < width; ++k) {
+        const Tap& t = taps[static_cast<size_t>(x0 + k)];
+        v |= static_cast<unsigned>((src[t.byte] & t.mask) != 0) << (7 - k);
+      }
+      dst[x0 / 8] = static_cast<uint8_t>(v);
     }
   }
   return out;
