@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/utf16.h"
-#include "core/strings_ansi.h"
+#include "core/codepage_text.h"
 #include "security/sddl_parse.h"
 
 namespace {
@@ -71,7 +71,7 @@ BOOL WINAPI ConvertStringSecurityDescriptorToSecurityDescriptorA(LPCSTR StringSe
                                                                  PULONG SecurityDescriptorSize) {
   if (!StringSecurityDescriptor || !SecurityDescriptor) return fail(ERROR_INVALID_PARAMETER);
   try {
-    return descriptor_from_string(winplat::strings::ansi_to_wide(StringSecurityDescriptor), StringSDRevision,
+    return descriptor_from_string(winplat::codepage::to_wide(StringSecurityDescriptor), StringSDRevision,
                                   SecurityDescriptor, SecurityDescriptorSize);
   } catch (...) {
     return fail(ERROR_NOT_ENOUGH_MEMORY);
@@ -119,7 +119,7 @@ BOOL WINAPI ConvertStringSidToSidW(LPCWSTR StringSid, PSID* Sid) {
 BOOL WINAPI ConvertStringSidToSidA(LPCSTR StringSid, PSID* Sid) {
   if (!StringSid || !Sid) return fail(ERROR_INVALID_PARAMETER);
   try {
-    return sid_from_string(winplat::strings::ansi_to_wide(StringSid), Sid);
+    return sid_from_string(winplat::codepage::to_wide(StringSid), Sid);
   } catch (...) {
     return fail(ERROR_NOT_ENOUGH_MEMORY);
   }

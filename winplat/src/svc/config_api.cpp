@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <winplat/control.h>
 
+#include "base/multi_sz.h"
 #include "kernel/api_guard.h"
 #include "svc/database.h"
 #include "svc/out_buffer.h"
@@ -13,7 +14,7 @@ namespace {
 
 // A list as OutBuffer::put writes it: the terminator put adds ends the list; an empty list still gets two.
 std::u16string multi_for_put(const std::vector<std::u16string>& items) {
-  auto list = join_multi(items);
+  auto list = join_multi_sz(items);
   if (!items.empty()) list.pop_back();
   return list;
 }
@@ -40,7 +41,7 @@ DWORD change(const Service& s, DWORD level, LPVOID info) {
     }
     case SERVICE_CONFIG_REQUIRED_PRIVILEGES_INFO: {
       auto* p = static_cast<SERVICE_REQUIRED_PRIVILEGES_INFOW*>(info);
-      auto privileges = split_multi(p->pmszRequiredPrivileges);
+      auto privileges = split_multi_sz(p->pmszRequiredPrivileges);
       if (privileges.empty()) return static_cast<DWORD>(delete_value(name, u"RequiredPrivileges"));
       return static_cast<DWORD>(set_list(name, u"RequiredPrivileges", privileges));
     }
