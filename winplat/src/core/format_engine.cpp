@@ -8,8 +8,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "core/format_directive.h"
 #include "core/codepage_text.h"
+#include "core/format_directive.h"
 
 namespace winplat::format {
 namespace {

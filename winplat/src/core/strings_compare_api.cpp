@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "base/utf16.h"
-#include "core/memory_guard.h"
 #include "core/codepage_text.h"
+#include "core/memory_guard.h"
 #include "core/strings_compare.h"
 
 namespace strings = winplat::strings;

@@ -74,8 +74,7 @@ std::shared_ptr<SharedPipe> SharedPipe::open(std::u16string_view key, bool creat
   {
     FileLock lock(fd.get());
     if (!lock.locked()) return nullptr;
-    if (prepare(fd.get()))
-      map = ::mmap(nullptr, sizeof(SharedHeader), PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+    if (prepare(fd.get())) map = ::mmap(nullptr, sizeof(SharedHeader), PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
   }
   if (map == MAP_FAILED) return nullptr;
   std::shared_ptr<SharedPipe> pipe(

@@ -1,6 +1,5 @@
 #include "registry/reg_key.h"
 
-
 namespace winplat::registry {
 namespace {
 

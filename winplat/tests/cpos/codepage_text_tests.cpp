@@ -45,13 +45,15 @@ TEST_F(CodePageTextTest, WhatDoesNotConvertBecomesTheDefaultCharacter) {
     UINT code_page;
     std::string narrow;
     std::u16string wide;
-  } to_wide_cases[] = {
-      {932, bytes({'a', 0x83}), u"a・"},  // a lone lead byte at the end
-      {932, bytes({0x85, 0x40}), u"・"},  // an unassigned double-byte code
-  }, to_narrow_cases[] = {
-      {932, "?4.1", u"Ø4.1"},
-      {1252, "?", u"テ"},
-  };
+  } to_wide_cases[] =
+      {
+          {932, bytes({'a', 0x83}), u"a・"},  // a lone lead byte at the end
+          {932, bytes({0x85, 0x40}), u"・"},  // an unassigned double-byte code
+      },
+    to_narrow_cases[] = {
+        {932, "?4.1", u"Ø4.1"},
+        {1252, "?", u"テ"},
+    };
   for (const auto& c : to_wide_cases) EXPECT_EQ(cp::to_wide(std::string_view(c.narrow), c.code_page), c.wide);
   for (const auto& c : to_narrow_cases) EXPECT_EQ(cp::to_narrow(std::u16string_view(c.wide), c.code_page), c.narrow);
 }
@@ -79,10 +81,10 @@ TEST_F(CodePageTextTest, FixedFieldsKeepWholeCharactersAndAreAlwaysTerminated) {
     std::string field;  // what stands before the terminator
     bool complete;
   } cases[] = {
-      {932, u"テープ", 8, tape, true},                  // needed + 1
-      {932, u"テープ", 7, tape, true},                  // needed: 6 bytes and the NUL
-      {932, u"テープ", 6, tape.substr(0, 4), false},    // needed - 1: "プ" does not fit whole
-      {932, u"aテ", 3, "a", false},                     // a lead byte never ends the field
+      {932, u"テープ", 8, tape, true},                // needed + 1
+      {932, u"テープ", 7, tape, true},                // needed: 6 bytes and the NUL
+      {932, u"テープ", 6, tape.substr(0, 4), false},  // needed - 1: "プ" does not fit whole
+      {932, u"aテ", 3, "a", false},                   // a lead byte never ends the field
       {932, u"テ", 1, "", false},
       {1252, u"abc", 3, "ab", false},
       {1252, u"", 1, "", true},

@@ -282,15 +282,15 @@ BOOL Paint(SURFOBJ* so, CLIPOBJ* co, BRUSHOBJ* bo, POINTL* org, MIX mix) {
 }
 
 BOOL LineTo(SURFOBJ* so, CLIPOBJ* co, BRUSHOBJ* bo, LONG x1, LONG y1, LONG x2, LONG y2, RECTL* r, MIX mix) {
-  log_drawing("DrvLineTo mix=" + hex(mix) + clip(co) + brush(bo) + " from=" + std::to_string(x1) + "," + std::to_string(y1) +
-      " to=" + std::to_string(x2) + "," + std::to_string(y2));
+  log_drawing("DrvLineTo mix=" + hex(mix) + clip(co) + brush(bo) + " from=" + std::to_string(x1) + "," +
+              std::to_string(y1) + " to=" + std::to_string(x2) + "," + std::to_string(y2));
   return EngLineTo(so, co, bo, x1, y1, x2, y2, r, mix);
 }
 
 BOOL StrokePath(SURFOBJ* so, PATHOBJ* po, CLIPOBJ* co, XFORMOBJ* xo, BRUSHOBJ* bo, POINTL* org, LINEATTRS* la,
                 MIX mix) {
-  log_drawing("DrvStrokePath mix=" + hex(mix) + clip(co) + brush(bo) + " geometric=" + std::to_string(la->fl & LA_GEOMETRIC) +
-      " styles=" + std::to_string(la->cstyle));
+  log_drawing("DrvStrokePath mix=" + hex(mix) + clip(co) + brush(bo) +
+              " geometric=" + std::to_string(la->fl & LA_GEOMETRIC) + " styles=" + std::to_string(la->cstyle));
   return EngStrokePath(so, po, co, xo, bo, org, la, mix);
 }
 
@@ -307,21 +307,21 @@ BOOL StrokeAndFillPath(SURFOBJ* so, PATHOBJ* po, CLIPOBJ* co, XFORMOBJ* xo, BRUS
 
 BOOL TextOut(SURFOBJ* so, STROBJ* str, FONTOBJ* fo, CLIPOBJ* co, RECTL* extra, RECTL* opaque, BRUSHOBJ* fore,
              BRUSHOBJ* back, POINTL* org, MIX mix) {
-  log_drawing("DrvTextOut mix=" + hex(mix) + clip(co) + " glyphs=" + std::to_string(str->cGlyphs) + brush(fore) + " opaque" +
-      rect(opaque));
+  log_drawing("DrvTextOut mix=" + hex(mix) + clip(co) + " glyphs=" + std::to_string(str->cGlyphs) + brush(fore) +
+              " opaque" + rect(opaque));
   return EngTextOut(so, str, fo, co, extra, opaque, fore, back, org, mix);
 }
 
 BOOL PlgBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* co, XLATEOBJ* xlo, COLORADJUSTMENT* ca, POINTL* org,
             POINTFIX* fx, RECTL* rs, POINTL* mpt, ULONG mode) {
-  log_drawing("DrvPlgBlt" + stretch(ca, org, mode) + clip(co) + source(src, xlo) + " p0=" + std::to_string(fx[0].x / 16) + "," +
-      std::to_string(fx[0].y / 16));
+  log_drawing("DrvPlgBlt" + stretch(ca, org, mode) + clip(co) + source(src, xlo) +
+              " p0=" + std::to_string(fx[0].x / 16) + "," + std::to_string(fx[0].y / 16));
   return EngPlgBlt(dst, src, mask, co, xlo, ca, org, fx, rs, mpt, mode);
 }
 
 BOOL AlphaBlend(SURFOBJ* dst, SURFOBJ* src, CLIPOBJ* co, XLATEOBJ* xlo, RECTL* rd, RECTL* rs, BLENDOBJ* blend) {
-  log_drawing("DrvAlphaBlend alpha=" + std::to_string(blend->BlendFunction.SourceConstantAlpha) + clip(co) + source(src, xlo) +
-      rect(rd));
+  log_drawing("DrvAlphaBlend alpha=" + std::to_string(blend->BlendFunction.SourceConstantAlpha) + clip(co) +
+              source(src, xlo) + rect(rd));
   return EngAlphaBlend(dst, src, co, xlo, rd, rs, blend);
 }
 
@@ -333,7 +333,8 @@ BOOL TransparentBlt(SURFOBJ* dst, SURFOBJ* src, CLIPOBJ* co, XLATEOBJ* xlo, RECT
 
 BOOL GradientFill(SURFOBJ* dst, CLIPOBJ* co, XLATEOBJ* xlo, TRIVERTEX* v, ULONG nv, PVOID mesh, ULONG nm, RECTL* ext,
                   POINTL* org, ULONG mode) {
-  log_drawing("DrvGradientFill mode=" + std::to_string(mode) + " vertices=" + std::to_string(nv) + clip(co) + rect(ext));
+  log_drawing("DrvGradientFill mode=" + std::to_string(mode) + " vertices=" + std::to_string(nv) + clip(co) +
+              rect(ext));
   return EngGradientFill(dst, co, xlo, v, nv, mesh, nm, ext, org, mode);
 }
 
