@@ -14,17 +14,19 @@ constexpr const char16_t* kServices = u"SYSTEM\\CurrentControlSet\\Services";
 
 std::u16string path_of(std::u16string_view name) { return std::u16string(kServices) + u"\\" + std::u16string(name); }
 
-// The service's key (or the Services key itself for an empty name); the open call's result.
+// The service's key; the open call's result.
 LSTATUS open_key(std::u16string_view name, REGSAM access, RegKey& key) {
-  return RegKey::open(HKEY_LOCAL_MACHINE, name.empty() ? std::u16string(kServices) : path_of(name), key, access);
+  return RegKey::open(HKEY_LOCAL_MACHINE, path_of(name), key, access);
 }
+
+LSTATUS open_services(REGSAM access, RegKey& key) { return RegKey::open(HKEY_LOCAL_MACHINE, kServices, key, access); }
 
 }  // namespace
 
 std::vector<std::u16string> service_names() {
   std::vector<std::u16string> names;
   RegKey root;
-  if (open_key({}, KEY_READ, root) != ERROR_SUCCESS) return names;
+  if (open_services(KEY_READ, root) != ERROR_SUCCESS) return names;
   for (auto& name : root.subkeys()) {
     RegKey key;
     if (open_key(name, KEY_READ, key) == ERROR_SUCCESS && key.find_dword(u"Type")) names.push_back(std::move(name));
@@ -97,7 +99,7 @@ LSTATUS delete_value(const std::u16string& name, LPCWSTR value) {
 
 LSTATUS remove_config(const std::u16string& name) {
   RegKey root;
-  if (LSTATUS s = open_key({}, KEY_ALL_ACCESS, root)) return s;
+  if (LSTATUS s = open_services(KEY_ALL_ACCESS, root)) return s;
   LSTATUS s = root.remove_tree(name);
   if (s != ERROR_SUCCESS) return s;
   s = RegDeleteKeyW(root.get(), name.c_str());  // when the tree call left the key itself
