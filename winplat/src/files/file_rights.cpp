@@ -31,12 +31,13 @@ std::vector<Node> chain(const WinPath& p) {
   return nodes;
 }
 
-std::optional<sec::Descriptor> own_descriptor(const AttributeSnapshot& table, const Node& n) {
+// The descriptor a file or folder has of its own (stored), or the machine gives it by its place.
+std::optional<Ruling> own_ruling(const AttributeSnapshot& table, const Node& n) {
   if (auto info = host_info(n.host)) {
     std::vector<BYTE> bytes = table.descriptor(*info);
-    if (!bytes.empty()) return sec::read_descriptor(bytes.data());
+    if (auto stored = bytes.empty() ? std::nullopt : sec::read_descriptor(bytes.data())) return Ruling{*stored, true};
   }
-  if (auto sddl = default_sddl(n.full)) return sec::parse_sddl(*sddl);
+  if (auto sddl = default_sddl(n.full)) return Ruling{*sec::parse_sddl(*sddl), false};
   return std::nullopt;
 }
 
@@ -47,19 +48,15 @@ Ruling ruling(const WinPath& p, bool is_dir) {
   AttributeSnapshot table;
   std::vector<Node> nodes = chain(p);
   size_t from = 0;
-  std::optional<sec::Descriptor> d;
-  bool stored = false;
-  for (; from < nodes.size(); ++from) {
-    if (auto info = host_info(nodes[from].host); info && !table.descriptor(*info).empty()) stored = true;
-    if ((d = own_descriptor(table, nodes[from]))) break;
-  }
-  if (!d) return {nothing_inherited(), false};
-  // Down from the folder that has one: each level inherits from the one above.
+  std::optional<Ruling> r;
+  while (from < nodes.size() && !(r = own_ruling(table, nodes[from]))) ++from;
+  if (!r) return {nothing_inherited(), false};
+  // Down from the one that has it: each level inherits from the folder above.
   for (size_t i = from; i-- > 0;) {
-    auto child = sec::inherit(*d, i > 0 || is_dir, std::nullopt);
-    d = child.empty ? nothing_inherited() : child.descriptor;
+    auto child = sec::inherit(r->descriptor, i > 0 || is_dir, std::nullopt);
+    r->descriptor = child.empty ? nothing_inherited() : child.descriptor;
   }
-  return {*d, stored};
+  return *r;
 }
 
 bool allows(const sec::Descriptor& d, ACCESS_MASK access) {

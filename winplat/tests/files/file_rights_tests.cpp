@@ -62,7 +62,9 @@ BOOL open_with(const char16_t* path, DWORD access, DWORD disposition = OPEN_EXIS
   return h != INVALID_HANDLE_VALUE && CloseHandle(h);
 }
 
-enum class Op { kRead, kWrite, kDeleteOpen, kCreateFile, kDelete, kMove, kCreateDir, kRemoveDir, kSetAttributes };
+enum class Op {
+  kRead, kWrite, kDeleteOpen, kCreateFile, kDelete, kMove, kCreateDir, kRemoveDir, kSetAttributes, kTempName
+};
 
 BOOL run(Op op, const char16_t* path) {
   std::u16string moved = std::u16string(path) + u".moved";
@@ -76,6 +78,10 @@ BOOL run(Op op, const char16_t* path) {
     case Op::kCreateDir: return CreateDirectoryW(path, nullptr);
     case Op::kRemoveDir: return RemoveDirectoryW(path);
     case Op::kSetAttributes: return SetFileAttributesW(path, FILE_ATTRIBUTE_HIDDEN);
+    case Op::kTempName: {
+      WCHAR name[MAX_PATH];
+      return GetTempFileNameW(path, u"t", 0, name) != 0;
+    }
   }
   return FALSE;
 }
@@ -123,6 +129,8 @@ const RightsCase kRights[] = {
     // Temp and ProgramData take users' new files, not changes to what is there.
     {u"C:\\Windows\\Temp\\new.tmp", nullptr, false, "Alice", Op::kCreateFile, true},
     {u"C:\\Windows\\Temp\\sub", nullptr, true, "Alice", Op::kCreateDir, true},
+    {u"C:\\Windows\\Temp", nullptr, true, "Alice", Op::kTempName, true},
+    {u"C:\\Program Files\\Orbell", nullptr, true, "Alice", Op::kTempName, false},
     {u"C:\\ProgramData\\Vendor\\new.dat", nullptr, false, "Alice", Op::kCreateFile, true},
     {u"C:\\ProgramData\\Vendor\\cfg.ini", nullptr, false, "Alice", Op::kRead, true},
     {u"C:\\ProgramData\\Vendor\\cfg.ini", nullptr, false, "Alice", Op::kWrite, false},
