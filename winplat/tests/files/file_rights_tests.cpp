@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "files_fixture.h"
+#include "testkit/child.h"
 
 namespace {
 
@@ -220,6 +221,29 @@ TEST_F(FileRightsTest, AGivenDescriptorIsKeptAndReadsBack) {
   EXPECT_EQ(winplat::FileDescriptorSddl(u"C:\\Work\\missing.txt"), u"");
 }
 
+// Another process of the machine: opens args[0] for reading ("r") or writing ("w"), and checks the
+// descriptor string it reads for it against args[2] when given. 0 when it opened, else the error.
+TESTKIT_CHILD(open_as_process) {
+  if (args.size() > 2 && testkit::u8(winplat::FileDescriptorSddl(u16(args[0]))) != args[2]) return 99;
+  DWORD access = args.at(1) == "w" ? GENERIC_WRITE : GENERIC_READ;
+  HANDLE h = CreateFileW(u16(args[0]).c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError() & 0x7F);
+  CloseHandle(h);
+  return 0;
+}
+
+TEST_F(FileRightsTest, DescriptorsHoldForEveryProcessOfTheMachine) {
+  ASSERT_TRUE(create_with(u"C:\\Work\\open.txt", kEveryoneAll));
+  ASSERT_TRUE(create_with(u"C:\\Work\\closed.txt", u"D:P(A;;FA;;;BA)"));
+  // The child runs as Alice (machine.ini), not as the administrator that made the files.
+  winplat::SetMachineSetting("machine", "User", "Alice");
+  int open_code = testkit::run_child("open_as_process", {"C:\\Work\\open.txt", "w", "D:(A;;GA;;;WD)"});
+  int closed_code = testkit::run_child("open_as_process", {"C:\\Work\\closed.txt", "r"});
+  winplat::SetMachineSetting("machine", "User", "User");
+  EXPECT_EQ(open_code, 0);
+  EXPECT_EQ(closed_code, static_cast<int>(ERROR_ACCESS_DENIED));
+}
+
 TEST_F(FileRightsTest, TheMachineDefaultsReadBack) {
   struct Case {
     const char16_t* path;
@@ -260,6 +284,20 @@ TEST_F(FileRightsTest, NewFilesAndFoldersInheritTheFoldersInheritableAces) {
   // Alice got the write access she asked for when she created it, but the file is not hers to change.
   ASSERT_TRUE(act_as("Alice"));
   EXPECT_FALSE(open_with(u"C:\\Work\\Shared\\Sub\\mine.txt", GENERIC_WRITE));
+}
+
+TEST_F(FileRightsTest, CreatorOwnerNamesTheCreatorAndNoPropagateStopsAfterOneLevel) {
+  const std::u16string user_sid = u"S-1-5-21-1004336348-1177238915-682003330-1001";  // "User", first in [users]
+  ASSERT_TRUE(create_with(u"C:\\Work\\Top", u"D:P(A;OICI;FA;;;BA)(A;CINP;FR;;;BU)(A;OICIIO;FA;;;CO)", true));
+  ASSERT_TRUE(create_with(u"C:\\Work\\Top\\Sub", nullptr, true));
+  EXPECT_EQ(winplat::FileDescriptorSddl(u"C:\\Work\\Top\\Sub"),
+            u"D:AI(A;OICIID;FA;;;BA)(A;ID;FR;;;BU)(A;ID;FA;;;" + user_sid + u")(A;OICIIOID;FA;;;CO)");
+  ASSERT_TRUE(create_with(u"C:\\Work\\Top\\Sub\\Deeper", nullptr, true));
+  EXPECT_EQ(winplat::FileDescriptorSddl(u"C:\\Work\\Top\\Sub\\Deeper"),
+            u"D:AI(A;OICIID;FA;;;BA)(A;ID;FA;;;" + user_sid + u")(A;OICIIOID;FA;;;CO)");
+  ASSERT_TRUE(create_with(u"C:\\Work\\Top\\file.txt", nullptr));
+  EXPECT_EQ(winplat::FileDescriptorSddl(u"C:\\Work\\Top\\file.txt"),
+            u"D:AI(A;ID;FA;;;BA)(A;ID;FA;;;" + user_sid + u")");
 }
 
 TEST_F(FileRightsTest, WhatAUserCreatesInProgramDataIsTheirs) {
