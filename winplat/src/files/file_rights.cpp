@@ -35,7 +35,7 @@ std::vector<Node> chain(const WinPath& p) {
 std::optional<Ruling> own_ruling(const AttributeSnapshot& table, const Node& n) {
   if (auto info = host_info(n.host)) {
     std::vector<BYTE> bytes = table.descriptor(*info);
-    if (auto stored = bytes.empty() ? std::nullopt : sec::read_descriptor(bytes.data())) return Ruling{*stored, true};
+    if (auto stored = sec::read_self_relative(bytes)) return Ruling{*stored, true};
   }
   if (auto sddl = default_sddl(n.full)) return Ruling{*sec::parse_sddl(*sddl), false};
   return std::nullopt;

@@ -6,6 +6,8 @@
 #include <winplat/files_control.h>
 #include <winplat/process_control.h>
 
+#include <algorithm>
+#include <fstream>
 #include <functional>
 
 #include "files_fixture.h"
@@ -242,6 +244,31 @@ TEST_F(FileRightsTest, DescriptorsHoldForEveryProcessOfTheMachine) {
   winplat::SetMachineSetting("machine", "User", "User");
   EXPECT_EQ(open_code, 0);
   EXPECT_EQ(closed_code, static_cast<int>(ERROR_ACCESS_DENIED));
+}
+
+TEST_F(FileRightsTest, ADamagedStoredDescriptorFallsBackToTheFoldersRules) {
+  ASSERT_TRUE(create_with(u"C:\\Work\\cut.txt", kEveryoneAll));
+  // Its record: device, inode, birth, attributes, creation time, then the descriptor in hex (48 bytes);
+  // cut the descriptor inside its DACL.
+  const auto table = root() / "run" / "file_attributes";
+  std::ifstream in(table);
+  std::string text, line;
+  int cut = 0;
+  while (std::getline(in, line)) {
+    size_t hex = line.rfind(' ');
+    if (std::count(line.begin(), line.end(), ' ') == 5 && line.size() - hex - 1 == 96) {
+      line.resize(hex + 1 + 60);
+      ++cut;
+    }
+    text += line + "\n";
+  }
+  in.close();
+  ASSERT_EQ(cut, 1);
+  std::ofstream(table, std::ios::trunc) << text;
+  EXPECT_EQ(winplat::FileDescriptorSddl(u"C:\\Work\\cut.txt"),
+            u"D:AI(A;ID;FA;;;SY)(A;ID;FA;;;BA)(A;ID;0x1200a9;;;BU)(A;ID;0x1301bf;;;AU)");
+  ASSERT_TRUE(act_as("Guest"));
+  EXPECT_FALSE(open_with(u"C:\\Work\\cut.txt", GENERIC_READ));
 }
 
 TEST_F(FileRightsTest, TheMachineDefaultsReadBack) {
