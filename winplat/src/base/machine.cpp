@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -237,6 +238,18 @@ Identity identity() {
                                    : static_cast<DWORD>(MachineSettingInt("machine", "Session", 1));
   id.admin = is_admin(id.user);
   return id;
+}
+
+namespace {
+std::atomic<ImpersonationSource> impersonation_source{nullptr};
+}  // namespace
+
+void set_impersonation_source(ImpersonationSource source) { impersonation_source.store(source); }
+
+Identity effective_identity() {
+  if (ImpersonationSource source = impersonation_source.load())
+    if (auto id = source()) return *id;
+  return identity();
 }
 
 bool is_admin(std::string_view user) {
