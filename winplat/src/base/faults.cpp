@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include "base/short_writes.h"
+
 namespace winplat {
 namespace {
 
@@ -51,6 +53,7 @@ void ClearFaults() {
   std::lock_guard guard(f.lock);
   f.armed.clear();
   f.ini_calls.clear();
+  clear_short_writes();
 }
 
 std::optional<DWORD> TakeFault(std::string_view function) {
