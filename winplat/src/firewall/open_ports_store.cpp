@@ -61,7 +61,7 @@ HRESULT result_of(LSTATUS rc) { return HRESULT_FROM_WIN32(static_cast<DWORD>(rc)
 
 }  // namespace
 
-HRESULT require_admin() { return machine::identity().admin ? S_OK : E_ACCESSDENIED; }
+HRESULT require_admin() { return machine::effective_identity().admin ? S_OK : E_ACCESSDENIED; }
 
 std::vector<OpenPortEntry> list_open_ports(Profile profile) {
   std::vector<OpenPortEntry> out;
