@@ -15,21 +15,15 @@ namespace {
 
 class CodePageTextTest : public testkit::MachineTest {};
 
-std::string bytes(std::initializer_list<int> values) {
-  std::string s;
-  for (int v : values) s += static_cast<char>(v);
-  return s;
-}
-
 TEST_F(CodePageTextTest, WholeStringsConvertEveryUnitNulsIncluded) {
   struct Case {
     const char* acp;
     std::string narrow;
     std::u16string wide;
   } cases[] = {
-      {"932", "12mm" + bytes({0x83, 0x65, 0x81, 0x5B, 0x83, 0x76}), u"12mmテープ"},
-      {"932", bytes({'a', 0, 0x83, 0x65, 0}), std::u16string(u"a\0テ\0", 4)},  // a REG_MULTI_SZ converts whole
-      {"1252", bytes({0x80, 0xD8, '~'}), u"€Ø~"},
+      {"932", "12mm\x83\x65\x81\x5B\x83\x76", u"12mmテープ"},
+      {"932", std::string("a\0\x83\x65\0", 5), std::u16string(u"a\0テ\0", 4)},  // a REG_MULTI_SZ converts whole
+      {"1252", "\x80\xD8~", u"€Ø~"},
       {"932", "", u""},
   };
   for (const auto& c : cases) {
@@ -47,8 +41,8 @@ TEST_F(CodePageTextTest, WhatDoesNotConvertBecomesTheDefaultCharacter) {
     std::u16string wide;
   } to_wide_cases[] =
       {
-          {932, bytes({'a', 0x83}), u"a・"},  // a lone lead byte at the end
-          {932, bytes({0x85, 0x40}), u"・"},  // an unassigned double-byte code
+          {932, "a\x83", u"a・"},    // a lone lead byte at the end
+          {932, "\x85\x40", u"・"},  // an unassigned double-byte code
       },
     to_narrow_cases[] = {
         {932, "?4.1", u"Ø4.1"},
@@ -73,7 +67,7 @@ TEST_F(CodePageTextTest, NullArgumentsStayNullAndNothingTouchesTheLastError) {
 }
 
 TEST_F(CodePageTextTest, FixedFieldsKeepWholeCharactersAndAreAlwaysTerminated) {
-  const std::string tape = bytes({0x83, 0x65, 0x81, 0x5B, 0x83, 0x76});  // "テープ", 6 bytes
+  const std::string tape = "\x83\x65\x81\x5B\x83\x76";  // "テープ", 6 bytes
   struct Case {
     UINT code_page;
     std::u16string text;
