@@ -32,12 +32,6 @@ constexpr uintptr_t handle_value(HandleFamily family, uint32_t serial) {
   return uintptr_t{static_cast<uint32_t>(family)} << kFamilyShift | uintptr_t{serial % kSerialLimit} << 2;
 }
 
-// Whether `value` is one that `family` hands out.
-constexpr bool in_family(uintptr_t value, HandleFamily family) {
-  return value < 0x80000000u && (value & 3) == 0 && (value >> kFamilyShift) == static_cast<uint32_t>(family) &&
-         ((value >> 2) & (kSerialLimit - 1)) != 0;
-}
-
 // The next value of `family` in this process (kernel handles from 0x100, like the kernel's); after the
 // last serial the range starts over, and tables skip values still in use.
 WINPLAT_EXPORT uintptr_t next_handle_value(HandleFamily family);

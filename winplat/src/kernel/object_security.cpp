@@ -58,6 +58,7 @@ DWORD object_descriptor(const SECURITY_ATTRIBUTES* attributes, std::vector<BYTE>
   if (attributes && attributes->lpSecurityDescriptor) {
     d = sec::read_descriptor(attributes->lpSecurityDescriptor);
     if (!d) return ERROR_INVALID_SECURITY_DESCR;
+    if (!d->owner) d->owner = sec::account_sid(caller_identity().user);  // the creator owns what it made
   } else {
     d = default_descriptor(caller_identity().user);
   }
