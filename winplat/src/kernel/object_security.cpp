@@ -1,7 +1,7 @@
 #include "kernel/object_security.h"
 
 #include "base/handles.h"
-#include "kernel/caller.h"
+#include "base/machine.h"
 #include "security/security_descriptor.h"
 
 namespace winplat::kernel::object_security {
@@ -58,16 +58,16 @@ DWORD object_descriptor(const SECURITY_ATTRIBUTES* attributes, std::vector<BYTE>
   if (attributes && attributes->lpSecurityDescriptor) {
     d = sec::read_descriptor(attributes->lpSecurityDescriptor);
     if (!d) return ERROR_INVALID_SECURITY_DESCR;
-    if (!d->owner) d->owner = sec::account_sid(caller_identity().user);  // the creator owns what it made
+    if (!d->owner) d->owner = sec::account_sid(machine::effective_identity().user);  // the creator owns what it made
   } else {
-    d = default_descriptor(caller_identity().user);
+    d = default_descriptor(machine::effective_identity().user);
   }
   out = sec::to_self_relative(*d);
   if (out.empty() || out.size() > shared::kMaxDescriptor) return ERROR_INVALID_SECURITY_DESCR;
   return ERROR_SUCCESS;
 }
 
-std::vector<sec::Sid> caller_sids() { return sec::account_sids(caller_identity().user); }
+std::vector<sec::Sid> caller_sids() { return sec::account_sids(machine::effective_identity().user); }
 
 DWORD check_open(std::span<const BYTE> descriptor, shared::Kind kind, ACCESS_MASK desired,
                  const std::vector<sec::Sid>& caller, ACCESS_MASK& granted) {

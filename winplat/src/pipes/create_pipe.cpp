@@ -4,12 +4,12 @@
 
 #include <cerrno>
 
+#include "base/api_edge.h"
 #include "base/machine.h"
 #include "base/utf16.h"
 #include "files/api_edge.h"
 #include "files/errno_map.h"
 #include "files/process_liveness.h"
-#include "kernel/caller.h"
 #include "pipes/pipe_end.h"
 #include "pipes/pipe_names.h"
 #include "pipes/pipe_security.h"
@@ -100,7 +100,7 @@ HANDLE create_instance(const WCHAR* name, DWORD open_mode, DWORD pipe_mode, DWOR
   Request r;
   if (DWORD err = parse_server_path(wview(name), r.key)) return fail(INVALID_HANDLE_VALUE, err);
   if (DWORD err = check_modes(open_mode, pipe_mode, max_instances)) return fail(INVALID_HANDLE_VALUE, err);
-  r.creator = kernel::caller_identity().user;
+  r.creator = machine::effective_identity().user;
   if (DWORD err = pipe_descriptor(sa, r.creator, r.descriptor)) return fail(INVALID_HANDLE_VALUE, err);
   r.open_mode = open_mode;
   r.pipe_mode = pipe_mode;
@@ -119,12 +119,11 @@ HANDLE create_instance(const WCHAR* name, DWORD open_mode, DWORD pipe_mode, DWOR
 }  // namespace
 }  // namespace winplat::pipes
 
-using winplat::files::guarded;
 
 WINBASEAPI HANDLE WINAPI CreateNamedPipeW(LPCWSTR lpName, DWORD dwOpenMode, DWORD dwPipeMode, DWORD nMaxInstances,
                                           DWORD nOutBufferSize, DWORD nInBufferSize, DWORD nDefaultTimeOut,
                                           LPSECURITY_ATTRIBUTES lpSecurityAttributes) {
-  return guarded("CreateNamedPipeW", INVALID_HANDLE_VALUE, [&] {
+  return winplat::edge::call("CreateNamedPipeW", INVALID_HANDLE_VALUE, [&] {
     return winplat::pipes::create_instance(lpName, dwOpenMode, dwPipeMode, nMaxInstances, nOutBufferSize, nInBufferSize,
                                            nDefaultTimeOut, lpSecurityAttributes);
   });

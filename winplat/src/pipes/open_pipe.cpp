@@ -8,7 +8,6 @@
 #include "files/api_edge.h"
 #include "files/device_openers.h"
 #include "files/share_table.h"
-#include "kernel/caller.h"
 #include "pipes/pipe_end.h"
 #include "pipes/pipe_names.h"
 #include "pipes/pipe_security.h"
@@ -87,7 +86,7 @@ HANDLE open_client(LPCWSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWO
   auto pipe = SharedPipe::open(key, false);
   if (!pipe) return fail(INVALID_HANDLE_VALUE, ERROR_FILE_NOT_FOUND);
   DWORD rights = files::map_generic_access(access);
-  auto id = kernel::caller_identity();
+  auto id = machine::effective_identity();
   Handshake me{id.session, impersonation_level(flags), id.user};
   Claim c;
   if (DWORD err = claim(*pipe, rights, me, c)) return fail(INVALID_HANDLE_VALUE, err);
