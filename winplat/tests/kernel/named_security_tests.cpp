@@ -137,6 +137,9 @@ TEST_F(NamedSecurity, AHandleKeepsTheRightsItWasOpenedWith) {
   EXPECT_EQ(GetLastError(), DWORD{ERROR_ACCESS_DENIED});
   HANDLE pair[] = {event, modify_only};
   EXPECT_EQ(WaitForMultipleObjects(2, pair, FALSE, 0), WAIT_FAILED);
+  SetLastError(kSentinel);
+  EXPECT_EQ(MsgWaitForMultipleObjects(1, &modify_only, FALSE, 0, QS_ALLINPUT), WAIT_FAILED);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_ACCESS_DENIED});
   EXPECT_EQ(WaitForSingleObject(wait_only, 0), WAIT_OBJECT_0);
 
   // A duplicate has the rights of its source.
