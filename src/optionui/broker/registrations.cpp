@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "common/scoped_handles.h"
 #include "broker_status.h"
 
 namespace broker {
@@ -60,12 +61,10 @@ std::u16string SessionUser(DWORD session) {
 }  // namespace
 
 bool ProcessAlive(DWORD processId) {
-  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+  ScopedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
   if (!process) return false;
   DWORD code = 0;
-  bool alive = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
-  CloseHandle(process);
-  return alive;
+  return GetExitCodeProcess(process.get(), &code) && code == STILL_ACTIVE;
 }
 
 DWORD RegisterServer(const std::u16string& name, const Requester& who, std::u16string& pipeName) {

@@ -2,6 +2,7 @@
 
 #include <winsvc.h>
 
+#include "common/scoped_handles.h"
 #include "broker_run.h"
 
 namespace broker {
@@ -58,13 +59,10 @@ void WINAPI ServiceMain(DWORD, LPWSTR*) {
 void SignalReady(void* ready) { SetEvent(static_cast<HANDLE>(ready)); }
 
 int RunConsole() {
-  HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, kConsoleStopEvent);
-  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, kConsoleReadyEvent);
+  ScopedHandle stop(CreateEventW(nullptr, TRUE, FALSE, kConsoleStopEvent));
+  ScopedHandle ready(CreateEventW(nullptr, TRUE, FALSE, kConsoleReadyEvent));
   if (!stop || !ready) return 1;
-  BOOL ran = RunBroker(stop, SignalReady, ready);
-  CloseHandle(ready);
-  CloseHandle(stop);
-  return ran ? 0 : 2;
+  return RunBroker(stop.get(), SignalReady, ready.get()) ? 0 : 2;
 }
 
 }  // namespace

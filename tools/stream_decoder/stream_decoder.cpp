@@ -1,6 +1,6 @@
-#include "testkit/stream_decoder.h"
+#include "stream_decoder/stream_decoder.h"
 
-namespace testkit {
+namespace decoder {
 namespace {
 
 uint32_t U16(std::span<const uint8_t> d, size_t at) { return d[at] | (d[at + 1] << 8); }
@@ -168,4 +168,4 @@ DecodedStream DecodeStream(std::span<const uint8_t> data, PrinterModel model) {
   return r.out;
 }
 
-}  // namespace testkit
+}  // namespace decoder
