@@ -50,7 +50,7 @@ void WINAPI ServiceMain(DWORD, LPWSTR*) {
   if (!service.handle) return;
   Report(SERVICE_START_PENDING, NO_ERROR, kStartWaitHint);
   service.stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  BOOL ran = service.stop && RunBroker(service.stop, ReportRunning, nullptr);
+  bool ran = service.stop && RunBroker(service.stop, ReportRunning, nullptr);
   DWORD error = ran ? NO_ERROR : GetLastError();
   if (service.stop) CloseHandle(service.stop);
   Report(SERVICE_STOPPED, ran ? NO_ERROR : (error ? error : ERROR_SERVICE_SPECIFIC_ERROR), 0);
