@@ -3,11 +3,11 @@
 // early where the caller needs the release's own result (a failed close that fails the operation).
 // Heap blocks come from the platform heaps, so a failing allocation is the platform's to report.
 #pragma once
-#include <cstddef>
-#include <utility>
-
 #include <windows.h>
 #include <winspool.h>
+
+#include <cstddef>
+#include <utility>
 
 template <class Traits>
 class Scoped {
