@@ -8,8 +8,8 @@
 #include "print_machine.h"
 #include "print_options.h"
 #include "source_picture.h"
-#include "tape_image.h"
 #include "stream_decoder/stream_decoder.h"
+#include "tape_image.h"
 
 namespace {
 

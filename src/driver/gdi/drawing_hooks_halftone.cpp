@@ -32,8 +32,8 @@ class Scratch {
 
 BOOL HalftoneInTwoSteps(const TwoStepBlt& b) {
   if (!b.destRect || !b.dest) return FALSE;
-  LONG w = std::labs(b.destRect->right - b.destRect->left);
-  LONG h = std::labs(b.destRect->bottom - b.destRect->top);
+  LONG w = std::abs(b.destRect->right - b.destRect->left);
+  LONG h = std::abs(b.destRect->bottom - b.destRect->top);
   Scratch scratch(w, h, b.dest->hdev);
   if (!scratch.get()) return FALSE;
   RECTL whole{0, 0, w, h};

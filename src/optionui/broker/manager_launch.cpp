@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "manager_request.h"
 #include "common/scoped_handles.h"
+#include "manager_request.h"
 #include "optionui/runtime/ou_records.h"
 
 namespace broker {

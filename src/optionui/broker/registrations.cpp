@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "common/scoped_handles.h"
 #include "broker_status.h"
+#include "common/scoped_handles.h"
 
 namespace broker {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "common/scoped_handles.h"
 #include "broker_status.h"
+#include "common/scoped_handles.h"
 #include "optionui/runtime/ou_pipe.h"
 #include "optionui/runtime/wire_checks.h"
 

@@ -2,8 +2,8 @@
 
 #include <winsvc.h>
 
-#include "common/scoped_handles.h"
 #include "broker_run.h"
+#include "common/scoped_handles.h"
 
 namespace broker {
 namespace {

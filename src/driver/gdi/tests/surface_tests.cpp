@@ -267,7 +267,8 @@ TEST_F(MODEL_SUITE(Surface), WorkBlockHoldsHalftoneTablesAndTheOutputBuffer) {
   for (int i = 1; i < kWorkBufferSlots; ++i) EXPECT_EQ(p_->workBuffers[i], nullptr);
 
   // The default dithering choice is 205: level 113 of both tables is matrix one's pattern.
-  ExpectRepeatedRows(p_->work.regions[0] + 113 * 32, {0x3E, 0x1E, 0x3F, 0xFF, 0xE1, 0xE1, 0xF3, 0xFF}, "table A");
+  ExpectRepeatedRows(p_->work.regions[0] + ptrdiff_t{113} * 32, {0x3E, 0x1E, 0x3F, 0xFF, 0xE1, 0xE1, 0xF3, 0xFF},
+                     "table A");
   EXPECT_EQ(std::memcmp(p_->work.regions[0], p_->work.regions[1], 65536), 0);
 }
 
