@@ -26,6 +26,7 @@ class Scoped {
   ~Scoped() { reset(); }
 
   Handle get() const { return handle_; }
+  Handle operator->() const { return handle_; }  // blocks: their record's fields
   explicit operator bool() const { return Traits::Valid(handle_); }
   // For calls that hand out the handle through a pointer: releases what is held first.
   Handle* put() {

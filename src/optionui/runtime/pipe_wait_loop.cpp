@@ -3,6 +3,7 @@
 // again so that every free worker slot has a client waiting for it.
 #include <algorithm>
 
+#include "common/scoped_handles.h"
 #include "optionui/runtime/pipe_internal.h"
 
 namespace {
@@ -40,20 +41,20 @@ bool Fail(DWORD code) {
 // Moves the connected instance to a worker thread of its own.
 bool StartWorker(POU_PIPE_LISTENER_INFO l, DWORD index) {
   OU_PIPE_INSTANCE& slot = l->instances[index];
-  auto* c = static_cast<Connection*>(Allocate(sizeof(Connection)));
+  HeapBlock<Connection> c = AllocHeapBlock<Connection>(sizeof(Connection));
   if (!c) return Fail(OU_ERR_NO_MEMORY);
   c->listener = l;
   c->instance = slot;
   ClearInstance(slot);
-  HANDLE thread = CreateThread(nullptr, 0, WorkerThread, c, 0, nullptr);
+  ScopedHandle thread(CreateThread(nullptr, 0, WorkerThread, c.get(), 0, nullptr));
   if (!thread) {
     CloseInstance(c->instance);
-    Release(c);
     return Fail(OU_ERR_CREATE);
   }
+  c.release();  // the worker frees its connection
   HANDLE* free = std::find(l->workers, l->workers + l->workerCount, nullptr);
   if (free == l->workers + l->workerCount) return Fail(OU_ERR_UNKNOWN);
-  *free = thread;
+  *free = thread.release();
   ++l->runningWorkers;
   return true;
 }
