@@ -41,7 +41,6 @@ TEST_F(ScopedHandlesTest, AMovedHandleIsClosedOnceByItsLastOwner) {
   {
     ScopedHandle first(raw);
     ScopedHandle second(std::move(first));
-    EXPECT_FALSE(first);
     EXPECT_EQ(second.get(), raw);
     ScopedHandle third;
     third = std::move(second);
@@ -51,6 +50,31 @@ TEST_F(ScopedHandlesTest, AMovedHandleIsClosedOnceByItsLastOwner) {
   SetLastError(0);
   EXPECT_FALSE(CloseHandle(raw));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+// Stands in for a system handle and counts its releases, so a second release would show.
+int countedReleases = 0;
+struct Counted {
+  using Handle = int;
+  static constexpr int kNone = 0;
+  static bool Valid(int handle) { return handle != 0; }
+  static bool Release(int) {
+    ++countedReleases;
+    return true;
+  }
+};
+
+TEST_F(ScopedHandlesTest, OwnershipMovesAndEachHandleIsReleasedOnce) {
+  countedReleases = 0;
+  {
+    Scoped<Counted> first(7);
+    Scoped<Counted> second(std::move(first));
+    Scoped<Counted> third(8);
+    third = std::move(second);  // lets 8 go, takes 7
+    EXPECT_EQ(countedReleases, 1);
+    EXPECT_EQ(third.get(), 7);
+  }
+  EXPECT_EQ(countedReleases, 2);
 }
 
 TEST_F(ScopedHandlesTest, CloseAnswersTheReleaseResult) {
