@@ -14,7 +14,7 @@
 
 #include "tape_image.h"
 #include "test_png.h"
-#include "testkit/stream_decoder.h"
+#include "stream_decoder/stream_decoder.h"
 
 namespace fs = std::filesystem;
 
@@ -22,7 +22,7 @@ namespace {
 
 struct ModelCase {
   const char* model;
-  testkit::PrinterModel decoder;
+  decoder::PrinterModel decoder;
   int dpi;
   int across12;  // printable dots across 12 mm tape: 10.2 mm
   int along20;   // dots along a 20 mm label: 20 mm with no margin along the tape
@@ -31,8 +31,8 @@ struct ModelCase {
 
 // 10.2 mm: 300 dpi 120.47, 360 dpi 144.57. 20 mm: 236.2 and 283.5. 600 px: 50.8 mm and 42.3 mm.
 const ModelCase kModels[] = {
-    {"A", testkit::PrinterModel::kA, 300, 120, 236, 51},
-    {"B", testkit::PrinterModel::kB, 360, 144, 283, 43},
+    {"A", decoder::PrinterModel::kA, 300, 120, 236, 51},
+    {"B", decoder::PrinterModel::kB, 360, 144, 283, 43},
 };
 
 void PrintTo(const ModelCase& m, std::ostream* os) { *os << "model " << m.model; }
@@ -99,7 +99,7 @@ class PrintDotsTest : public testing::TestWithParam<ModelCase> {
     EXPECT_EQ(r.status, 0) << args << "\n" << r.output;
     std::ifstream in(stream, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    testkit::DecodedStream decoded = testkit::DecodeStream(bytes, GetParam().decoder);
+    decoder::DecodedStream decoded = decoder::DecodeStream(bytes, GetParam().decoder);
     EXPECT_TRUE(decoded.ok) << decoded.error;
     return tape_image::RenderTape(decoded);
   }

@@ -2,30 +2,19 @@
 #include <cstring>
 #include <string>
 
+#include "base/api_edge.h"
+#include "base/utf16.h"
+#include "core/codepage_text.h"
 #include "files/api_edge.h"
 
 using namespace winplat::files;
+using Wide = winplat::codepage::WideArg;
 
 namespace {
 
-// nullptr stays nullptr, so the W form reports a missing name its own way.
-class Wide {
- public:
-  explicit Wide(LPCSTR s) : null_(!s) {
-    if (null_) return;
-    int n = MultiByteToWideChar(CP_ACP, 0, s, -1, nullptr, 0);
-    text_.resize(n > 0 ? static_cast<size_t>(n) : 1);
-    if (n > 0) MultiByteToWideChar(CP_ACP, 0, s, -1, text_.data(), n);
-  }
-  LPCWSTR get() const { return null_ ? nullptr : text_.c_str(); }
-
- private:
-  bool null_;
-  std::u16string text_;
-};
-
-void narrow_into(const WCHAR* from, CHAR* to, int size) {
-  if (WideCharToMultiByte(CP_ACP, 0, from, -1, to, size, nullptr, nullptr) == 0) to[0] = 0;
+// A name that does not fit its field is left empty rather than cut into another name.
+void narrow_into(const WCHAR* from, CHAR* to, size_t size) {
+  if (!winplat::codepage::narrow_into(winplat::wview(from), to, size).complete) to[0] = 0;
 }
 
 void to_ansi(const WIN32_FIND_DATAW& w, WIN32_FIND_DATAA* a) {
@@ -47,24 +36,24 @@ void to_ansi(const WIN32_FIND_DATAW& w, WIN32_FIND_DATAA* a) {
 WINBASEAPI HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                                      LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
                                      DWORD dwFlagsAndAttributes, HANDLE hTemplateFile) {
-  return guarded("CreateFileA", INVALID_HANDLE_VALUE, [&] {
+  return winplat::edge::call("CreateFileA", INVALID_HANDLE_VALUE, [&] {
     return CreateFileW(Wide(lpFileName).get(), dwDesiredAccess, dwShareMode, lpSecurityAttributes,
                        dwCreationDisposition, dwFlagsAndAttributes, hTemplateFile);
   });
 }
 
 WINBASEAPI BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists) {
-  return guarded("CopyFileA", FALSE, [&] {
+  return winplat::edge::call("CopyFileA", FALSE, [&] {
     return CopyFileW(Wide(lpExistingFileName).get(), Wide(lpNewFileName).get(), bFailIfExists);
   });
 }
 
 WINBASEAPI DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
-  return guarded("GetFileAttributesA", INVALID_FILE_ATTRIBUTES, [&] { return GetFileAttributesW(Wide(lpFileName).get()); });
+  return winplat::edge::call("GetFileAttributesA", INVALID_FILE_ATTRIBUTES, [&] { return GetFileAttributesW(Wide(lpFileName).get()); });
 }
 
 WINBASEAPI HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
-  return guarded("FindFirstFileA", INVALID_HANDLE_VALUE, [&]() -> HANDLE {
+  return winplat::edge::call("FindFirstFileA", INVALID_HANDLE_VALUE, [&]() -> HANDLE {
     if (!lpFindFileData) return fail(INVALID_HANDLE_VALUE, ERROR_INVALID_PARAMETER);
     WIN32_FIND_DATAW wide;
     HANDLE h = FindFirstFileW(Wide(lpFileName).get(), &wide);
@@ -74,7 +63,7 @@ WINBASEAPI HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lp
 }
 
 WINBASEAPI BOOL WINAPI FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData) {
-  return guarded("FindNextFileA", FALSE, [&]() -> BOOL {
+  return winplat::edge::call("FindNextFileA", FALSE, [&]() -> BOOL {
     if (!lpFindFileData) return fail(FALSE, ERROR_INVALID_PARAMETER);
     WIN32_FIND_DATAW wide;
     if (!FindNextFileW(hFindFile, &wide)) return FALSE;

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/api_edge.h"
+#include "core/codepage_text.h"
 #include "kernel/process_startup.h"
 
 namespace kp = winplat::kernel::processes;
@@ -15,13 +17,7 @@ struct Texts {
   std::string command_line_a, desktop_a, title_a;
 };
 
-std::string ansi(const std::u16string& s) {
-  int n = WideCharToMultiByte(CP_ACP, 0, s.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n > 0 ? n : 1), '\0');
-  if (n > 0) WideCharToMultiByte(CP_ACP, 0, s.c_str(), -1, out.data(), n, nullptr, nullptr);
-  out.pop_back();
-  return out;
-}
+std::string ansi(const std::u16string& s) { return winplat::codepage::to_narrow(s.c_str()); }
 
 Texts& texts() {
   static auto* t = new Texts;
@@ -53,21 +49,29 @@ void fill_common(Info* info) {
 
 }  // namespace
 
-WINBASEAPI LPWSTR WINAPI GetCommandLineW(void) { return texts().command_line.data(); }
-WINBASEAPI LPSTR WINAPI GetCommandLineA(void) { return texts().command_line_a.data(); }
+WINBASEAPI LPWSTR WINAPI GetCommandLineW(void) {
+  return winplat::edge::always("GetCommandLineW", {}, [&]() -> LPWSTR { return texts().command_line.data(); });
+}
+WINBASEAPI LPSTR WINAPI GetCommandLineA(void) {
+  return winplat::edge::always("GetCommandLineA", {}, [&]() -> LPSTR { return texts().command_line_a.data(); });
+}
 
 WINBASEAPI void WINAPI GetStartupInfoW(LPSTARTUPINFOW lpStartupInfo) {
+  winplat::edge::run("GetStartupInfoW", [&] {
   if (!lpStartupInfo) return;
   const auto& s = kp::startup_state();
   fill_common(lpStartupInfo);
   lpStartupInfo->lpDesktop = s.desktop ? texts().desktop.data() : nullptr;
   lpStartupInfo->lpTitle = s.title ? texts().title.data() : nullptr;
+  });
 }
 
 WINBASEAPI void WINAPI GetStartupInfoA(LPSTARTUPINFOA lpStartupInfo) {
+  winplat::edge::run("GetStartupInfoA", [&] {
   if (!lpStartupInfo) return;
   const auto& s = kp::startup_state();
   fill_common(lpStartupInfo);
   lpStartupInfo->lpDesktop = s.desktop ? texts().desktop_a.data() : nullptr;
   lpStartupInfo->lpTitle = s.title ? texts().title_a.data() : nullptr;
+  });
 }

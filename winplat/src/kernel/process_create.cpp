@@ -5,8 +5,10 @@
 
 #include <cstring>
 
+#include "base/api_edge.h"
 #include "base/paths.h"
 #include "base/utf16.h"
+#include "core/codepage_text.h"
 #include "core/environment_store.h"
 #include "files/file_object.h"
 #include "kernel/api_guard.h"
@@ -35,9 +37,7 @@ Variables ansi_environment(const char* block) {
   size_t length = 0;
   while (block[length] || block[length + 1]) ++length;
   length += 2;
-  int n = MultiByteToWideChar(CP_ACP, 0, block, static_cast<int>(length), nullptr, 0);
-  std::u16string wide(static_cast<size_t>(n > 0 ? n : 0), u'\0');
-  if (n > 0) MultiByteToWideChar(CP_ACP, 0, block, static_cast<int>(length), wide.data(), n);
+  std::u16string wide = codepage::to_wide(std::string_view(block, length));
   wide.push_back(0);
   return parse_environment_block(wide.c_str());
 }
@@ -103,7 +103,6 @@ void hand_out(const std::shared_ptr<shared::RegionMap>& map, const LaunchRequest
 
 BOOL create_process(const CreateArgs& a) {
   if (DWORD e = check(a)) return fail(e);
-  if (auto fault = TakeFault(a.function)) return fail(*fault);
   LaunchRequest r;
   r.handoff.command_line = std::u16string(wview(a.command_line ? a.command_line : a.application));
   if (DWORD e = find_program(a.application, *r.handoff.command_line, r.program)) return fail(e);
@@ -123,11 +122,7 @@ BOOL create_process(const CreateArgs& a) {
 
 std::optional<std::u16string> wide(LPCSTR s) {
   if (!s) return std::nullopt;
-  int n = MultiByteToWideChar(CP_ACP, 0, s, -1, nullptr, 0);
-  std::u16string out(static_cast<size_t>(n > 0 ? n : 1), u'\0');
-  if (n > 0) MultiByteToWideChar(CP_ACP, 0, s, -1, out.data(), n);
-  out.pop_back();
-  return out;
+  return codepage::to_wide(s);
 }
 
 LPCWSTR pointer(const std::optional<std::u16string>& s) { return s ? s->c_str() : nullptr; }
@@ -142,7 +137,7 @@ WINBASEAPI BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpComman
                                       LPSECURITY_ATTRIBUTES, BOOL, DWORD dwCreationFlags, LPVOID lpEnvironment,
                                       LPCWSTR lpCurrentDirectory, LPSTARTUPINFOW lpStartupInfo,
                                       LPPROCESS_INFORMATION lpProcessInformation) {
-  return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("CreateProcessW", FALSE, [&]() -> BOOL {
     return kp::create_process({"CreateProcessW", lpApplicationName, lpCommandLine, dwCreationFlags, lpEnvironment,
                                lpCurrentDirectory, lpStartupInfo, lpProcessInformation, winplat::machine::identity()});
   });
@@ -152,7 +147,7 @@ WINBASEAPI BOOL WINAPI CreateProcessAsUserW(HANDLE hToken, LPCWSTR lpApplication
                                             LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL, DWORD dwCreationFlags,
                                             LPVOID lpEnvironment, LPCWSTR lpCurrentDirectory,
                                             LPSTARTUPINFOW lpStartupInfo, LPPROCESS_INFORMATION lpProcessInformation) {
-  return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("CreateProcessAsUserW", FALSE, [&]() -> BOOL {
     auto token = kp::token_of(hToken);
     if (!token) return k::fail(ERROR_INVALID_HANDLE);
     if (token->type() != TokenPrimary) return k::fail(ERROR_BAD_TOKEN_TYPE);
@@ -167,7 +162,7 @@ WINBASEAPI BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandL
                                       LPSECURITY_ATTRIBUTES lpThreadAttributes, BOOL bInheritHandles,
                                       DWORD dwCreationFlags, LPVOID lpEnvironment, LPCSTR lpCurrentDirectory,
                                       LPSTARTUPINFOA lpStartupInfo, LPPROCESS_INFORMATION lpProcessInformation) {
-  return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("CreateProcessA", FALSE, [&]() -> BOOL {
     if (!lpStartupInfo) return k::fail(ERROR_INVALID_PARAMETER);
     auto app = kp::wide(lpApplicationName), cmd = kp::wide(lpCommandLine), dir = kp::wide(lpCurrentDirectory);
     auto desktop = kp::wide(lpStartupInfo->lpDesktop), title = kp::wide(lpStartupInfo->lpTitle);

@@ -2,31 +2,17 @@
 #include <windows.h>
 
 #include <new>
-#include <optional>
 
+#include "base/api_edge.h"
 #include "core/codepage_text.h"
 #include "profile/profile_read.h"
 
 using namespace winplat::profile;
-
-namespace {
-
-// A narrow argument as UTF-16, keeping NULL distinct from "".
-class Wide {
- public:
-  explicit Wide(LPCSTR s) {
-    if (s) text_ = winplat::codepage::to_wide(s, CP_ACP);
-  }
-  const WCHAR* get() const { return text_ ? text_->c_str() : nullptr; }
-
- private:
-  std::optional<std::u16string> text_;
-};
-
-}  // namespace
+using Wide = winplat::codepage::WideArg;
 
 WINBASEAPI DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
                                                  LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName) {
+  return winplat::edge::call("GetPrivateProfileStringA", 0, [&]() -> DWORD {
   try {
     Wide app(lpAppName), key(lpKeyName), def(lpDefault), file(lpFileName);
     ProfileAnswer a = string_answer(app.get(), key.get(), def.get(), file.get());
@@ -37,19 +23,23 @@ WINBASEAPI DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyN
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return 0;
   }
+  });
 }
 
 WINBASEAPI UINT WINAPI GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName) {
+  return winplat::edge::always("GetPrivateProfileIntA", static_cast<UINT>(nDefault), [&]() -> UINT {
   try {
     Wide app(lpAppName), key(lpKeyName), file(lpFileName);
     return int_answer(app.get(), key.get(), nDefault, file.get());
   } catch (const std::bad_alloc&) {
     return static_cast<UINT>(nDefault);
   }
+  });
 }
 
 WINBASEAPI BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString,
                                                   LPCSTR lpFileName) {
+  return winplat::edge::call("WritePrivateProfileStringA", FALSE, [&]() -> BOOL {
   try {
     Wide app(lpAppName), key(lpKeyName), text(lpString), file(lpFileName);
     return WritePrivateProfileStringW(app.get(), key.get(), text.get(), file.get());
@@ -57,4 +47,5 @@ WINBASEAPI BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKey
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;
   }
+  });
 }

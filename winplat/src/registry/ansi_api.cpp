@@ -2,8 +2,8 @@
 #include <windows.h>
 
 #include <cstring>
-#include <optional>
 
+#include "base/api_edge.h"
 #include "base/utf16.h"
 #include "core/codepage_text.h"
 #include "registry/key_handles.h"
@@ -12,22 +12,11 @@
 #include "registry/value_copy.h"
 
 using namespace winplat::registry;
+using Wide = winplat::codepage::WideArg;
 
 namespace {
 
 bool is_string(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
-
-// A narrow argument as UTF-16, keeping NULL distinct from "".
-class Wide {
- public:
-  explicit Wide(LPCSTR s) {
-    if (s) text_ = winplat::codepage::to_wide(s, CP_ACP);
-  }
-  const WCHAR* get() const { return text_ ? text_->c_str() : nullptr; }
-
- private:
-  std::optional<std::u16string> text_;
-};
 
 // Every stored character converts, the terminator included when it was stored.
 std::vector<BYTE> to_ansi(const std::vector<BYTE>& wide) {
@@ -48,12 +37,14 @@ std::vector<BYTE> to_unicode(const BYTE* data, DWORD size) {
 
 WINBASEAPI LSTATUS WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired,
                                         PHKEY phkResult) {
+  return winplat::edge::status("RegOpenKeyExA", ERROR_REGISTRY_IO_FAILED, [&]() -> LSTATUS {
   return RegOpenKeyExW(hKey, Wide(lpSubKey).get(), ulOptions, samDesired, phkResult);
+  });
 }
 
 WINBASEAPI LSTATUS WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
                                            LPBYTE lpData, LPDWORD lpcbData) {
-  return guarded("RegQueryValueExA", [&]() -> LSTATUS {
+  return winplat::edge::status("RegQueryValueExA", ERROR_REGISTRY_IO_FAILED, [&]() -> LSTATUS {
     if (lpReserved || (lpData && !lpcbData)) return ERROR_INVALID_PARAMETER;
     Wide name(lpValueName);
     Session s(Mode::kRead, hKey);
@@ -68,8 +59,10 @@ WINBASEAPI LSTATUS WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWOR
 
 WINBASEAPI LSTATUS WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwType,
                                          const BYTE* lpData, DWORD cbData) {
+  return winplat::edge::status("RegSetValueExA", ERROR_REGISTRY_IO_FAILED, [&]() -> LSTATUS {
   if (!lpData || !is_string(dwType))
     return RegSetValueExW(hKey, Wide(lpValueName).get(), Reserved, dwType, lpData, cbData);
   std::vector<BYTE> wide = to_unicode(lpData, cbData);
   return RegSetValueExW(hKey, Wide(lpValueName).get(), Reserved, dwType, wide.data(), static_cast<DWORD>(wide.size()));
+  });
 }

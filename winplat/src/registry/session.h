@@ -49,8 +49,4 @@ class ReadBatch {
   std::unique_lock<std::recursive_mutex> lock_;
 };
 
-// Runs an exported registry function: the fault switch named `function`, then `body`, whose
-// Failure or other exceptions become the status.
-LSTATUS guarded(std::string_view function, const std::function<LSTATUS()>& body);
-
 }  // namespace winplat::registry

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/api_edge.h"
+#include "base/multi_sz.h"
 #include "base/paths.h"
 #include "base/utf16.h"
 #include "spool/access_rights.h"
@@ -20,12 +22,6 @@
 namespace winplat::spool {
 namespace {
 
-std::vector<std::u16string> multi_sz(const WCHAR* list) {
-  std::vector<std::u16string> items;
-  for (const WCHAR* p = list; p && *p; p += items.back().size() + 1) items.emplace_back(wview(p));
-  return items;
-}
-
 BOOL add_driver(const DRIVER_INFO_3W& info, const Environment& env, DWORD flags) {
   if (!info.pName || !*info.pName || !info.pDriverPath || !info.pDataFile || !info.pConfigFile)
     return fail(ERROR_INVALID_PARAMETER);
@@ -36,12 +32,12 @@ BOOL add_driver(const DRIVER_INFO_3W& info, const Environment& env, DWORD flags)
   rec.data_file = file_name_of(wview(info.pDataFile));
   rec.config_file = file_name_of(wview(info.pConfigFile));
   rec.help_file = file_name_of(wview(info.pHelpFile));
-  for (auto& f : multi_sz(info.pDependentFiles)) rec.dependent_files.push_back(file_name_of(f));
+  for (auto& f : split_multi_sz(info.pDependentFiles)) rec.dependent_files.push_back(file_name_of(f));
   rec.monitor = wview(info.pMonitorName);
   rec.datatype = wview(info.pDefaultDataType);
   std::vector<std::u16string_view> given{wview(info.pDriverPath), wview(info.pDataFile), wview(info.pConfigFile)};
   if (info.pHelpFile && *info.pHelpFile) given.push_back(wview(info.pHelpFile));
-  auto dependent = multi_sz(info.pDependentFiles);
+  auto dependent = split_multi_sz(info.pDependentFiles);
   for (const auto& f : dependent) given.push_back(f);
   for (auto file : given)
     if (DWORD e = install_driver_file(env, file, flags)) return fail(e);
@@ -116,7 +112,7 @@ std::vector<Environment> environments_named(const WCHAR* env) {
 using namespace winplat::spool;
 
 BOOL WINAPI AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo, DWORD dwFileCopyFlags) {
-  return guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("AddPrinterDriverExW", FALSE, kInternalError, [&]() -> BOOL {
     if (!is_local_server(pName)) return fail(ERROR_INVALID_NAME);
     if (Level != 2 && Level != 3) return fail(ERROR_INVALID_LEVEL);
     if (!pDriverInfo) return fail(ERROR_INVALID_PARAMETER);
@@ -131,12 +127,14 @@ BOOL WINAPI AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo, D
 }
 
 BOOL WINAPI AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
+  return winplat::edge::call("AddPrinterDriverW", FALSE, kInternalError, [&]() -> BOOL {
   return AddPrinterDriverExW(pName, Level, pDriverInfo, APD_COPY_NEW_FILES);
+  });
 }
 
 BOOL WINAPI DeletePrinterDriverExW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pDriverName, DWORD dwDeleteFlag,
                                    DWORD dwVersionFlag) {
-  return guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("DeletePrinterDriverExW", FALSE, kInternalError, [&]() -> BOOL {
     if (!is_local_server(pName)) return fail(ERROR_INVALID_NAME);
     if (!pDriverName) return fail(ERROR_INVALID_PARAMETER);
     if (!caller_is_admin()) return fail(ERROR_ACCESS_DENIED);
@@ -147,12 +145,14 @@ BOOL WINAPI DeletePrinterDriverExW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pDr
 }
 
 BOOL WINAPI DeletePrinterDriverW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pDriverName) {
+  return winplat::edge::call("DeletePrinterDriverW", FALSE, kInternalError, [&]() -> BOOL {
   return DeletePrinterDriverExW(pName, pEnvironment, pDriverName, 0, 0);
+  });
 }
 
 BOOL WINAPI EnumPrinterDriversW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo, DWORD cbBuf,
                                 LPDWORD pcbNeeded, LPDWORD pcReturned) {
-  return guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("EnumPrinterDriversW", FALSE, kInternalError, [&]() -> BOOL {
     if (!pcbNeeded || !pcReturned) return fail(RPC_X_NULL_REF_POINTER);
     *pcReturned = 0;
     if (!is_local_server(pName)) return fail(ERROR_INVALID_NAME);
@@ -174,7 +174,7 @@ BOOL WINAPI EnumPrinterDriversW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, 
 
 BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo, DWORD cbBuf,
                               LPDWORD pcbNeeded) {
-  return guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("GetPrinterDriverW", FALSE, kInternalError, [&]() -> BOOL {
     auto h = printer_handle(hPrinter);
     if (!h) return FALSE;
     if (!pcbNeeded) return fail(RPC_X_NULL_REF_POINTER);
@@ -193,7 +193,7 @@ BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level,
 
 BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverDirectory,
                                        DWORD cbBuf, LPDWORD pcbNeeded) {
-  return guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("GetPrinterDriverDirectoryW", FALSE, kInternalError, [&]() -> BOOL {
     if (!is_local_server(pName)) return fail(ERROR_INVALID_NAME);
     auto env = find_environment(pEnvironment);
     if (!env) return fail(ERROR_INVALID_ENVIRONMENT);
@@ -203,7 +203,7 @@ BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD 
 
 BOOL WINAPI GetPrintProcessorDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pPrintProcessorInfo,
                                         DWORD cbBuf, LPDWORD pcbNeeded) {
-  return guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("GetPrintProcessorDirectoryW", FALSE, kInternalError, [&]() -> BOOL {
     if (!is_local_server(pName)) return fail(ERROR_INVALID_NAME);
     auto env = find_environment(pEnvironment);
     if (!env) return fail(ERROR_INVALID_ENVIRONMENT);

@@ -4,11 +4,14 @@
 #include <mutex>
 
 #include "base/utf16.h"
+#include "registry/reg_key.h"
 #include "registry/session.h"
-#include "spool/reg_key.h"
 #include "spool/spool_names.h"
 
 namespace winplat::spool {
+
+using registry::RegKey;
+
 namespace {
 
 std::vector<std::u16string> split_ports(std::u16string_view ports) {

@@ -9,10 +9,13 @@
 
 #include "base/paths.h"
 #include "base/utf16.h"
+#include "registry/reg_key.h"
 #include "registry/session.h"
-#include "spool/reg_key.h"
 
 namespace winplat::spool {
+
+using registry::RegKey;
+
 namespace {
 
 constexpr std::array<Environment, 3> kEnvironments{{

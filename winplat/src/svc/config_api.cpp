@@ -2,6 +2,8 @@
 #include <windows.h>
 #include <winplat/control.h>
 
+#include "base/api_edge.h"
+#include "base/multi_sz.h"
 #include "kernel/api_guard.h"
 #include "svc/database.h"
 #include "svc/out_buffer.h"
@@ -13,7 +15,7 @@ namespace {
 
 // A list as OutBuffer::put writes it: the terminator put adds ends the list; an empty list still gets two.
 std::u16string multi_for_put(const std::vector<std::u16string>& items) {
-  auto list = join_multi(items);
+  auto list = join_multi_sz(items);
   if (!items.empty()) list.pop_back();
   return list;
 }
@@ -40,7 +42,7 @@ DWORD change(const Service& s, DWORD level, LPVOID info) {
     }
     case SERVICE_CONFIG_REQUIRED_PRIVILEGES_INFO: {
       auto* p = static_cast<SERVICE_REQUIRED_PRIVILEGES_INFOW*>(info);
-      auto privileges = split_multi(p->pmszRequiredPrivileges);
+      auto privileges = split_multi_sz(p->pmszRequiredPrivileges);
       if (privileges.empty()) return static_cast<DWORD>(delete_value(name, u"RequiredPrivileges"));
       return static_cast<DWORD>(set_list(name, u"RequiredPrivileges", privileges));
     }
@@ -52,7 +54,6 @@ BOOL change_config2(SC_HANDLE h, DWORD level, LPVOID info) {
   auto object = service_of(h);
   if (!object) return kernel::fail(ERROR_INVALID_HANDLE);
   if (!(object->access & SERVICE_CHANGE_CONFIG)) return kernel::fail(ERROR_ACCESS_DENIED);
-  if (auto fault = TakeFault("ChangeServiceConfig2W")) return kernel::fail(*fault);
   if (!info) return TRUE;  // nothing to change
   DatabaseLock lock;
   auto s = find_service(object->name);
@@ -156,17 +157,17 @@ BOOL query_config(SC_HANDLE h, LPQUERY_SERVICE_CONFIGW buffer, DWORD size, LPDWO
 namespace svc = winplat::svc;
 
 WINBASEAPI BOOL WINAPI ChangeServiceConfig2W(SC_HANDLE hService, DWORD dwInfoLevel, LPVOID lpInfo) {
-  return winplat::kernel::guarded<BOOL>(FALSE, [&] { return svc::change_config2(hService, dwInfoLevel, lpInfo); });
+  return winplat::edge::call("ChangeServiceConfig2W", FALSE, [&] { return svc::change_config2(hService, dwInfoLevel, lpInfo); });
 }
 
 WINBASEAPI BOOL WINAPI QueryServiceConfig2W(SC_HANDLE hService, DWORD dwInfoLevel, LPBYTE lpBuffer, DWORD cbBufSize,
                                             LPDWORD pcbBytesNeeded) {
-  return winplat::kernel::guarded<BOOL>(
+  return winplat::edge::call("QueryServiceConfig2W", 
       FALSE, [&] { return svc::query_config2(hService, dwInfoLevel, lpBuffer, cbBufSize, pcbBytesNeeded); });
 }
 
 WINBASEAPI BOOL WINAPI QueryServiceConfigW(SC_HANDLE hService, LPQUERY_SERVICE_CONFIGW lpServiceConfig, DWORD cbBufSize,
                                            LPDWORD pcbBytesNeeded) {
-  return winplat::kernel::guarded<BOOL>(
+  return winplat::edge::call("QueryServiceConfigW", 
       FALSE, [&] { return svc::query_config(hService, lpServiceConfig, cbBufSize, pcbBytesNeeded); });
 }

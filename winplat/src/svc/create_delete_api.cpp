@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "base/api_edge.h"
+#include "base/multi_sz.h"
 #include "base/utf16.h"
 #include "kernel/api_guard.h"
 #include "svc/access.h"
@@ -59,7 +61,7 @@ Config config_of(const CreateArgs& a) {
   c.error_control = a.error_control;
   c.image_path = std::u16string(wview(a.binary_path));
   c.object_name = a.account ? std::u16string(wview(a.account)) : u"LocalSystem";
-  for (auto& d : split_multi(a.dependencies))
+  for (auto& d : split_multi_sz(a.dependencies))
     if (d[0] != SC_GROUP_IDENTIFIERW) c.dependencies.push_back(d);
   return c;
 }
@@ -110,12 +112,12 @@ WINBASEAPI SC_HANDLE WINAPI CreateServiceW(SC_HANDLE hSCManager, LPCWSTR lpServi
                                            DWORD dwDesiredAccess, DWORD dwServiceType, DWORD dwStartType,
                                            DWORD dwErrorControl, LPCWSTR lpBinaryPathName, LPCWSTR, LPDWORD,
                                            LPCWSTR lpDependencies, LPCWSTR lpServiceStartName, LPCWSTR) {
-  return winplat::kernel::guarded<SC_HANDLE>(nullptr, [&] {
+  return winplat::edge::call("CreateServiceW", nullptr, [&] {
     return svc::create_service({hSCManager, lpServiceName, lpDisplayName, dwDesiredAccess, dwServiceType, dwStartType,
                                 dwErrorControl, lpBinaryPathName, lpDependencies, lpServiceStartName});
   });
 }
 
 WINBASEAPI BOOL WINAPI DeleteService(SC_HANDLE hService) {
-  return winplat::kernel::guarded<BOOL>(FALSE, [&] { return svc::delete_service(hService); });
+  return winplat::edge::call("DeleteService", FALSE, [&] { return svc::delete_service(hService); });
 }

@@ -1,9 +1,10 @@
 // MessageBoxW and its relatives: headless boxes for the caller's session.
 #include <winuser.h>
 
+#include "base/api_edge.h"
 #include "base/machine.h"
 #include "base/utf16.h"
-#include "core/strings_ansi.h"
+#include "core/codepage_text.h"
 #include "ui_agent/message_box.h"
 
 namespace {
@@ -37,8 +38,8 @@ int show_wide(LPCWSTR text, LPCWSTR caption, UINT type, std::optional<DWORD> tim
 
 int show_ansi(LPCSTR text, LPCSTR caption, UINT type) {
   try {
-    std::u16string t = text ? winplat::strings::ansi_to_wide(text) : std::u16string();
-    std::u16string cap = caption ? winplat::strings::ansi_to_wide(caption) : std::u16string();
+    std::u16string t = text ? winplat::codepage::to_wide(text) : std::u16string();
+    std::u16string cap = caption ? winplat::codepage::to_wide(caption) : std::u16string();
     return show_message_box(t, caption ? &cap : nullptr, type, std::nullopt);
   } catch (...) {
     ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -50,22 +51,32 @@ int show_ansi(LPCSTR text, LPCSTR caption, UINT type) {
 
 // The owner window is not checked: the boxes have no window of their own yet.
 int WINAPI MessageBoxW(HWND, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
+  return winplat::edge::call("MessageBoxW", 0, [&]() -> int {
   return show_wide(lpText, lpCaption, uType, std::nullopt);
+  });
 }
 
 int WINAPI MessageBoxExW(HWND, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType, WORD) {
+  return winplat::edge::call("MessageBoxExW", 0, [&]() -> int {
   return show_wide(lpText, lpCaption, uType, std::nullopt);
+  });
 }
 
 int WINAPI MessageBoxA(HWND, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
+  return winplat::edge::call("MessageBoxA", 0, [&]() -> int {
   return show_ansi(lpText, lpCaption, uType);
+  });
 }
 
 int WINAPI MessageBoxExA(HWND, LPCSTR lpText, LPCSTR lpCaption, UINT uType, WORD) {
+  return winplat::edge::call("MessageBoxExA", 0, [&]() -> int {
   return show_ansi(lpText, lpCaption, uType);
+  });
 }
 
 int WINAPI MessageBoxTimeoutW(HWND, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType, WORD, DWORD dwMilliseconds) {
+  return winplat::edge::call("MessageBoxTimeoutW", 0, [&]() -> int {
   bool limited = dwMilliseconds != 0 && dwMilliseconds != 0xFFFFFFFFu;
   return show_wide(lpText, lpCaption, uType, limited ? std::optional<DWORD>(dwMilliseconds) : std::nullopt);
+  });
 }

@@ -1,7 +1,10 @@
 // Creating and destroying windows; a window belongs to the thread that created it.
 #include <algorithm>
 
+#include "base/api_edge.h"
+#include "base/handle_family.h"
 #include "base/utf16.h"
+#include "kernel/shared_memory.h"
 #include "kernel/thread_state.h"
 #include "user/api_edge.h"
 #include "user/user_state.h"
@@ -10,14 +13,17 @@
 namespace winplat::user {
 namespace {
 
-// The low 32 bits are what Windows keeps significant; the process id in them keeps a window handle of
-// another process from naming one of ours by chance.
-HWND new_handle(State& s) {
-  const uint32_t base = 0x10000u * (1 + GetCurrentProcessId() % 0x7FFEu);
+// Window handles are the machine's: serials of the machine's kernel region, so a window handle of
+// another process never names one of ours.
+HWND new_handle(State& s, kernel::shared::RegionMap& machine) {
+  auto& region = machine.region();
   for (;;) {
-    uint32_t serial = s.next_serial++ & 0xFFFFu;
-    if (serial == 0) continue;
-    auto h = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(base + serial));
+    uint32_t serial = 0;
+    {
+      kernel::shared::RegionLock lock(region);
+      serial = region.window_serial = next_serial(region.window_serial);
+    }
+    auto h = reinterpret_cast<HWND>(handle_value(HandleFamily::kWindow, serial));
     if (!s.windows.count(h)) return h;
   }
 }
@@ -39,6 +45,7 @@ struct Creation {
 
 HWND insert_window(const Creation& c) {
   current_queue();
+  auto machine = kernel::shared::region_map();  // before the dispatcher lock, which maps may not take
   auto lock = kernel::lock_dispatcher();
   auto cls = find_class(c.cls, lock);
   if (!cls) return no_window(ERROR_CANNOT_FIND_WND_CLASS);
@@ -46,7 +53,7 @@ HWND insert_window(const Creation& c) {
     return no_window(ERROR_INVALID_WINDOW_HANDLE);
   auto& s = state(lock);
   auto w = std::make_shared<Window>();
-  w->handle = new_handle(s);
+  w->handle = new_handle(s, *machine);
   w->tid = kernel::current_thread_id();
   w->cls = cls;
   w->proc = cls->proc;
@@ -112,14 +119,14 @@ namespace k = winplat::kernel;
 WINBASEAPI HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X,
                                        int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
                                        HINSTANCE hInstance, LPVOID lpParam) {
-  return u::guarded<HWND>(nullptr, [&] {
+  return winplat::edge::call("CreateWindowExW", nullptr, [&] {
     u::Creation c{dwExStyle, lpClassName, lpWindowName, dwStyle, hWndParent, hMenu, hInstance};
     return u::create_window(c, X, Y, nWidth, nHeight, lpParam);
   });
 }
 
 WINBASEAPI BOOL WINAPI DestroyWindow(HWND hWnd) {
-  return u::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("DestroyWindow", FALSE, [&]() -> BOOL {
     {
       auto lock = k::lock_dispatcher();
       auto w = u::find_window(hWnd, lock);
@@ -137,14 +144,14 @@ WINBASEAPI BOOL WINAPI DestroyWindow(HWND hWnd) {
 }
 
 WINBASEAPI BOOL WINAPI IsWindow(HWND hWnd) {
-  return u::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("IsWindow", FALSE, [&]() -> BOOL {
     auto lock = k::lock_dispatcher();
     return u::find_window(hWnd, lock) ? TRUE : FALSE;
   });
 }
 
 WINBASEAPI LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM, LPARAM) {
-  return u::guarded<LRESULT>(0, [&]() -> LRESULT {
+  return winplat::edge::call("DefWindowProcW", 0, [&]() -> LRESULT {
     switch (Msg) {
       case WM_NCCREATE:
         return TRUE;
@@ -158,11 +165,13 @@ WINBASEAPI LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM, LPARAM) {
 }
 
 WINBASEAPI LRESULT WINAPI CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  return winplat::edge::always("CallWindowProcW", 0, [&]() -> LRESULT {
   return lpPrevWndFunc ? lpPrevWndFunc(hWnd, Msg, wParam, lParam) : 0;
+  });
 }
 
 WINBASEAPI DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
-  return u::guarded<DWORD>(0, [&]() -> DWORD {
+  return winplat::edge::call("GetWindowThreadProcessId", 0, [&]() -> DWORD {
     auto lock = k::lock_dispatcher();
     auto w = u::find_window(hWnd, lock);
     if (!w) return static_cast<DWORD>(u::fail(ERROR_INVALID_WINDOW_HANDLE));
