@@ -17,9 +17,9 @@ int main(int argc, char** argv) {
   program[n] = '\0';
   char* slash = std::strrchr(program, '/');
   size_t folder = slash ? static_cast<size_t>(slash - program + 1) : 0;
-  std::snprintf(program + folder, sizeof program - folder, "orbell-print-%c", model);
+  (void)std::snprintf(program + folder, sizeof program - folder, "orbell-print-%c", model);
   argv[0] = program;
   execv(program, argv);
-  std::fprintf(stderr, "orbell-print: cannot run %s: %s\n", program, std::strerror(errno));
+  (void)std::fprintf(stderr, "orbell-print: cannot run %s: %s\n", program, std::strerror(errno));
   return 1;
 }

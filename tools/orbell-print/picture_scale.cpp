@@ -43,7 +43,7 @@ SourcePicture ScaleBlackAndWhite(const SourcePicture& p, int width, int height) 
     for (int x0 = 0; x0 < width; x0 += 8) {
       unsigned v = 0;
       for (int k = 0; k < 8 && x0 + k < width; ++k) {
-        const Tap& t = taps[static_cast<size_t>(x0 + k)];
+        const Tap& t = taps[static_cast<size_t>(x0) + static_cast<size_t>(k)];
         v |= static_cast<unsigned>((src[t.byte] & t.mask) != 0) << (7 - k);
       }
       dst[x0 / 8] = static_cast<uint8_t>(v);

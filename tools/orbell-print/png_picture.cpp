@@ -63,7 +63,7 @@ void ReadInput(png_structp png, png_bytep out, size_t n) {
 
 void Failed(png_structp png, png_const_charp message) {
   auto* in = static_cast<MemoryInput*>(png_get_error_ptr(png));
-  std::snprintf(in->message, sizeof in->message, "%s", message);
+  (void)std::snprintf(in->message, sizeof in->message, "%s", message);
   png_longjmp(png, 1);
 }
 

@@ -168,7 +168,7 @@ TEST_P(PrintDotsTest, ATallerPictureIsScaledDownToThePrintableWidthAndSaysSo) {
   Box b = InkBox(Print("--tape 12mm " + picture.string(), &run));
   EXPECT_NE(run.output.find("scaled down"), std::string::npos) << run.output;
   EXPECT_EQ(b.height(), across);
-  EXPECT_NEAR(b.width(), w * across / h, 1);
+  EXPECT_NEAR(b.width(), static_cast<double>(w) * across / h, 1);
 }
 
 TEST_P(PrintDotsTest, FitScalesASmallPictureToThePrintableWidth) {
@@ -179,7 +179,7 @@ TEST_P(PrintDotsTest, FitScalesASmallPictureToThePrintableWidth) {
   Box b = InkBox(Print("--tape 12mm --fit " + picture.string(), &run));
   EXPECT_EQ(run.output.find("scaled down"), std::string::npos) << run.output;
   EXPECT_EQ(b.height(), across);
-  EXPECT_NEAR(b.width(), w * across / h, 1);
+  EXPECT_NEAR(b.width(), static_cast<double>(w) * across / h, 1);
 }
 
 TEST_P(PrintDotsTest, ALengthShorterThanThePictureIsRefusedNamingThePictureLength) {
