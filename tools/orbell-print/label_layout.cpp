@@ -17,6 +17,9 @@ std::u16string Utf16(const std::string& s) {
 }
 
 int MmToDots(int mm, int dpi) { return mm * dpi * 10 / 254; }
+
+// The driver's longest label: 3 m.
+constexpr int kLongestLabelMm = 3000;
 int DotsToMmCeil(int dots, int dpi) { return (dots * 254 + dpi * 10 - 1) / (dpi * 10); }
 
 struct FontObject {
@@ -71,6 +74,11 @@ std::optional<std::pair<int, int>> PictureExtent(const PageArea& a, const PrintO
               std::to_string(a.across) + " are printable: scaled down to fit";
     across *= shrink;
     along *= shrink;
+  }
+  // A resolution far below the printer's would blow the picture up beyond any label.
+  if (picAlong * along > MmToDots(kLongestLabelMm, a.dpi)) {
+    *error = "the picture would print longer than the longest label (" + std::to_string(kLongestLabelMm) + " mm)";
+    return std::nullopt;
   }
   std::pair<int, int> extent{Scaled(picAlong, along), std::min(a.across, Scaled(picAcross, across))};
   if (o.lengthMm && extent.first > a.along) {

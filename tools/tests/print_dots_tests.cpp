@@ -195,6 +195,19 @@ TEST_P(PrintDotsTest, ALengthShorterThanThePictureIsRefusedNamingThePictureLengt
   EXPECT_FALSE(fs::exists(out));
 }
 
+// A resolution along the rows that would print the picture kilometres long is refused.
+TEST_P(PrintDotsTest, APictureWithATinyResolutionIsRefused) {
+  fs::path picture = dir_ / "tiny-dpi.png", out = dir_ / "job.prn";
+  ASSERT_TRUE(tools_test::WriteBlackAndWhitePng(picture, {400, 8, 1, false, static_cast<double>(GetParam().dpi), false, 0.1}, [](int x, int y) {
+    return Pattern(x, y, 400, 8);
+  }));
+  ToolRun r = RunTool(std::string("--model ") + GetParam().model + " --machine " + (dir_ / "machine").string() +
+                      " --tape 12mm --out " + out.string() + " " + picture.string());
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("longest label"), std::string::npos) << r.output;
+  EXPECT_FALSE(fs::exists(out));
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, PrintDotsTest, testing::ValuesIn(kModels),
                          [](const testing::TestParamInfo<ModelCase>& info) { return std::string(info.param.model); });
 

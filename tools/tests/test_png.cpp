@@ -26,8 +26,8 @@ bool WriteBlackAndWhitePng(const std::filesystem::path& path, const PngSpec& spe
   png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY,
                spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (spec.dpi > 0) {
-    auto ppm = static_cast<png_uint_32>(std::lround(spec.dpi / 0.0254));
-    png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
+    auto ppm = [](double dpi) { return static_cast<png_uint_32>(std::lround(dpi / 0.0254)); };
+    png_set_pHYs(png, info, ppm(spec.dpiX > 0 ? spec.dpiX : spec.dpi), ppm(spec.dpi), PNG_RESOLUTION_METER);
   }
   png_write_info(png, info);
   auto fill = [&](int y) {

@@ -16,6 +16,7 @@ struct PngSpec {
   bool rgb = false;     // 8-bit RGB instead of grey
   double dpi = 0;       // pHYs in pixels per inch; 0: none
   bool interlaced = false;
+  double dpiX = 0;      // across the rows when not dpi
 };
 
 bool WriteBlackAndWhitePng(const std::filesystem::path& path, const PngSpec& spec, const BlackAt& black);
