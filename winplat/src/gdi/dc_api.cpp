@@ -53,17 +53,12 @@ HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR, const DEVM
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  try {
-    auto dc = PrinterDC::Create(pwszDevice, pdm);
-    if (!dc) return nullptr;
-    PrinterDC* printer = dc.get();
-    HDC hdc = insert(std::move(dc));
-    front::AddPrinterDc(hdc, printer);
-    return hdc;
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
+  auto dc = PrinterDC::Create(pwszDevice, pdm);
+  if (!dc) return nullptr;
+  PrinterDC* printer = dc.get();
+  HDC hdc = insert(std::move(dc));
+  front::AddPrinterDc(hdc, printer);
+  return hdc;
   });
 }
 

@@ -175,12 +175,9 @@ PVOID WINAPI BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* pbo, ULONG cj) {
     s->pending = std::move(bytes);
     return p;
   }
-  try {
+  {
     std::lock_guard g(foreign_lock);
     foreign()[pbo] = std::move(bytes);
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
   }
   return p;
   });

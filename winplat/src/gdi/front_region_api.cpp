@@ -51,15 +51,10 @@ BOOL paint(HDC hdc, HRGN hrgn, const Brush* brush) {
 
 HRGN WINAPI CreateRectRgn(int x1, int y1, int x2, int y2) {
   return winplat::edge::call("CreateRectRgn", nullptr, [&]() -> HRGN {
-  try {
     auto o = std::make_shared<Object>();
     o->kind = Kind::kRegion;
     o->region = rect_region(x1, y1, x2, y2);
     return static_cast<HRGN>(Insert(std::move(o)));
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
   });
 }
 
@@ -83,13 +78,8 @@ int WINAPI CombineRgn(HRGN hrgnDst, HRGN hrgnSrc1, HRGN hrgnSrc2, int iMode) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return ERROR;
   }
-  try {
-    dst->region = iMode == RGN_COPY ? a->region : Combine(a->region, b->region, iMode);
-    return RegionType(dst->region);
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return ERROR;
-  }
+  dst->region = iMode == RGN_COPY ? a->region : Combine(a->region, b->region, iMode);
+  return RegionType(dst->region);
   });
 }
 
