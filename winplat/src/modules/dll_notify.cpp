@@ -15,6 +15,8 @@ BOOL call_entry(Module& m, DWORD reason, void* reserved) {
   if (!m.entry) return TRUE;
   try {
     return m.entry(m.hmodule(), reason, reserved);
+  } catch (abi::__forced_unwind&) {
+    throw;
   } catch (...) {
     return FALSE;
   }
