@@ -11,9 +11,9 @@
 // ERROR_NOT_ENOUGH_MEMORY; anything else the call's own code (`other`, ERROR_GEN_FAILURE unless given).
 // glibc's forced unwind (ExitThread, pthread_exit, cancellation) passes through untouched.
 //
-// Adding a fault switch: an export that goes through the edge already has one, named by the first
-// argument; tests arm it with FailNext("Name", error) or machine.ini [faults] Name=error[,after[,times]].
-// Use the exported name exactly, one per function, checked once per call.
+// Fault switches: a new export gets its switch by going through one of the forms above under its exported
+// name (nothing to register); tests arm it with FailNext("Name", error) or, for another process, machine.ini
+// [faults] Name=error[,after[,times]]. Inner code never asks TakeFault for an exported name a second time.
 #pragma once
 #include <windows.h>
 #include <winplat/control.h>
@@ -35,10 +35,10 @@ struct Failure {
 
 namespace detail {
 // Nonzero while an in-process switch is armed or machine.ini [faults] names any switch.
-extern std::atomic<bool> g_faults_live;
+WINPLAT_EXPORT extern std::atomic<bool> g_faults_live;
 // Bumped when the machine settings change; the [faults] section is re-read when it moved.
-extern std::atomic<unsigned> g_settings_generation;
-extern std::atomic<unsigned> g_faults_generation;
+WINPLAT_EXPORT extern std::atomic<unsigned> g_settings_generation;
+WINPLAT_EXPORT extern std::atomic<unsigned> g_faults_generation;
 void machine_settings_changed();
 }  // namespace detail
 
