@@ -34,20 +34,15 @@ struct Failure {
 };
 
 namespace detail {
-// Nonzero while an in-process switch is armed or machine.ini [faults] names any switch.
+// True while a switch may fire: one is armed in-process, machine.ini [faults] names one, or the machine
+// settings changed since [faults] was last read.
 WINPLAT_EXPORT extern std::atomic<bool> g_faults_live;
-// Bumped when the machine settings change; the [faults] section is re-read when it moved.
-WINPLAT_EXPORT extern std::atomic<unsigned> g_settings_generation;
-WINPLAT_EXPORT extern std::atomic<unsigned> g_faults_generation;
 void machine_settings_changed();
 }  // namespace detail
 
-// The fault switch `name`: one or two relaxed loads when nothing is armed.
+// The fault switch `name`: one relaxed load when nothing is armed.
 inline std::optional<DWORD> fault(std::string_view name) {
-  if (!detail::g_faults_live.load(std::memory_order_relaxed) &&
-      detail::g_faults_generation.load(std::memory_order_relaxed) ==
-          detail::g_settings_generation.load(std::memory_order_relaxed))
-    return std::nullopt;
+  if (!detail::g_faults_live.load(std::memory_order_relaxed)) return std::nullopt;
   return TakeFault(name);
 }
 

@@ -29,12 +29,7 @@ int with_dc(HDC hdc, F f) {
     SetLastError(ERROR_INVALID_HANDLE);
     return SP_ERROR;
   }
-  try {
-    return f(*dc);
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return SP_ERROR;
-  }
+  return f(*dc);
 }
 
 }  // namespace

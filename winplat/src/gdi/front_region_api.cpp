@@ -28,23 +28,18 @@ BOOL paint(HDC hdc, HRGN hrgn, const Brush* brush) {
   auto dc = FindDc(hdc);
   auto rgn = FindKind(hrgn, Kind::kRegion);
   if (!dc || !rgn) return FALSE;
-  try {
-    std::lock_guard g(dc->lock);
-    Target t = TargetOf(*dc);
-    if (!t.so) return FALSE;
-    std::vector<RECTL> parts = visible(*dc, t, rgn->region);
-    if (parts.empty()) return TRUE;
-    EngineClip clip = parts.size() == 1 ? EngineClip::Rect(parts[0]) : EngineClip::Region(parts);
-    DrawBrush b(brush ? *brush : dc->s.brush.object->brush, t, dc->s.bk);
-    if (!b.get()) return TRUE;  // a null brush paints nothing
-    POINTL org{dc->s.brush_org.x, dc->s.brush_org.y};
-    MIX mix = brush ? MixOf(R2_COPYPEN) : MixOf(dc->s.rop2);
-    if (auto f = t.hooked<PFN_DrvPaint>(INDEX_DrvPaint, HOOK_PAINT)) return f(t.so, clip.get(), b.get(), &org, mix);
-    return EngPaint(t.engine_so, clip.get(), b.get(), &org, mix);
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+  std::lock_guard g(dc->lock);
+  Target t = TargetOf(*dc);
+  if (!t.so) return FALSE;
+  std::vector<RECTL> parts = visible(*dc, t, rgn->region);
+  if (parts.empty()) return TRUE;
+  EngineClip clip = parts.size() == 1 ? EngineClip::Rect(parts[0]) : EngineClip::Region(parts);
+  DrawBrush b(brush ? *brush : dc->s.brush.object->brush, t, dc->s.bk);
+  if (!b.get()) return TRUE;  // a null brush paints nothing
+  POINTL org{dc->s.brush_org.x, dc->s.brush_org.y};
+  MIX mix = brush ? MixOf(R2_COPYPEN) : MixOf(dc->s.rop2);
+  if (auto f = t.hooked<PFN_DrvPaint>(INDEX_DrvPaint, HOOK_PAINT)) return f(t.so, clip.get(), b.get(), &org, mix);
+  return EngPaint(t.engine_so, clip.get(), b.get(), &org, mix);
 }
 
 }  // namespace

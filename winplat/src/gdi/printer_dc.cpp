@@ -1,6 +1,8 @@
 // PrinterDC: creation, reset and destruction of a printer DC's device.
 #include <winplat/gdi_printer_dc.h>
 
+#include <cxxabi.h>
+
 #include <map>
 #include <mutex>
 
@@ -69,6 +71,8 @@ std::unique_ptr<PrinterDC> PrinterDC::Create(std::u16string_view printer, const 
     std::lock_guard g(links().lock);
     links().live[dc.get()] = state;
     return dc;
+  } catch (abi::__forced_unwind&) {
+    throw;
   } catch (...) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;

@@ -68,7 +68,8 @@ WINBASEAPI HANDLE WINAPI CreateSemaphoreA(LPSECURITY_ATTRIBUTES lpSemaphoreAttri
 }
 
 WINBASEAPI HANDLE WINAPI OpenSemaphoreW(DWORD, BOOL, LPCWSTR lpName) {
-  return winplat::edge::call("OpenSemaphoreW", nullptr, [&] { return k::open_named(lpName, k::shared::Kind::kSemaphore); });
+  return winplat::edge::call("OpenSemaphoreW", nullptr,
+                             [&] { return k::open_named(lpName, k::shared::Kind::kSemaphore); });
 }
 
 WINBASEAPI BOOL WINAPI ReleaseSemaphore(HANDLE hSemaphore, LONG lReleaseCount, LPLONG lpPreviousCount) {
