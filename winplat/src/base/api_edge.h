@@ -10,6 +10,7 @@
 // Inside, `throw edge::Failure{ERROR_INVALID_PARAMETER}` ends the call with that code; std::bad_alloc gives
 // ERROR_NOT_ENOUGH_MEMORY; anything else the call's own code (`other`, ERROR_GEN_FAILURE unless given).
 // glibc's forced unwind (ExitThread, pthread_exit, cancellation) passes through untouched.
+
 //
 // Fault switches: a new export gets its switch by going through one of the forms above under its exported
 // name (nothing to register); tests arm it with FailNext("Name", error) or, for another process, machine.ini
@@ -18,9 +19,8 @@
 #include <windows.h>
 #include <winplat/control.h>
 
-#include <cxxabi.h>
-
 #include <atomic>
+#include <exception>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -57,19 +57,23 @@ inline BOOL fail(DWORD error) {
   return FALSE;
 }
 
+// For catch (...): glibc's forced unwind is no C++ exception (no exception object) and must go on.
+inline void rethrow_forced_unwind() {
+  if (!std::current_exception()) throw;
+}
+
 // Runs body; a failure of any kind is handed to `failed(code)`, whose result is returned.
 template <class Failed, class Body>
 auto guard(std::string_view name, DWORD other, Failed&& failed, Body&& body) -> decltype(body()) {
   try {
     if (auto code = name.empty() ? std::nullopt : fault(name)) return failed(*code);
     return body();
-  } catch (abi::__forced_unwind&) {
-    throw;
   } catch (const Failure& f) {
     return failed(f.code);
   } catch (const std::bad_alloc&) {
     return failed(ERROR_NOT_ENOUGH_MEMORY);
   } catch (...) {
+    rethrow_forced_unwind();
     return failed(other);
   }
 }
@@ -122,13 +126,12 @@ void run(std::string_view name, Body&& body) {
   try {
     (void)fault(name);
     body();
-  } catch (abi::__forced_unwind&) {
-    throw;
   } catch (const Failure& f) {
     SetLastError(f.code);
   } catch (const std::bad_alloc&) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   } catch (...) {
+    rethrow_forced_unwind();
     SetLastError(ERROR_GEN_FAILURE);
   }
 }

@@ -1,11 +1,10 @@
 // PrinterDC: creation, reset and destruction of a printer DC's device.
 #include <winplat/gdi_printer_dc.h>
 
-#include <cxxabi.h>
-
 #include <map>
 #include <mutex>
 
+#include "base/api_edge.h"
 #include "gdi/call_log.h"
 #include "gdi/engine_objects.h"
 #include "gdi/front_printer_link.h"
@@ -71,9 +70,8 @@ std::unique_ptr<PrinterDC> PrinterDC::Create(std::u16string_view printer, const 
     std::lock_guard g(links().lock);
     links().live[dc.get()] = state;
     return dc;
-  } catch (abi::__forced_unwind&) {
-    throw;
   } catch (...) {
+    edge::rethrow_forced_unwind();
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }

@@ -1,3 +1,4 @@
+#include "base/api_edge.h"
 #include "modules/dll_notify.h"
 
 #include <cxxabi.h>
@@ -15,9 +16,8 @@ BOOL call_entry(Module& m, DWORD reason, void* reserved) {
   if (!m.entry) return TRUE;
   try {
     return m.entry(m.hmodule(), reason, reserved);
-  } catch (abi::__forced_unwind&) {
-    throw;
   } catch (...) {
+    edge::rethrow_forced_unwind();
     return FALSE;
   }
 }
