@@ -2,6 +2,7 @@
 #include "base/api_edge.h"
 #include "files/api_edge.h"
 #include "files/attribute_store.h"
+#include "files/file_rights.h"
 #include "files/file_times.h"
 #include "files/win_path.h"
 
@@ -60,6 +61,7 @@ WINBASEAPI BOOL WINAPI SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttrib
     HostInfo info;
     DWORD err = existing(lpFileName, p, info);
     if (err != ERROR_SUCCESS) return fail(FALSE, err);
+    if ((err = check_access(p, info.is_dir, FILE_WRITE_ATTRIBUTES)) != ERROR_SUCCESS) return fail(FALSE, err);
     // FILE_ATTRIBUTE_NORMAL only counts when it comes alone; DIRECTORY and the like cannot be set.
     store_attributes(info, dwFileAttributes & kSettableAttributes);
     return TRUE;

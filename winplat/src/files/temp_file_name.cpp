@@ -46,6 +46,9 @@ UINT create_unique(std::u16string_view folder, std::u16string_view prefix, LPWST
     }
     DWORD err = GetLastError();
     if (err == ERROR_PATH_NOT_FOUND || err == ERROR_FILE_NOT_FOUND) return fail(UINT{0}, ERROR_DIRECTORY);
+    // Refused for a name nothing holds: the folder does not let the caller add files.
+    if (err == ERROR_ACCESS_DENIED && GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES)
+      return fail(UINT{0}, err);
     if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS && err != ERROR_ACCESS_DENIED &&
         err != ERROR_SHARING_VIOLATION)
       return fail(UINT{0}, err);

@@ -40,6 +40,16 @@ bool service_account(const std::string& user) {
   return false;
 }
 
+// What the calling thread acts as: only a token at SecurityImpersonation or above makes it act as the
+// token's account; an identification token lets it query who the client is, nothing more.
+std::optional<machine::Identity> impersonated_identity() {
+  auto token = thread_token(current_thread_id());
+  if (token && token->level() >= SecurityImpersonation) return token->identity();
+  return std::nullopt;
+}
+
+[[maybe_unused]] const bool source_installed = (machine::set_impersonation_source(&impersonated_identity), true);
+
 // The thread a handle names (a thread of this process); 0 for anything else.
 DWORD thread_id_of(HANDLE h) {
   auto thread = resolve_thread(h);
@@ -66,11 +76,7 @@ void set_thread_token(DWORD tid, std::shared_ptr<TokenObject> token) {
     tokens().tokens.erase(tid);
 }
 
-machine::Identity effective_identity() {
-  auto token = thread_token(current_thread_id());
-  if (token && token->level() >= SecurityImpersonation) return token->identity();
-  return machine::identity();
-}
+machine::Identity effective_identity() { return machine::effective_identity(); }
 
 bool may_impersonate(const machine::Identity& caller, const machine::Identity& client) {
   return caller.admin || service_account(caller.user) || equal_account(caller.user, client.user);

@@ -49,7 +49,7 @@ Store& open_store() {
 }
 
 void ensure_current_user_hive(Store& store) {
-  std::string sid = machine::user_sid(machine::identity().user);
+  std::string sid = machine::user_sid(machine::effective_identity().user);
   if (state().user_hives.count(sid)) return;
   store.begin(true);
   try {

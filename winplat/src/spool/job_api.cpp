@@ -32,7 +32,7 @@ std::optional<QueuedJob> queued_job(const PrinterHandle& h, DWORD id) {
 }
 
 bool may_control(const JobRecord& job) {
-  return caller_is_admin() || equal_nocase(job.user, from_utf8(machine::identity().user));
+  return caller_is_admin() || equal_nocase(job.user, from_utf8(machine::effective_identity().user));
 }
 
 bool keeps_printed(const JobRecord& job) {
