@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/api_edge.h"
 #include "base/utf16.h"
 
 namespace {
@@ -49,6 +50,7 @@ DWORD create_all(std::u16string_view path, const SECURITY_ATTRIBUTES* psa) {
 }  // namespace
 
 WINBASEAPI int WINAPI SHCreateDirectoryExW(HWND, LPCWSTR pszPath, const SECURITY_ATTRIBUTES* psa) {
+  return winplat::edge::status("SHCreateDirectoryExW", [&]() -> int {
   DWORD err = ERROR_NOT_ENOUGH_MEMORY;
   try {
     err = pszPath ? create_all(winplat::wview(pszPath), psa) : ERROR_BAD_PATHNAME;
@@ -56,4 +58,5 @@ WINBASEAPI int WINAPI SHCreateDirectoryExW(HWND, LPCWSTR pszPath, const SECURITY
   }
   SetLastError(err);
   return static_cast<int>(err);
+  });
 }
