@@ -1,16 +1,15 @@
 // The one edge of every exported Windows function: no C++ exception leaves it, and a fault switch of the
 // function's name can make it fail.
 //
-//   return edge::call("CreateFileW", INVALID_HANDLE_VALUE, [&]() -> HANDLE { ... });   // last error
-//   return edge::status("RegOpenKeyExW", [&]() -> LSTATUS { ... });                     // returns the code
-//   return edge::hresult("CoCreateInstance", [&]() -> HRESULT { ... });                 // HRESULT_FROM_WIN32
+//   return edge::call("CreateFileW", INVALID_HANDLE_VALUE, [&]() -> HANDLE { ... });  // sets last error
+//   return edge::status("RegOpenKeyExW", [&]() -> LSTATUS { ... });                    // returns the code
+//   return edge::hresult("CoCreateInstance", [&]() -> HRESULT { ... });                // HRESULT_FROM_WIN32
 //   return edge::always("lstrlenW", 0, [&]() -> int { ... });                          // cannot fail
-//   edge::run("Sleep", [&] { ... });                                                      // void
+//   edge::run("Sleep", [&] { ... });                                                   // void
 //
 // Inside, `throw edge::Failure{ERROR_INVALID_PARAMETER}` ends the call with that code; std::bad_alloc gives
 // ERROR_NOT_ENOUGH_MEMORY; anything else the call's own code (`other`, ERROR_GEN_FAILURE unless given).
 // glibc's forced unwind (ExitThread, pthread_exit, cancellation) passes through untouched.
-
 //
 // Fault switches: a new export gets its switch by going through one of the forms above under its exported
 // name (nothing to register); tests arm it with FailNext("Name", error) or, for another process, machine.ini
