@@ -94,7 +94,8 @@ HANDLE create_instance(const WCHAR* name, DWORD open_mode, DWORD pipe_mode, DWOR
   Request r;
   if (DWORD err = parse_server_path(wview(name), r.key)) return fail(INVALID_HANDLE_VALUE, err);
   if (DWORD err = check_modes(open_mode, pipe_mode, max_instances)) return fail(INVALID_HANDLE_VALUE, err);
-  if (DWORD err = pipe_descriptor(sa, machine::identity().user, r.descriptor)) return fail(INVALID_HANDLE_VALUE, err);
+  if (DWORD err = pipe_descriptor(sa, machine::effective_identity().user, r.descriptor))
+    return fail(INVALID_HANDLE_VALUE, err);
   r.open_mode = open_mode;
   r.pipe_mode = pipe_mode;
   r.config = {open_mode & PIPE_ACCESS_DUPLEX, pipe_mode & PIPE_TYPE_MESSAGE, max_instances, out_size, in_size, timeout};

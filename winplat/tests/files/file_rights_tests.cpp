@@ -36,8 +36,8 @@ class FileRightsTest : public FilesTest {
   // Creates `path` as the process (an administrator) with descriptor string `sddl` (nullptr: none).
   static bool create_with(const char16_t* path, const char16_t* sddl, bool folder = false) {
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, FALSE};
-    if (sddl && !ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &sa.lpSecurityDescriptor,
-                                                                      nullptr))
+    if (sddl &&
+        !ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &sa.lpSecurityDescriptor, nullptr))
       return false;
     bool ok = false;
     if (folder) {
@@ -66,21 +66,39 @@ BOOL open_with(const char16_t* path, DWORD access, DWORD disposition = OPEN_EXIS
 }
 
 enum class Op {
-  kRead, kWrite, kDeleteOpen, kCreateFile, kDelete, kMove, kCreateDir, kRemoveDir, kSetAttributes, kTempName
+  kRead,
+  kWrite,
+  kDeleteOpen,
+  kCreateFile,
+  kDelete,
+  kMove,
+  kCreateDir,
+  kRemoveDir,
+  kSetAttributes,
+  kTempName
 };
 
 BOOL run(Op op, const char16_t* path) {
   std::u16string moved = std::u16string(path) + u".moved";
   switch (op) {
-    case Op::kRead: return open_with(path, GENERIC_READ);
-    case Op::kWrite: return open_with(path, GENERIC_WRITE);
-    case Op::kDeleteOpen: return open_with(path, DELETE);
-    case Op::kCreateFile: return open_with(path, GENERIC_WRITE, CREATE_NEW);
-    case Op::kDelete: return DeleteFileW(path);
-    case Op::kMove: return MoveFileExW(path, moved.c_str(), 0);
-    case Op::kCreateDir: return CreateDirectoryW(path, nullptr);
-    case Op::kRemoveDir: return RemoveDirectoryW(path);
-    case Op::kSetAttributes: return SetFileAttributesW(path, FILE_ATTRIBUTE_HIDDEN);
+    case Op::kRead:
+      return open_with(path, GENERIC_READ);
+    case Op::kWrite:
+      return open_with(path, GENERIC_WRITE);
+    case Op::kDeleteOpen:
+      return open_with(path, DELETE);
+    case Op::kCreateFile:
+      return open_with(path, GENERIC_WRITE, CREATE_NEW);
+    case Op::kDelete:
+      return DeleteFileW(path);
+    case Op::kMove:
+      return MoveFileExW(path, moved.c_str(), 0);
+    case Op::kCreateDir:
+      return CreateDirectoryW(path, nullptr);
+    case Op::kRemoveDir:
+      return RemoveDirectoryW(path);
+    case Op::kSetAttributes:
+      return SetFileAttributesW(path, FILE_ATTRIBUTE_HIDDEN);
     case Op::kTempName: {
       WCHAR name[MAX_PATH];
       return GetTempFileNameW(path, u"t", 0, name) != 0;

@@ -162,7 +162,8 @@ TEST_F(EffectiveIdentityTest, EveryConsumerSeesTheThreadsEffectiveIdentity) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.as);
-    HANDLE server = CreateNamedPipeW(kPipe, PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_WAIT, 1, 512, 512, 0, &pipe_sa);
+    HANDLE server =
+        CreateNamedPipeW(kPipe, PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_WAIT, 1, 512, 512, 0, &pipe_sa);
     ASSERT_NE(server, INVALID_HANDLE_VALUE);
     ASSERT_TRUE(r.become());
     EXPECT_EQ(user_name(), r.user);
