@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "base/api_edge.h"
 #include "files/api_edge.h"
 #include "files/attribute_store.h"
 #include "files/errno_map.h"
@@ -138,14 +139,14 @@ DWORD copy_file(const WCHAR* from, const WCHAR* to, bool fail_if_exists, Progres
 }  // namespace
 
 WINBASEAPI BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists) {
-  return guarded("CopyFileW", FALSE,
+  return winplat::edge::call("CopyFileW", FALSE,
                  [&] { return result_of(copy_file(lpExistingFileName, lpNewFileName, bFailIfExists, Progress{})); });
 }
 
 WINBASEAPI BOOL WINAPI CopyFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName,
                                    LPPROGRESS_ROUTINE lpProgressRoutine, LPVOID lpData, LPBOOL pbCancel,
                                    DWORD dwCopyFlags) {
-  return guarded("CopyFileExW", FALSE, [&] {
+  return winplat::edge::call("CopyFileExW", FALSE, [&] {
     Progress progress{lpProgressRoutine, lpData, pbCancel};
     return result_of(
         copy_file(lpExistingFileName, lpNewFileName, dwCopyFlags & COPY_FILE_FAIL_IF_EXISTS, progress));

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "base/api_edge.h"
 #include "base/utf16.h"
 #include "files/api_edge.h"
 #include "files/attribute_store.h"
@@ -160,7 +161,7 @@ using namespace winplat::files;
 WINBASEAPI HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                                      LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
                                      DWORD dwFlagsAndAttributes, HANDLE hTemplateFile) {
-  return guarded("CreateFileW", INVALID_HANDLE_VALUE, [&]() -> HANDLE {
+  return winplat::edge::call("CreateFileW", INVALID_HANDLE_VALUE, [&]() -> HANDLE {
     // Device names, and names a device takes on any server ("\\SERVER\pipe\...").
     if (DeviceOpener opener = find_device_opener(winplat::wview(lpFileName)))
       return opener(lpFileName, dwDesiredAccess, dwShareMode, lpSecurityAttributes, dwCreationDisposition,

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "base/api_edge.h"
 #include "files/api_edge.h"
 #include "files/attribute_store.h"
 #include "files/errno_map.h"
@@ -69,14 +70,14 @@ DWORD remove_directory(const WCHAR* name) {
 }  // namespace
 
 WINBASEAPI BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
-  return guarded("DeleteFileW", FALSE, [&] { return result_of(delete_file(lpFileName)); });
+  return winplat::edge::call("DeleteFileW", FALSE, [&] { return result_of(delete_file(lpFileName)); });
 }
 
 WINBASEAPI BOOL WINAPI CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes) {
-  return guarded("CreateDirectoryW", FALSE,
-                 [&] { return result_of(create_directory(lpPathName, lpSecurityAttributes)); });
+  return winplat::edge::call("CreateDirectoryW", FALSE,
+                             [&] { return result_of(create_directory(lpPathName, lpSecurityAttributes)); });
 }
 
 WINBASEAPI BOOL WINAPI RemoveDirectoryW(LPCWSTR lpPathName) {
-  return guarded("RemoveDirectoryW", FALSE, [&] { return result_of(remove_directory(lpPathName)); });
+  return winplat::edge::call("RemoveDirectoryW", FALSE, [&] { return result_of(remove_directory(lpPathName)); });
 }

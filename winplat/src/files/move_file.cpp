@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cerrno>
 
+#include "base/api_edge.h"
 #include "base/machine.h"
 #include "base/utf16.h"
 #include "files/api_edge.h"
@@ -93,10 +94,10 @@ DWORD move_file(const WCHAR* from, const WCHAR* to, DWORD flags) {
 }  // namespace
 
 WINBASEAPI BOOL WINAPI MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags) {
-  return guarded("MoveFileExW", FALSE, [&] { return result_of(move_file(lpExistingFileName, lpNewFileName, dwFlags)); });
+  return winplat::edge::call("MoveFileExW", FALSE, [&] { return result_of(move_file(lpExistingFileName, lpNewFileName, dwFlags)); });
 }
 
 WINBASEAPI BOOL WINAPI MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName) {
-  return guarded("MoveFileW", FALSE,
+  return winplat::edge::call("MoveFileW", FALSE,
                  [&] { return result_of(move_file(lpExistingFileName, lpNewFileName, MOVEFILE_COPY_ALLOWED)); });
 }

@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "base/api_edge.h"
 #include "base/clock.h"
 #include "base/utf16.h"
 #include "files/api_edge.h"
@@ -58,7 +59,7 @@ UINT create_unique(std::u16string_view folder, std::u16string_view prefix, LPWST
 }  // namespace
 
 WINBASEAPI UINT WINAPI GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixString, UINT uUnique, LPWSTR lpTempFileName) {
-  return guarded("GetTempFileNameW", UINT{0}, [&]() -> UINT {
+  return winplat::edge::call("GetTempFileNameW", UINT{0}, [&]() -> UINT {
     if (!lpPathName || !lpTempFileName) return fail(UINT{0}, ERROR_INVALID_PARAMETER);
     std::u16string_view folder = winplat::wview(lpPathName);
     if (folder.size() > kMaxFolderLength) return fail(UINT{0}, ERROR_BUFFER_OVERFLOW);

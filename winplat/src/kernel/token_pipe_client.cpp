@@ -1,4 +1,5 @@
 // ImpersonateNamedPipeClient: the client's account and session as the machine knows its process.
+#include "base/api_edge.h"
 #include "kernel/api_guard.h"
 #include "kernel/process_table.h"
 #include "kernel/token_thread.h"
@@ -32,7 +33,7 @@ namespace k = winplat::kernel;
 namespace kp = winplat::kernel::processes;
 
 WINBASEAPI BOOL WINAPI ImpersonateNamedPipeClient(HANDLE hNamedPipe) {
-  return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("ImpersonateNamedPipeClient", FALSE, [&]() -> BOOL {
     auto peer = winplat::pipes::client_identity(hNamedPipe);
     if (!peer) return k::fail(winplat::handle_lookup(hNamedPipe) ? ERROR_CANNOT_IMPERSONATE : ERROR_INVALID_HANDLE);
     kp::impersonate(kp::client_account(*peer), kp::level_of(peer->impersonation));

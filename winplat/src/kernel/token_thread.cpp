@@ -1,4 +1,5 @@
 // Thread tokens: OpenThreadToken, SetThreadToken, ImpersonateLoggedOnUser and RevertToSelf.
+#include "base/api_edge.h"
 #include "kernel/token_thread.h"
 
 #include <algorithm>
@@ -93,7 +94,7 @@ namespace k = winplat::kernel;
 namespace kp = winplat::kernel::processes;
 
 WINBASEAPI BOOL WINAPI OpenThreadToken(HANDLE ThreadHandle, DWORD DesiredAccess, BOOL, PHANDLE TokenHandle) {
-  return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("OpenThreadToken", FALSE, [&]() -> BOOL {
     DWORD tid = kp::thread_id_of(ThreadHandle);
     if (!tid) return k::fail(ERROR_INVALID_HANDLE);
     if (!TokenHandle) return k::fail(ERROR_NOACCESS);
@@ -108,7 +109,7 @@ WINBASEAPI BOOL WINAPI OpenThreadToken(HANDLE ThreadHandle, DWORD DesiredAccess,
 }
 
 WINBASEAPI BOOL WINAPI SetThreadToken(PHANDLE Thread, HANDLE Token) {
-  return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("SetThreadToken", FALSE, [&]() -> BOOL {
     DWORD tid = Thread ? kp::thread_id_of(*Thread) : k::current_thread_id();
     if (!tid) return k::fail(ERROR_INVALID_HANDLE);
     if (!Token) {
@@ -126,7 +127,7 @@ WINBASEAPI BOOL WINAPI SetThreadToken(PHANDLE Thread, HANDLE Token) {
 }
 
 WINBASEAPI BOOL WINAPI ImpersonateLoggedOnUser(HANDLE hToken) {
-  return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("ImpersonateLoggedOnUser", FALSE, [&]() -> BOOL {
     auto token = kp::token_of(hToken);
     if (!token) return k::fail(ERROR_INVALID_HANDLE);
     if (!token->allows(TOKEN_QUERY | TOKEN_DUPLICATE)) return k::fail(ERROR_ACCESS_DENIED);
@@ -137,7 +138,7 @@ WINBASEAPI BOOL WINAPI ImpersonateLoggedOnUser(HANDLE hToken) {
 }
 
 WINBASEAPI BOOL WINAPI RevertToSelf(void) {
-  return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("RevertToSelf", FALSE, [&]() -> BOOL {
     kp::set_thread_token(k::current_thread_id(), nullptr);
     return TRUE;
   });

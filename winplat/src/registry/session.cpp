@@ -85,17 +85,4 @@ void Session::commit() {
   open_ = false;
 }
 
-LSTATUS guarded(std::string_view function, const std::function<LSTATUS()>& body) {
-  try {
-    if (auto fault = TakeFault(function)) return static_cast<LSTATUS>(*fault);
-    return body();
-  } catch (const Failure& f) {
-    return f.status;
-  } catch (const std::bad_alloc&) {
-    return ERROR_OUTOFMEMORY;
-  } catch (...) {
-    return ERROR_REGISTRY_IO_FAILED;
-  }
-}
-
 }  // namespace winplat::registry
