@@ -410,6 +410,10 @@ TEST_F(FileRightsTest, SHCreateDirectoryExMakesEveryMissingFolderAndGivesTheLast
   EXPECT_FALSE(exists(u"C:\\Program Files\\Orbell"));
   std::u16string long_path = u"C:\\Work\\" + std::u16string(240, u'n');
   EXPECT_EQ(SHCreateDirectoryExW(nullptr, long_path.c_str(), nullptr), ERROR_FILENAME_EXCED_RANGE);
+  winplat::FailNext("SHCreateDirectoryExW", ERROR_DISK_FULL);
+  EXPECT_EQ(SHCreateDirectoryExW(nullptr, u"C:\\Work\\failed", nullptr), ERROR_DISK_FULL);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_DISK_FULL});
+  EXPECT_FALSE(exists(u"C:\\Work\\failed"));
   LocalFree(sa.lpSecurityDescriptor);
 }
 
