@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/api_edge.h"
+#include "base/short_writes.h"
 
 namespace winplat {
 namespace edge::detail {
@@ -97,6 +98,7 @@ void ClearFaults() {
   f.armed.clear();
   f.ini_calls.clear();
   update_live_locked(f);
+  clear_short_writes();
 }
 
 std::optional<DWORD> TakeFault(std::string_view function) {

@@ -34,8 +34,12 @@ WINBASEAPI BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOf
     if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = 0;
     auto io = io_of(hFile);
     if (!io) return fail(FALSE, ERROR_INVALID_HANDLE);
+    DWORD length = nNumberOfBytesToWrite;
+    if (io->file_type() != FILE_TYPE_DISK) {
+      if (auto cap = winplat::TakeShortWrite("WriteFile"); cap && *cap < length) length = *cap;
+    }
     DWORD done = 0;
-    DWORD err = io->write(lpBuffer, nNumberOfBytesToWrite, done, lpOverlapped);
+    DWORD err = io->write(lpBuffer, length, done, lpOverlapped);
     return transfer_result(err, done, lpNumberOfBytesWritten);
   });
 }

@@ -102,8 +102,10 @@ BOOL write_document(PrinterHandle& h, const void* buf, DWORD cb, LPDWORD written
   if (!h.doc_job) return fail(ERROR_SPL_NO_STARTDOC);
   if (!job_still_live(h)) return fail(ERROR_PRINT_CANCELLED);
   if (cb && !buf) return fail(ERROR_INVALID_PARAMETER);
-  if (!write_all(h.spool_fd, static_cast<const BYTE*>(buf), cb)) return fail(ERROR_DISK_FULL);
-  *written = cb;
+  DWORD n = cb;
+  if (auto cap = TakeShortWrite("WritePrinter"); cap && *cap < n) n = *cap;
+  if (!write_all(h.spool_fd, static_cast<const BYTE*>(buf), n)) return fail(ERROR_DISK_FULL);
+  *written = n;
   return TRUE;
 }
 
