@@ -773,6 +773,10 @@ WINBASEAPI BOOL WINAPI EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor);
 WINBASEAPI HPALETTE WINAPI EngCreatePalette(ULONG iMode, ULONG cColors, ULONG* pulColors, FLONG flRed, FLONG flGreen,
                                             FLONG flBlue);
 WINBASEAPI BOOL WINAPI EngDeletePalette(HPALETTE hpal);
+// A module mapped for reading its resources, as a driver loads its data files.
+WINBASEAPI HANDLE WINAPI EngLoadModule(LPWSTR pwsz);
+WINBASEAPI PVOID WINAPI EngFindResource(HANDLE h, int iName, int iType, PULONG pulSize);
+WINBASEAPI VOID WINAPI EngFreeModule(HANDLE h);
 WINBASEAPI ULONG WINAPI CLIPOBJ_cEnumStart(CLIPOBJ* pco, BOOL bAll, ULONG iType, ULONG iDirection, ULONG cLimit);
 WINBASEAPI BOOL WINAPI CLIPOBJ_bEnum(CLIPOBJ* pco, ULONG cj, ULONG* pul);
 

@@ -5,6 +5,14 @@
 
 #include <windows.h>
 
+// Where a tape's lines are placed when its printable area is not the plain tape width.
+enum class TapePlacement : INT32 {
+  kPlain,
+  kBlankStart,  // an unprinted strip at the start of every line (the 24 mm cable tape)
+  kShifted,     // printed through the 36 mm tape's printable width, moved along (the 36 mm cable tape)
+  kCentreSeam,  // two strips joined down the middle; the seam takes no dots (the index tape)
+};
+
 // One tape or label the printer takes. Lengths and margins in 0.1 mm.
 struct TAPE_TABLE {
   INT32 stringId;   // text in the UI library's string table; 0 ends the table
@@ -16,11 +24,13 @@ struct TAPE_TABLE {
   INT32 margin3;    // second edge across the tape
   INT32 margin4;    // end along the tape
   DWORD flags;      // TAPE_FLAG_*
+  TapePlacement placement = TapePlacement::kPlain;
 };
-static_assert(sizeof(TAPE_TABLE) == 36);
+static_assert(sizeof(TAPE_TABLE) == 40);
 static_assert(offsetof(TAPE_TABLE, paperCode) == 4 && offsetof(TAPE_TABLE, width) == 8);
 static_assert(offsetof(TAPE_TABLE, length) == 12 && offsetof(TAPE_TABLE, margin1) == 16);
 static_assert(offsetof(TAPE_TABLE, margin4) == 28 && offsetof(TAPE_TABLE, flags) == 32);
+static_assert(offsetof(TAPE_TABLE, placement) == 36);
 
 inline constexpr DWORD TAPE_FLAG_CONTINUOUS = 0x01;
 inline constexpr DWORD TAPE_FLAG_DIE_CUT = 0x08;

@@ -192,10 +192,17 @@ struct BAND_LOOP {
   INT32 repeatPending;
 };
 
+// One rectangle of the drawn-extent list with the value recorded beside it.
+struct RECT_LIST_ITEM {
+  RECTL rect;
+  UINT16 value;
+};
+static_assert(sizeof(RECT_LIST_ITEM) == 20 && offsetof(RECT_LIST_ITEM, value) == 16);
+
 // The driver records no drawn extents; the slots stay zero.
 struct DRAWN_EXTENT {
   RECTL extent;
-  RECTL* rects;
+  RECT_LIST_ITEM* items;
   INT32 count;
   INT32 capacity;
 };

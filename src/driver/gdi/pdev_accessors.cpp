@@ -11,3 +11,20 @@ void SetRecordCopyCount(PDEV* p, INT32 copies) { p->copyCount = copies; }
 WORD* GetReservedWord(PDEV* p) { return &p->reservedWord; }
 
 void ClearReservedWord(PDEV* p) { p->reservedWord = 0; }
+
+BAND_BITMAP_DESC* GetBandBitmapDesc(PDEV* p) { return &p->bandBitmap; }
+
+INT32 GetOrientationCopy(const PDEV* p) { return p->orientationCopy; }
+
+BYTE* GetBitmapBits(const BITMAP_DESC* bitmap, INT32* count) {
+  if (count) *count = 0;
+  return bitmap->bits;
+}
+
+BYTE* NextBitmapRow(const BITMAP_DESC* bitmap, BYTE* row) { return row + bitmap->rowBytes; }
+
+INT_PTR SameValue(INT_PTR value) { return value; }
+
+INT32 AnswerZero() { return 0; }
+
+INT32 AnswerOne() { return 1; }

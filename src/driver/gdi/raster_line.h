@@ -55,6 +55,13 @@ void BlankStartPlacement(const BYTE* src, int a, BYTE* dst, int n, bool mirror);
 int BlankWidth275(const PDEV* p);
 int LineWidth276(const PDEV* p);
 int Shift276(const PDEV* p);
+// Width and first margin in dots of the DEVMODE's paper row for paper codes 320 to 325; both 0 for any
+// other code, a code without a row, or a model without those labels.
+struct PAPER_ROW_DOTS {
+  int width;
+  int margin1;
+};
+PAPER_ROW_DOTS PaperRowDots320(const PDEV* p);
 
 // Packets around a label.
 BOOL WriteLabelLengthPacket(PDEV* p, UINT32 lines);

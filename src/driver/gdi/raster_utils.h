@@ -1,5 +1,5 @@
-// Pure raster routines of the band sender: the 8 by 8 transpose that turns page columns into tape
-// lines, inversion, the blank-line test and PackBits.
+// Pure raster routines of the band sender: the 8 by 8 transposes that turn page columns into tape
+// lines, inversion and the blank-line test.
 #pragma once
 #include <windows.h>
 
@@ -10,6 +10,12 @@
 // Columns 8c..8c+7 of the 1-bit bitmap become 8 lines of B bytes at out (line k = column 8c + k, at
 // out + k * B). Each line runs from row 8B - 1 up to row 0: the tape prints the page's bottom edge first.
 void TransposeBand8x8(const BITMAP_DESC* bitmap, BYTE* out, int c, int rowBytes, int B);
+// The same from rows startRow..startRow + 8B - 1.
+void TransposeBand8x8From(const BITMAP_DESC* bitmap, BYTE* out, int c, int startRow, int rowBytes, int B);
+// Columns 8c..8c+7 become 8 lines the other way round: line k = column 8c + 7 - k, running from row 0
+// down to row 8B - 1 (rows 8i..8i+7 in byte i, row 8i in its top bit).
+void TransposeTopDown(const BITMAP_DESC* bitmap, BYTE* out, int c, int rowBytes, int B);
+void TransposeTopDownFrom(const BITMAP_DESC* bitmap, BYTE* out, int c, int startRow, int rowBytes, int B);
 // The same 8 lines of D dots each, already shifted so that dot 0 is page row D - 1 and dot D - 1 row 0
 // (the pad bits of the last byte are 0): TransposeBand8x8 followed by dropping 8B - D leading bits,
 // with the shift folded into which rows each block gathers.
@@ -33,11 +39,3 @@ void InvertRange(const BITMAP_DESC* bitmap, int line, int first, int last);
 bool IsBlankLine(const BYTE* p, size_t n);
 // n without the trailing zero bytes.
 size_t TrailingZeroLength(const BYTE* p, size_t n);
-
-// PackBits: runs as (1 - run, byte), literals as (count - 1, bytes...). Returns the output length;
-// the output must hold n + (n + 127) / 128 bytes.
-size_t PackBitsEncode(BYTE* out, const BYTE* in, size_t n);
-// Resumable decoder: *inPos and *outPos are where the previous call stopped (0 at the start). Stops
-// when the input is used up or the output is full. Returns the output position reached.
-size_t PackBitsDecode(const BYTE* in, size_t inLength, BYTE* out, size_t outCapacity, size_t* outPos = nullptr,
-                      size_t* inPos = nullptr);

@@ -1,4 +1,5 @@
-// Placement of the three tapes whose printable area is not the plain tape width.
+// Placement of the three tapes whose printable area is not the plain tape width, and the row of the
+// 320 to 325 labels.
 #include "driver/common/model_tables.h"
 #include "driver/gdi/raster_line.h"
 
@@ -30,4 +31,12 @@ int Shift276(const PDEV* p) {
   const TAPE_TABLE* own = RowOfCode(276);
   const TAPE_TABLE* ref = RowOfCode(264);
   return own && ref ? Dots(own->margin1 - ref->margin1, RecordDpi(p)) : 0;
+}
+
+PAPER_ROW_DOTS PaperRowDots320(const PDEV* p) {
+  int code = p->dm->dmPublic.dmPaperSize;
+  const TAPE_TABLE* row = kTestsCode320Rows && code >= 320 && code <= 325 ? RowOfCode(code) : nullptr;
+  if (!row) return {0, 0};
+  int dpi = RecordDpi(p);
+  return {Dots(row->width, dpi), Dots(row->margin1, dpi)};
 }

@@ -16,16 +16,44 @@ UINT64 Transpose8x8(UINT64 x) {
   return x ^ t ^ (t << 28);
 }
 
-void TransposeBand8x8(const BITMAP_DESC* bitmap, BYTE* out, int c, int rowBytes, int B) {
+namespace {
+
+// Column byte c of rows from..from + 7 as one word, byte j holding row from + j (or row from + 7 - j
+// when `reversed`).
+UINT64 LoadColumnBlock(const BITMAP_DESC* bitmap, int c, int from, int rowBytes, bool reversed) {
   const BYTE* column = bitmap->bits + c;
+  UINT64 x = 0;
+  for (int j = 0; j < 8; ++j) {
+    UINT64 b = column[static_cast<size_t>(from + j) * rowBytes];
+    x |= b << (8 * (reversed ? 7 - j : j));
+  }
+  return x;
+}
+
+}  // namespace
+
+void TransposeBand8x8From(const BITMAP_DESC* bitmap, BYTE* out, int c, int startRow, int rowBytes, int B) {
   for (int i = 0; i < B; ++i) {
-    const BYTE* row = column + static_cast<size_t>(8 * i) * rowBytes;
-    UINT64 x = 0;
-    for (int j = 0; j < 8; ++j) x |= static_cast<UINT64>(row[static_cast<size_t>(j) * rowBytes]) << (8 * j);
-    x = Transpose8x8(x);
+    UINT64 x = Transpose8x8(LoadColumnBlock(bitmap, c, startRow + 8 * i, rowBytes, false));
     // Byte 7 - k of the transposed block holds pixel 7 - k of every row: page column 8c + k.
     for (int k = 0; k < 8; ++k) out[k * B + (B - 1 - i)] = static_cast<BYTE>(x >> (8 * (7 - k)));
   }
+}
+
+void TransposeBand8x8(const BITMAP_DESC* bitmap, BYTE* out, int c, int rowBytes, int B) {
+  TransposeBand8x8From(bitmap, out, c, 0, rowBytes, B);
+}
+
+void TransposeTopDownFrom(const BITMAP_DESC* bitmap, BYTE* out, int c, int startRow, int rowBytes, int B) {
+  for (int i = 0; i < B; ++i) {
+    // Rows loaded last to first: bit 7 - j of transposed byte k is pixel 7 - k of row 8i + j.
+    UINT64 x = Transpose8x8(LoadColumnBlock(bitmap, c, startRow + 8 * i, rowBytes, true));
+    for (int k = 0; k < 8; ++k) out[k * B + i] = static_cast<BYTE>(x >> (8 * k));
+  }
+}
+
+void TransposeTopDown(const BITMAP_DESC* bitmap, BYTE* out, int c, int rowBytes, int B) {
+  TransposeTopDownFrom(bitmap, out, c, 0, rowBytes, B);
 }
 
 namespace {

@@ -12,8 +12,8 @@ inline constexpr TAPE_TABLE kTapeTable[] = {
     {304, 261, 120, 4200, 9, 0, 9, 0, TAPE_FLAG_CONTINUOUS},
     {305, 262, 180, 4200, 14, 0, 14, 0, TAPE_FLAG_CONTINUOUS},
     {306, 263, 240, 4200, 29, 0, 30, 0, TAPE_FLAG_CONTINUOUS},
-    {308, 275, 240, 4100, 29, 0, 30, 0, TAPE_FLAG_CONTINUOUS},
-    {310, 277, 240, 4000, 30, 0, 30, 0, TAPE_FLAG_CONTINUOUS},
+    {308, 275, 240, 4100, 29, 0, 30, 0, TAPE_FLAG_CONTINUOUS, TapePlacement::kBlankStart},
+    {310, 277, 240, 4000, 30, 0, 30, 0, TAPE_FLAG_CONTINUOUS, TapePlacement::kCentreSeam},
     {0, -1, 0, 0, 0, 0, 0, 0, 0},
 };
 

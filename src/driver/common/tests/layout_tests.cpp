@@ -72,8 +72,8 @@ FIELD_AT(signature, 2672, 4);
 // The identity text: 28 characters and a terminator in a 32-byte field.
 static_assert(sizeof(kIdentityText) == 29);
 
-// Model tables: rows of 36, 12 and 8 bytes; 15 or 8 tapes and one resolution, each with an end row.
-static_assert(sizeof(TAPE_TABLE) == 36 && sizeof(RESOLUTION_TABLE) == 12 && sizeof(OPTION_TABLE) == 8);
+// Model tables: rows of 40, 12 and 8 bytes; 15 or 8 tapes and one resolution, each with an end row.
+static_assert(sizeof(TAPE_TABLE) == 40 && sizeof(RESOLUTION_TABLE) == 12 && sizeof(OPTION_TABLE) == 8);
 static_assert(std::size(kTapeTable) == (A ? 16 : 9));
 static_assert(kTapeTable[std::size(kTapeTable) - 1].stringId == 0 && kTapeTable[std::size(kTapeTable) - 1].paperCode == -1);
 static_assert(std::size(kResolutionTable) == 2 && kResolutionTable[1].stringId == 0 && kResolutionTable[1].dpi == -1);

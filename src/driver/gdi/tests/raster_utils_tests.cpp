@@ -2,6 +2,7 @@
 // definitions.
 #include <gtest/gtest.h>
 
+#include "driver/gdi/packbits.h"
 #include "driver/gdi/raster_utils.h"
 #include "gdi_test_support.h"
 #include "testkit/strings.h"
@@ -79,7 +80,9 @@ TEST(MODEL_SUITE(PackBits), EncodesTheDocumentedCases) {
   };
   for (const Case& c : cases) {
     std::vector<BYTE> out(c.in.size() * 2 + 4);
-    out.resize(PackBitsEncode(out.data(), c.in.data(), c.in.size()));
+    std::optional<size_t> n = PackBitsEncode(out, c.in);
+    ASSERT_TRUE(n);
+    out.resize(*n);
     EXPECT_TRUE(testkit::BytesEqual(c.out, out));
   }
 }
@@ -104,10 +107,10 @@ TEST(MODEL_SUITE(PackBits), RoundTripsRandomRasterLines) {
     for (size_t i = 0; i < in.size(); ++i)
       if (in[i] & 0x30) in[i] = i ? in[i - 1] : 0;  // runs of every length
     std::vector<BYTE> packed(in.size() * 2 + 2);
-    packed.resize(PackBitsEncode(packed.data(), in.data(), in.size()));
+    packed.resize(PackBitsEncode(packed, in).value());
     ASSERT_EQ(NaiveUnpack(packed), in) << seed;
     std::vector<BYTE> out(in.size());
-    ASSERT_EQ(PackBitsDecode(packed.data(), packed.size(), out.data(), out.size()), in.size());
+    ASSERT_EQ(PackBitsDecode(packed, out), in.size());
     ASSERT_EQ(out, in) << seed;
   }
 }
@@ -115,16 +118,64 @@ TEST(MODEL_SUITE(PackBits), RoundTripsRandomRasterLines) {
 TEST(MODEL_SUITE(PackBits), DecoderStopsAtTheOutputAndResumes) {
   const BYTE twice[] = {0xFF, 0x42};
   BYTE out[4] = {};
-  EXPECT_EQ(PackBitsDecode(twice, 2, out, 4), 2u);
+  EXPECT_EQ(PackBitsDecode(twice, out), 2u);
   EXPECT_EQ(out[0], 0x42);
   EXPECT_EQ(out[1], 0x42);
   const BYTE literal[] = {0x03, 1, 2, 3, 4, 0xFE, 9};
   BYTE small[6] = {};
   size_t o = 0, i = 0;
-  EXPECT_EQ(PackBitsDecode(literal, 5, small, 6, &o, &i), 4u);
-  EXPECT_EQ(PackBitsDecode(literal, 7, small, 6, &o, &i), 6u);
+  EXPECT_EQ(PackBitsDecode(std::span(literal, 5), small, &o, &i), 4u);
+  EXPECT_EQ(PackBitsDecode(literal, small, &o, &i), 6u);
   const BYTE want[] = {1, 2, 3, 4, 9, 9};
   EXPECT_EQ(0, std::memcmp(small, want, 6));
+}
+
+// Two-byte literals back to back: A B | B C | C D ... (each pair's second byte repeats in the next).
+std::vector<BYTE> WorstCaseInput(size_t n) {
+  std::vector<BYTE> in(n);
+  for (size_t i = 0; i < n; ++i) in[i] = static_cast<BYTE>((i + 1) / 2);
+  return in;
+}
+
+TEST(MODEL_SUITE(PackBits), WorstCaseBoundHoldsAndIsReached) {
+  // "ABBCDDEFF": AB, BCD, DEF, then F alone: 3 + 4 + 4 + 2 bytes.
+  const std::vector<BYTE> sample = {'A', 'B', 'B', 'C', 'D', 'D', 'E', 'F', 'F'};
+  std::vector<BYTE> out(PackBitsWorstCase(sample.size()));
+  EXPECT_EQ(PackBitsEncode(out, sample), std::optional<size_t>(13));
+  EXPECT_EQ(PackBitsWorstCase(0), 0u);
+  EXPECT_EQ(PackBitsWorstCase(1), 2u);
+  EXPECT_EQ(PackBitsWorstCase(2), 3u);
+  EXPECT_EQ(PackBitsWorstCase(9), 14u);
+  for (size_t n = 0; n <= 300; ++n) {
+    std::vector<BYTE> in = WorstCaseInput(n);
+    std::vector<BYTE> exact(PackBitsWorstCase(n));
+    std::optional<size_t> got = PackBitsEncode(exact, in);
+    ASSERT_EQ(got, std::optional<size_t>(exact.size())) << n;  // the bound is reached
+    exact.resize(*got);
+    ASSERT_EQ(NaiveUnpack(exact), in) << n;
+    if (n) {
+      std::vector<BYTE> short1(PackBitsWorstCase(n) - 1);
+      ASSERT_FALSE(PackBitsEncode(short1, in)) << n;
+    }
+  }
+}
+
+TEST(MODEL_SUITE(PackBits), RandomInputStaysWithinTheBoundAndFailsBelowItsLength) {
+  for (unsigned seed = 0; seed < 200; ++seed) {
+    std::vector<BYTE> in = gditest::RandomBytes(seed % 301, seed + 500);
+    for (BYTE& b : in) b &= (seed % 3) ? 0x03 : 0xFF;  // few values: runs and short literals
+    std::vector<BYTE> out(PackBitsWorstCase(in.size()));
+    std::optional<size_t> n = PackBitsEncode(out, in);
+    ASSERT_TRUE(n) << seed;
+    out.resize(*n);
+    ASSERT_EQ(NaiveUnpack(out), in) << seed;
+    if (*n) {
+      std::vector<BYTE> tight(*n - 1);
+      ASSERT_FALSE(PackBitsEncode(tight, in)) << seed;
+    }
+    std::vector<BYTE> exact(*n);
+    ASSERT_EQ(PackBitsEncode(exact, in), n) << seed;
+  }
 }
 
 }  // namespace
