@@ -14,7 +14,7 @@ namespace winplat {
 namespace {
 
 HandleMap<std::unique_ptr<PrinterDC>>& table() {
-  static auto* t = new HandleMap<std::unique_ptr<PrinterDC>>(0x00D10000, 4);
+  static auto* t = new HandleMap<std::unique_ptr<PrinterDC>>(HandleFamily::kPrinterDc);
   return *t;
 }
 

@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <linux/futex.h>
-#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -12,8 +11,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <string>
 #include <system_error>
 
+#include "base/file_lock.h"
 #include "base/machine.h"
 #include "kernel/process_table.h"
 
@@ -88,7 +90,8 @@ RegionMap::RegionMap(const fs::path& file) {
   FileDescriptor fd(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
   if (fd.get() < 0) throw_errno("open kernel region");
   // The first process initialises the region under the file lock; the others wait for it.
-  if (::flock(fd.get(), LOCK_EX) != 0) throw_errno("lock kernel region");
+  FileLock lock(fd.get());
+  if (!lock.locked()) throw std::system_error(lock.error(), std::generic_category(), "lock kernel region");
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) throw_errno("stat kernel region");
   if (st.st_size == 0 && ::ftruncate(fd.get(), sizeof(Region)) != 0) throw_errno("size kernel region");
@@ -104,17 +107,27 @@ RegionMap::RegionMap(const fs::path& file) {
     ::munmap(region_, sizeof(Region));
     throw std::system_error(EPROTO, std::generic_category(), "kernel region of another layout");
   }
-  ::flock(fd.get(), LOCK_UN);
 }
 
 RegionMap::~RegionMap() { ::munmap(region_, sizeof(Region)); }
+
+namespace {
+
+// Named by its layout, so a machine left behind by a build of another layout does not stop this one.
+std::string region_file_name() {
+  char name[32];
+  std::snprintf(name, sizeof name, "kernel.%08x.shm", kMagic);
+  return name;
+}
+
+}  // namespace
 
 std::shared_ptr<RegionMap> region_map() {
   std::shared_ptr<RegionMap> created;
   {
     std::lock_guard guard(cache().lock);
     if (cache().map) return cache().map;
-    cache().map = std::make_shared<RegionMap>(machine::run_dir() / "kernel.shm");
+    cache().map = std::make_shared<RegionMap>(machine::run_dir() / region_file_name());
     created = cache().map;
   }
   processes::register_self(*created);

@@ -37,7 +37,7 @@ class RoutingTest : public testkit::MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    ASSERT_EQ(testkit::install_graphics_printer(kPrinter, RECGDI_PATH), kPrinter);
+    ASSERT_EQ(testkit::install_graphics_printer(kPrinter, TESTGDI_PATH), kPrinter);
   }
   void TearDown() override {
     if (dc_) DeleteDC(dc_);
@@ -45,8 +45,9 @@ class RoutingTest : public testkit::MachineTest {
   }
 
   HDC Open(ULONG hooks, ULONG caps = 0) {
-    winplat::SetMachineSetting("recgdi", "Hooks", Hex(hooks));
-    winplat::SetMachineSetting("recgdi", "Caps", Hex(caps));
+    winplat::SetMachineSetting("testgdi", "Surface", "bitmap");
+    winplat::SetMachineSetting("testgdi", "Hooks", Hex(hooks));
+    winplat::SetMachineSetting("testgdi", "Caps", Hex(caps));
     dc_ = CreateDCW(u"WINSPOOL", kPrinter, nullptr, nullptr);
     EXPECT_NE(dc_, nullptr);
     return dc_;
@@ -60,7 +61,7 @@ class RoutingTest : public testkit::MachineTest {
 
   std::vector<std::string> Log() const {
     std::vector<std::string> lines;
-    std::ifstream in(root() / "log" / "recgdi.log");
+    std::ifstream in(root() / "log" / "testgdi_drawing.log");
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
@@ -251,7 +252,7 @@ TEST_F(RoutingTest, EachCallReachesItsHookedEntryWithWhatGdiPasses) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove(root() / "log" / "recgdi.log");
+    std::filesystem::remove(root() / "log" / "testgdi_drawing.log");
     HDC dc = Open(c.hooks);
     ASSERT_TRUE(c.draw(dc));
     EXPECT_EQ(Log(), c.calls);
@@ -270,7 +271,7 @@ TEST_F(RoutingTest, DeviceThatDithersOnRealizeGetsTheColourAsADitherRequest) {
   // A colour that is exactly an entry of the device palette stays solid with that index.
   for (auto [colour, line] : {std::pair{RGB(0, 0, 0), "DrvBitBlt rop=F0F0 clip=0 src=none solid=0 rect=0,0,4,4"},
                               std::pair{RGB(255, 255, 255), "DrvBitBlt rop=F0F0 clip=0 src=none solid=1 rect=0,0,4,4"}}) {
-    std::filesystem::remove(root() / "log" / "recgdi.log");
+    std::filesystem::remove(root() / "log" / "testgdi_drawing.log");
     DeleteObject(Solid(dc, colour));
     ASSERT_TRUE(PatBlt(dc, 0, 0, 4, 4, PATCOPY));
     EXPECT_EQ(Log(), std::vector<std::string>{line});

@@ -81,7 +81,7 @@ constexpr RECT kPage2Rect{30, 20, 130, 100};
 RECT At(const Frame& f, const RECT& r) { return f.R(r.left, r.top, r.right, r.bottom); }
 POINT At(const Frame& f, POINT p) { return f.P(p.x, p.y); }
 
-std::vector<BYTE> MonoBits() { return gditest::RandomBytes(32 * 4, 5); }  // 32 rows of 4 bytes, 1 = white
+std::vector<BYTE> MonoBits() { return gditest::RandomBytes(size_t{32} * 4, 5); }  // 32 rows of 4 bytes, 1 = white
 
 void DrawPage1(HDC dc, const Frame& f) {
   HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
@@ -102,8 +102,8 @@ void DrawPage1(HDC dc, const Frame& f) {
   // Left half black, right half white, top-down.
   BITMAPINFO bi{};
   bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 16, -16, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-  std::vector<BYTE> rgb(16 * 48, 0);
-  for (int y = 0; y < 16; ++y) std::fill_n(rgb.begin() + y * 48 + 24, 24, BYTE{255});
+  std::vector<BYTE> rgb(size_t{16} * 48, 0);
+  for (ptrdiff_t y = 0; y < 16; ++y) std::fill_n(rgb.begin() + y * 48 + 24, 24, BYTE{255});
   SetStretchBltMode(dc, HALFTONE);
   SetBrushOrgEx(dc, 0, 0, nullptr);
   r = At(f, kStretch);
