@@ -196,7 +196,7 @@ TEST_F(MODEL_SUITE(HookHalftone), TwoStepsScratchOnlyThePartOnTheBand) {
   // A mirrored destination cut at the band's edge shows the mirror image of its own part: a source black
   // on its left half, stretched from 32 to 24 dots and mirrored onto x 15 down to -8, is black on x 4..15.
   for (LONG y = 0; y < 32; ++y)
-    std::fill(pixels + y * colour_.get()->lDelta + 48, pixels + y * colour_.get()->lDelta + 96, BYTE{0xFF});
+    std::fill_n(pixels + ptrdiff_t(y) * colour_.get()->lDelta + 48, 48, BYTE{0xFF});
   fillBand(std::vector<BYTE>(bandBytes().size(), 0xFF));
   RECTL mirrored{16, 4, -8, 12};
   EXPECT_TRUE(DrvStretchBltROP(device(), colour_.get(), nullptr, nullptr, bgr_.get(), nullptr, nullptr, &mirrored, &src,
