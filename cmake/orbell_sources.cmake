@@ -1,10 +1,11 @@
 include_guard(GLOBAL)
 # orbell_check_sources(<folder> ...)
-#   Every .cpp and .c file under the folders must be a source of some target: sources are listed by
-#   name, so a file added without its CMakeLists.txt entry (or lost in a merge) fails here instead of
-#   going unbuilt and untested. Call it at the end of the top-level CMakeLists.txt.
+#   Every .cpp and .c file under the folders must be a source of some target, and every CMakeLists.txt
+#   there must be read (its folder added by its parent): sources and folders are listed by name, so one
+#   added without its entry (or lost in a merge) fails here instead of going unbuilt and untested. Call
+#   it at the end of the top-level CMakeLists.txt.
 function(_orbell_listed_sources dir out)
-  set(listed "")
+  set(listed ${dir}/CMakeLists.txt)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(t ${targets})
     get_target_property(type ${t} TYPE)
@@ -32,7 +33,8 @@ function(orbell_check_sources)
   _orbell_listed_sources(${PROJECT_SOURCE_DIR} listed)
   set(unlisted "")
   foreach(folder ${ARGN})
-    file(GLOB_RECURSE present ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.c)
+    file(GLOB_RECURSE present ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.c
+         ${PROJECT_SOURCE_DIR}/${folder}/CMakeLists.txt)
     foreach(f ${present})
       if(NOT f IN_LIST listed)
         file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${f})
@@ -42,6 +44,6 @@ function(orbell_check_sources)
   endforeach()
   if(unlisted)
     list(JOIN unlisted "\n  " text)
-    message(FATAL_ERROR "Source files no target lists (add them to their CMakeLists.txt):\n  ${text}")
+    message(FATAL_ERROR "Sources no target lists and folders no parent adds (list them in their CMakeLists.txt):\n  ${text}")
   endif()
 endfunction()

@@ -2,16 +2,21 @@
 #include <winddi.h>
 #include <windows.h>
 
+#include "base/api_edge.h"
+
 HANDLE WINAPI EngLoadModule(LPWSTR pwsz) {
+  return winplat::edge::call("EngLoadModule", nullptr, [&]() -> HANDLE {
   if (!pwsz) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   return LoadLibraryExW(pwsz, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  });
 }
 
 PVOID WINAPI EngFindResource(HANDLE h, int iName, int iType, PULONG pulSize) {
   if (pulSize) *pulSize = 0;
+  return winplat::edge::call("EngFindResource", nullptr, [&]() -> PVOID {
   auto module = static_cast<HMODULE>(h);
   if (!module) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -22,8 +27,11 @@ PVOID WINAPI EngFindResource(HANDLE h, int iName, int iType, PULONG pulSize) {
   PVOID data = loaded ? LockResource(loaded) : nullptr;
   if (data && pulSize) *pulSize = SizeofResource(module, found);
   return data;
+  });
 }
 
 VOID WINAPI EngFreeModule(HANDLE h) {
+  winplat::edge::run("EngFreeModule", [&] {
   if (h) FreeLibrary(static_cast<HMODULE>(h));
+  });
 }
