@@ -34,8 +34,9 @@ int Shift276(const PDEV* p) {
 }
 
 PAPER_ROW_DOTS PaperRowDots320(const PDEV* p) {
+  if (!kTestsCode320Rows) return {0, 0};
   int code = p->dm->dmPublic.dmPaperSize;
-  const TAPE_TABLE* row = kTestsCode320Rows && code >= 320 && code <= 325 ? RowOfCode(code) : nullptr;
+  const TAPE_TABLE* row = code >= 320 && code <= 325 ? RowOfCode(code) : nullptr;
   if (!row) return {0, 0};
   int dpi = RecordDpi(p);
   return {Dots(row->width, dpi), Dots(row->margin1, dpi)};

@@ -17,6 +17,7 @@ PVOID WINAPI EngFindResource(HANDLE h, int iName, int iType, PULONG pulSize) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): resource numbers travel as pointers in this API.
   HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(iName), MAKEINTRESOURCEW(iType));
   HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
   PVOID data = loaded ? LockResource(loaded) : nullptr;
