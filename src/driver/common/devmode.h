@@ -58,6 +58,9 @@ BOOL CopyStoredDevMode(DEVMODE_BUFFER* buffer, std::span<const BYTE> stored);
 BOOL WritePrivateDevModeValue(const DEVMODE_BUFFER* buffer, HANDLE printer);
 // Table indices outside their tables become the model defaults.
 void ClampDevModeIndices(PRIVATE_DEVMODE* dm);
+// The merge's range rules applied to a stored copy: each field outside its range, and each length
+// outside the label range, takes the value of the defaults.
+void KeepStoredDevModeInRange(PRIVATE_DEVMODE* dm);
 
 // Merges the caller's DEVMODE field by field into merged when check is 0; the caller's paper length is
 // raised to the minimum in its own DEVMODE as well.

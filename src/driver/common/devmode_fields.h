@@ -51,5 +51,13 @@ inline void TakeInRange(PRIVATE_DEVMODE& merged, const PRIVATE_DEVMODE& caller, 
   }
 }
 
+// Puts the fallback's value in each field of dm that lies outside its range.
+inline void KeepInRange(PRIVATE_DEVMODE& dm, const PRIVATE_DEVMODE& fallback, std::span<const DEVMODE_FIELD_RULE> rules) {
+  for (const DEVMODE_FIELD_RULE& r : rules) {
+    INT32 v = LoadField(dm, r.offset, r.width);
+    if (v < r.min || v > r.max) StoreField(dm, r.offset, r.width, LoadField(fallback, r.offset, r.width));
+  }
+}
+
 #define DEVMODE_FIELD(name) static_cast<UINT16>(offsetof(PRIVATE_DEVMODE, name)), \
                             static_cast<UINT8>(sizeof(PRIVATE_DEVMODE::name))

@@ -110,7 +110,48 @@ void TakeSpeed(PRIVATE_DEVMODE& merged, const PRIVATE_DEVMODE& in) {
   if (std::find(kSpeedIds.begin(), kSpeedIds.end(), in.speedId) != kSpeedIds.end()) merged.speedId = in.speedId;
 }
 
+// The stored copy's public fields and lengths, each outside its range, take the default's value.
+void KeepStoredPaperInRange(PRIVATE_DEVMODE& dm, const PRIVATE_DEVMODE& d) {
+  DEVMODEW& pub = dm.dmPublic;
+  if (pub.dmOrientation != DMORIENT_PORTRAIT && pub.dmOrientation != DMORIENT_LANDSCAPE)
+    pub.dmOrientation = d.dmPublic.dmOrientation;
+  if (FindTapeRow(pub.dmPaperSize) < 0) pub.dmPaperSize = d.dmPublic.dmPaperSize;
+  if (pub.dmCopies < 1 || pub.dmCopies > kMaxCopies) pub.dmCopies = d.dmPublic.dmCopies;
+  int rows = std::min(GetTapeRowCount(), kCustomLengthEntries);
+  for (int i = 0; i < kCustomLengthEntries; ++i) {
+    if (i >= rows) dm.customLength[i] = 0;
+    else if (!(kModelA && IsDieCutRow(i)) && !InLabelRange(dm.customLength[i])) dm.customLength[i] = d.customLength[i];
+  }
+  int row = FindTapeRow(pub.dmPaperSize);
+  if (!(kModelA && IsDieCutRow(row)) && !InLabelRange(pub.dmPaperLength))
+    pub.dmPaperLength = static_cast<short>(GetTapeSize(&dm, row).cy);
+  if (dm.appMarker == kAppMarker) {
+    dm.appLabelLength = std::clamp(dm.appLabelLength, kMinLabelLength, kMaxLabelLength);
+    dm.appOffset = std::clamp(dm.appOffset, 0, kMaxAppOffset);
+  }
+}
+
 }  // namespace
+
+void KeepStoredDevModeInRange(PRIVATE_DEVMODE* dm) {
+  if (!dm) return;
+  // The defaults without their printer steps: the fallback of every field.
+  auto* defaults = static_cast<DEVMODE_BUFFER*>(AllocZeroed(sizeof(DEVMODE_BUFFER)));
+  if (!defaults) return;
+  InitDevModeIdentity(defaults);
+  InitPaperDefaults(defaults);
+  InitGraphicsDefaults(defaults);
+  InitOptionDefaults(defaults);
+  const PRIVATE_DEVMODE& d = defaults->dm;
+  KeepStoredPaperInRange(*dm, d);
+  KeepInRange(*dm, d, kOptionRules);
+  KeepInRange(*dm, d, kModelOptionRules);
+  KeepInRange(*dm, d, kPaperRules);
+  KeepInRange(*dm, d, kModelPaperRules);
+  if (std::find(kSpeedIds.begin(), kSpeedIds.end(), dm->speedId) == kSpeedIds.end()) dm->speedId = d.speedId;
+  if (dm->usageLogFlag < -1 || dm->usageLogFlag > 1) dm->usageLogFlag = d.usageLogFlag;
+  FreeAllocated(defaults);
+}
 
 void MergeDevMode(DEVMODE_BUFFER* merged, DEVMODEW* caller, HANDLE printer, LPCWSTR printerName, DWORD check) {
   MergeDevModeEx(merged, caller, printer, printerName, check, 0);

@@ -72,6 +72,7 @@ BOOL ReadPrinterDevMode(DEVMODE_BUFFER* buffer, HANDLE printer, LPCWSTR printerN
   ZeroBytes(&buffer->dm, sizeof(buffer->dm));
   if (AcceptStored(buffer, printer, printerName)) {
     ClampDevModeIndices(&buffer->dm);
+    KeepStoredDevModeInRange(&buffer->dm);
     return TRUE;
   }
   return BuildDefaultDevMode(buffer, printer, printerName);

@@ -2,6 +2,7 @@
 
 #include "driver/common/model_tables.h"
 #include "driver/common/private_devmode.h"
+#include "driver/common/tape_row_checks.h"
 
 namespace {
 

@@ -82,5 +82,8 @@ BOOL DrvEndDoc(SURFOBJ* pso, FLONG) {
   p->out.state = 0;
   p->out.writeError = 0;
   p->headerSent = 0;
+  // The escape records belonged to this document; the next one brings its own.
+  p->escapeData = ESCAPE_JOB_DATA{};
+  p->escapeOverrides = ESCAPE_JOB_OVERRIDES{};
   return result;
 }

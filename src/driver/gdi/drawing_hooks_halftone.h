@@ -1,5 +1,6 @@
-// Colour sources halftoned in two steps: stretched with HALFTONE into a 1 bpp scratch bitmap of the
-// destination's size, then drawn with the caller's ROP, so that the ROP works on black-and-white dots.
+// Colour sources halftoned in two steps: stretched with HALFTONE into a 1 bpp scratch bitmap of the part
+// of the destination on the surface, then drawn with the caller's ROP, so that the ROP works on
+// black-and-white dots.
 #pragma once
 #include <winddi.h>
 
@@ -19,5 +20,6 @@ struct TwoStepBlt {
 };
 
 // FALSE without a destination rectangle, or when the scratch bitmap cannot be made or associated; else
-// the result of the last step run (the second only follows a successful first).
+// the result of the last step run (the second only follows a successful first); TRUE, drawing nothing,
+// when no part of the destination is on the surface.
 BOOL HalftoneInTwoSteps(const TwoStepBlt& b);

@@ -1,5 +1,7 @@
 #include "driver/gdi/page_geometry.h"
 
+#include <algorithm>
+
 #include "driver/common/model_tables.h"
 #include "driver/gdi/job_header.h"
 
@@ -9,7 +11,10 @@ struct TapeLengths {
   INT32 width, length, m1, m2, m3, m4;
 };
 
-TapeLengths TapeLengthsOf(const PRIVATE_DEVMODE* dm) {
+// The printer counts a label's leading blank lines in 16 bits: a label is at most this many lines.
+constexpr INT64 kMaxLabelLines = 65535;
+
+TapeLengths TapeLengthsOf(const PRIVATE_DEVMODE* dm, INT32 dpi) {
   int row = FindTapeRow(dm->dmPublic.dmPaperSize);
   if (row < 0) return {};
   const TAPE_TABLE& t = kTapeTable[row];
@@ -22,6 +27,7 @@ TapeLengths TapeLengthsOf(const PRIVATE_DEVMODE* dm) {
       length = GetCustomLength(dm, row);
     }
   }
+  if (dpi > 0) length = static_cast<INT32>(std::min<INT64>(length, kMaxLabelLines * 254 / dpi));
   return {t.width, length, t.margin1, t.margin2, t.margin3, t.margin4};
 }
 
@@ -34,14 +40,14 @@ INT32 Dots(INT32 tenthMm, INT32 dpi) {
 }  // namespace
 
 PAGE_GEOMETRY ComputePageGeometry(const PRIVATE_DEVMODE* dm, bool landscape) {
-  TapeLengths t = TapeLengthsOf(dm);
+  INT32 dpi = GetDpi(dm->resolutionIndex);
+  TapeLengths t = TapeLengthsOf(dm, dpi);
   PAGE_GEOMETRY g{};
   if (!landscape) {
     g = {t.width, t.length, t.width - t.m1 - t.m3, t.length - t.m4 - t.m2, 0, 0, 0, 0, t.m1, t.m2};
   } else {
     g = {t.length, t.width, t.length - t.m4 - t.m2, t.width - t.m1 - t.m3, 0, 0, 0, 0, t.m2, t.m3};
   }
-  INT32 dpi = GetDpi(dm->resolutionIndex);
   g.paperWidthDots = Dots(g.paperWidth, dpi);
   g.paperHeightDots = Dots(g.paperHeight, dpi);
   g.printableWidthDots = Dots(g.printableWidth, dpi);

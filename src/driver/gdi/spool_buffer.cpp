@@ -12,14 +12,18 @@ BOOL SpoolWriteLoop(PDEV* p, const void* data, DWORD length) {
   const BYTE* at = static_cast<const BYTE*>(data);
   while (length && !SpoolWriteFailed(p)) {
     DWORD written = 0;
-    if (WritePrinter(p->printer, const_cast<BYTE*>(at), length, &written) && written <= length) {
+    if (!WritePrinter(p->printer, const_cast<BYTE*>(at), length, &written) || written > length) {
+      p->out.writeError = GetLastError();
+      p->out.state |= kOutWriteFailed;
+    } else if (written == 0) {
+      // A spooler that takes nothing would be asked forever: the job has failed.
+      p->out.writeError = ERROR_WRITE_FAULT;
+      p->out.state |= kOutWriteFailed;
+    } else {
       // The spooler may take less than offered; the rest goes in the next call.
       at += written;
       length -= written;
       p->out.state |= kOutWroteSome;
-    } else {
-      p->out.writeError = GetLastError();
-      p->out.state |= kOutWriteFailed;
     }
   }
   return SpoolWriteFailed(p) ? FALSE : TRUE;

@@ -39,6 +39,16 @@ WINPLAT_EXPORT void ClearFaults();
 // For stand-ins: called once at entry of `function`; the error to fail with, if a switch fires.
 WINPLAT_EXPORT std::optional<DWORD> TakeFault(std::string_view function);
 
+// Short writes. The write call named `function` (WritePrinter; WriteFile on pipes and devices) writes at
+// most `max_bytes` of its buffer and succeeds, after `after_calls` full writes, `times` times in a row
+// (0 = from then on); `max_bytes` 0 succeeds writing nothing. On a message pipe the shortened buffer is
+// the message sent. ClearFaults drops them too. machine.ini [short_writes] holds the same for other
+// processes: `WritePrinter=0,2,1` (max_bytes, after, times).
+WINPLAT_EXPORT void ShortWriteNext(std::string_view function, DWORD max_bytes, unsigned after_calls = 0,
+                                   unsigned times = 1);
+// For stand-ins: called once per write of `function`; the byte cap, if a switch fires.
+WINPLAT_EXPORT std::optional<DWORD> TakeShortWrite(std::string_view function);
+
 // Registers per-process state to drop when UseMachine switches roots (registry connection, caches).
 WINPLAT_EXPORT void OnMachineSwitch(void (*reset)());
 

@@ -1,4 +1,4 @@
-// Named fault switches: a stand-in asks TakeFault("WritePrinter") at entry and fails as told.
+// Named fault switches: every exported function asks edge::fault(name) at entry and fails as told.
 #include <winplat/control.h>
 
 #include <cstdlib>
@@ -6,8 +6,21 @@
 #include <mutex>
 #include <string>
 
+#include "base/api_edge.h"
+#include "base/short_writes.h"
+
 namespace winplat {
+namespace edge::detail {
+std::atomic<bool> g_faults_live{false};
+std::atomic<unsigned> g_settings_generation{0};
+std::atomic<unsigned> g_faults_generation{~0u};
+}  // namespace edge::detail
+
 namespace {
+
+using edge::detail::g_faults_generation;
+using edge::detail::g_faults_live;
+using edge::detail::g_settings_generation;
 
 struct Switch {
   DWORD error = 0;
@@ -18,6 +31,7 @@ struct Switch {
 struct Faults {
   std::mutex lock;
   std::map<std::string, Switch, std::less<>> armed;
+  std::map<std::string, Switch, std::less<>> ini;          // machine.ini [faults], read once per change
   std::map<std::string, unsigned, std::less<>> ini_calls;  // calls seen per machine.ini switch
 };
 
@@ -38,12 +52,44 @@ bool parse_ini_switch(const std::string& text, Switch& out) {
   return true;
 }
 
+// machine.ini keys compare without case.
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+void update_live_locked(const Faults& f) {
+  g_faults_live.store(!f.armed.empty() || !f.ini.empty(), std::memory_order_relaxed);
+}
+
+// Re-reads [faults] when the machine settings moved since the last read.
+void refresh_ini(Faults& f) {
+  unsigned generation = g_settings_generation.load(std::memory_order_acquire);
+  if (g_faults_generation.load(std::memory_order_acquire) == generation) return;
+  std::map<std::string, Switch, std::less<>> ini;
+  for (const auto& [key, value] : MachineSection("faults")) {
+    Switch s;
+    if (parse_ini_switch(value, s)) ini[lower(key)] = s;
+  }
+  std::lock_guard guard(f.lock);
+  f.ini = std::move(ini);
+  update_live_locked(f);
+  g_faults_generation.store(generation, std::memory_order_release);
+}
+
 }  // namespace
+
+namespace edge::detail {
+void machine_settings_changed() { g_settings_generation.fetch_add(1, std::memory_order_acq_rel); }
+}  // namespace edge::detail
 
 void FailNext(std::string_view function, DWORD error, unsigned after_calls, unsigned times) {
   auto& f = faults();
   std::lock_guard guard(f.lock);
   f.armed[std::string(function)] = Switch{error, after_calls, times};
+  update_live_locked(f);
 }
 
 void ClearFaults() {
@@ -51,28 +97,30 @@ void ClearFaults() {
   std::lock_guard guard(f.lock);
   f.armed.clear();
   f.ini_calls.clear();
+  update_live_locked(f);
+  clear_short_writes();
 }
 
 std::optional<DWORD> TakeFault(std::string_view function) {
   auto& f = faults();
-  {
-    std::lock_guard guard(f.lock);
-    auto it = f.armed.find(function);
-    if (it != f.armed.end()) {
-      Switch& s = it->second;
-      if (s.after > 0) {
-        --s.after;
-        return std::nullopt;
-      }
-      DWORD error = s.error;
-      if (s.times == 1) f.armed.erase(it);
-      else if (s.times > 1) --s.times;
-      return error;
-    }
-  }
-  Switch s;
-  if (!parse_ini_switch(MachineSetting("faults", function), s)) return std::nullopt;
+  refresh_ini(f);
   std::lock_guard guard(f.lock);
+  auto it = f.armed.find(function);
+  if (it != f.armed.end()) {
+    Switch& s = it->second;
+    if (s.after > 0) {
+      --s.after;
+      return std::nullopt;
+    }
+    DWORD error = s.error;
+    if (s.times == 1) f.armed.erase(it);
+    else if (s.times > 1) --s.times;
+    update_live_locked(f);
+    return error;
+  }
+  auto ini = f.ini.find(lower(function));
+  if (ini == f.ini.end()) return std::nullopt;
+  const Switch& s = ini->second;
   unsigned call = f.ini_calls[std::string(function)]++;
   if (call < s.after) return std::nullopt;
   if (s.times != 0 && call >= s.after + s.times) return std::nullopt;

@@ -1,3 +1,4 @@
+#include "base/api_edge.h"
 #include "base/handles.h"
 
 #include "base/handle_map.h"
@@ -30,17 +31,20 @@ size_t handle_count() { return table().size(); }
 
 }  // namespace winplat
 WINBASEAPI BOOL WINAPI CloseHandle(HANDLE hObject) {
+  return winplat::edge::call("CloseHandle", FALSE, [&]() -> BOOL {
   if (hObject == winplat::pseudo_current_process() || hObject == winplat::pseudo_current_thread()) return TRUE;
   if (!winplat::handle_remove(hObject)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
   return TRUE;
+  });
 }
 
 WINBASEAPI BOOL WINAPI DuplicateHandle(HANDLE hSourceProcessHandle, HANDLE hSourceHandle,
                                        HANDLE hTargetProcessHandle, LPHANDLE lpTargetHandle, DWORD,
                                        BOOL, DWORD dwOptions) {
+  return winplat::edge::call("DuplicateHandle", FALSE, [&]() -> BOOL {
   // Only duplication within this process: handles of other processes are not reachable here.
   if (hSourceProcessHandle != winplat::pseudo_current_process() ||
       hTargetProcessHandle != winplat::pseudo_current_process()) {
@@ -55,21 +59,26 @@ WINBASEAPI BOOL WINAPI DuplicateHandle(HANDLE hSourceProcessHandle, HANDLE hSour
   if (lpTargetHandle) *lpTargetHandle = winplat::handle_insert(obj);
   if (dwOptions & DUPLICATE_CLOSE_SOURCE) winplat::handle_remove(hSourceHandle);
   return TRUE;
+  });
 }
 
 WINBASEAPI BOOL WINAPI GetHandleInformation(HANDLE hObject, LPDWORD lpdwFlags) {
+  return winplat::edge::call("GetHandleInformation", FALSE, [&]() -> BOOL {
   if (!winplat::handle_lookup(hObject)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
   if (lpdwFlags) *lpdwFlags = 0;
   return TRUE;
+  });
 }
 
 WINBASEAPI BOOL WINAPI SetHandleInformation(HANDLE hObject, DWORD, DWORD) {
+  return winplat::edge::call("SetHandleInformation", FALSE, [&]() -> BOOL {
   if (!winplat::handle_lookup(hObject)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
   return TRUE;
+  });
 }

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <sstream>
 #include <vector>
 
+#include "base/api_edge.h"
 #include "base/ini_text.h"
 
 namespace fs = std::filesystem;
@@ -92,6 +94,7 @@ void refresh_settings_locked(State& s) {
   fs::path ini = root_locked(s) / "machine.ini";
   struct stat st{};
   if (::stat(ini.c_str(), &st) != 0) {
+    if (s.size >= 0) edge::detail::machine_settings_changed();
     s.settings = IniText();
     s.size = -1;
     return;
@@ -102,6 +105,7 @@ void refresh_settings_locked(State& s) {
   std::stringstream text;
   text << in.rdbuf();
   s.settings = IniText::parse(text.str());
+  edge::detail::machine_settings_changed();
   s.mtime = st.st_mtim;
   s.size = st.st_size;
 }
@@ -147,6 +151,7 @@ void UseMachine(const fs::path& root) {
     ::setenv("ORBELL_MACHINE", s.root.c_str(), 1);
     s.size = -1;
     hooks = s.switch_hooks;
+    edge::detail::machine_settings_changed();
   }
   ClearFaults();
   for (auto hook : hooks) hook();
@@ -212,6 +217,7 @@ void SetMachineSetting(std::string_view section, std::string_view key, std::stri
   auto& s = state();
   std::lock_guard guard(s.lock);
   s.size = -1;
+  edge::detail::machine_settings_changed();
 }
 
 namespace machine {
@@ -232,6 +238,18 @@ Identity identity() {
                                    : static_cast<DWORD>(MachineSettingInt("machine", "Session", 1));
   id.admin = is_admin(id.user);
   return id;
+}
+
+namespace {
+std::atomic<ImpersonationSource> impersonation_source{nullptr};
+}  // namespace
+
+void set_impersonation_source(ImpersonationSource source) { impersonation_source.store(source); }
+
+Identity effective_identity() {
+  if (ImpersonationSource source = impersonation_source.load())
+    if (auto id = source()) return *id;
+  return identity();
 }
 
 bool is_admin(std::string_view user) {

@@ -4,6 +4,7 @@
 #include <winplat/control.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace winplat::machine {
@@ -22,6 +23,14 @@ struct Identity {
 };
 // The identity of this process: ORBELL_USER / ORBELL_SESSION from the parent, else machine.ini.
 WINPLAT_EXPORT Identity identity();
+// Who the calling thread acts as, for every check of a caller's rights and every "current user": the
+// account of the token it impersonates at SecurityImpersonation or above (an identification token only
+// names its client), else the process's identity(). identity() stays what belongs to the process: its
+// launch account, its process table entry, what CreateProcess hands down.
+WINPLAT_EXPORT Identity effective_identity();
+// Installed by the kernel's thread tokens: the identity the calling thread impersonates, if any.
+using ImpersonationSource = std::optional<Identity> (*)();
+void set_impersonation_source(ImpersonationSource source);
 // Whether `user` is an administrator on this machine (machine.ini [users]).
 WINPLAT_EXPORT bool is_admin(std::string_view user);
 // The account's SID in string form: well-known SIDs for SYSTEM (S-1-5-18), LOCAL SERVICE (S-1-5-19) and

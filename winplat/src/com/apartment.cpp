@@ -6,6 +6,7 @@
 
 #include <atomic>
 
+#include "base/api_edge.h"
 #include "com/class_table.h"
 
 namespace {
@@ -30,6 +31,7 @@ bool com_usable() { return t_com.count > 0 || g_mta_threads > 0; }
 }  // namespace winplat::com
 
 WINBASEAPI HRESULT WINAPI CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit) {
+  return winplat::edge::hresult("CoInitializeEx", [&]() -> HRESULT {
   if (pvReserved || (dwCoInit & ~kKnownFlags)) return E_INVALIDARG;
   DWORD model = dwCoInit & COINIT_APARTMENTTHREADED;
   ThreadCom& t = t_com;
@@ -42,14 +44,19 @@ WINBASEAPI HRESULT WINAPI CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit) {
   t.model = model;
   if (model == COINIT_MULTITHREADED) ++g_mta_threads;
   return S_OK;
+  });
 }
 
 WINBASEAPI HRESULT WINAPI CoInitialize(LPVOID pvReserved) {
+  return winplat::edge::hresult("CoInitialize", [&]() -> HRESULT {
   return CoInitializeEx(pvReserved, COINIT_APARTMENTTHREADED);
+  });
 }
 
 WINBASEAPI void WINAPI CoUninitialize(void) {
+  winplat::edge::run("CoUninitialize", [&] {
   ThreadCom& t = t_com;
   if (t.count == 0) return;
   if (--t.count == 0 && t.model == COINIT_MULTITHREADED) --g_mta_threads;
+  });
 }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/api_edge.h"
+
 namespace {
 
 constexpr size_t kHeader = 8;
@@ -36,31 +38,43 @@ size_t length_of(const OLECHAR* s) {
 }  // namespace
 
 WINBASEAPI BSTR WINAPI SysAllocString(const OLECHAR* psz) {
+  return winplat::edge::call("SysAllocString", nullptr, [&]() -> BSTR {
   return psz ? allocate(psz, length_of(psz) * sizeof(OLECHAR)) : nullptr;
+  });
 }
 
 WINBASEAPI BSTR WINAPI SysAllocStringLen(const OLECHAR* strIn, UINT ui) {
+  return winplat::edge::call("SysAllocStringLen", nullptr, [&]() -> BSTR {
   return allocate(strIn, static_cast<size_t>(ui) * sizeof(OLECHAR));
+  });
 }
 
 WINBASEAPI INT WINAPI SysReAllocString(BSTR* pbstr, const OLECHAR* psz) {
+  return winplat::edge::call("SysReAllocString", FALSE, [&]() -> INT {
   if (!pbstr) return FALSE;
   BSTR fresh = SysAllocString(psz);
   if (psz && !fresh) return FALSE;
   SysFreeString(*pbstr);
   *pbstr = fresh;
   return TRUE;
+  });
 }
 
 WINBASEAPI void WINAPI SysFreeString(BSTR bstrString) {
+  winplat::edge::run("SysFreeString", [&] {
   if (bstrString) std::free(block_of(bstrString));
+  });
 }
 
 WINBASEAPI UINT WINAPI SysStringByteLen(BSTR bstr) {
+  return winplat::edge::always("SysStringByteLen", {}, [&]() -> UINT {
   if (!bstr) return 0;
   DWORD len;
   std::memcpy(&len, block_of(bstr) + 4, sizeof len);
   return len;
+  });
 }
 
-WINBASEAPI UINT WINAPI SysStringLen(BSTR pbstr) { return SysStringByteLen(pbstr) / sizeof(OLECHAR); }
+WINBASEAPI UINT WINAPI SysStringLen(BSTR pbstr) {
+  return winplat::edge::always("SysStringLen", {}, [&]() -> UINT { return SysStringByteLen(pbstr) / sizeof(OLECHAR); });
+}

@@ -1,4 +1,5 @@
 // The registered classes, and CoCreateInstance over them.
+#include "base/api_edge.h"
 #include "com/class_table.h"
 
 #include <mutex>
@@ -43,6 +44,7 @@ CreateFunction find_class(REFCLSID clsid) {
 
 WINBASEAPI HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid,
                                            LPVOID* ppv) {
+  return winplat::edge::hresult("CoCreateInstance", [&]() -> HRESULT {
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
   if (!winplat::com::com_usable()) return CO_E_NOTINITIALIZED;
@@ -55,4 +57,5 @@ WINBASEAPI HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter,
   } catch (...) {
     return E_OUTOFMEMORY;
   }
+  });
 }

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "base/api_edge.h"
+
 namespace {
 
 constexpr int kTextLength = 38;
@@ -59,6 +61,7 @@ std::u16string format(REFGUID g) {
 }  // namespace
 
 WINBASEAPI HRESULT WINAPI CLSIDFromString(LPCOLESTR lpsz, LPCLSID pclsid) {
+  return winplat::edge::hresult("CLSIDFromString", [&]() -> HRESULT {
   if (!pclsid) return E_INVALIDARG;
   if (!lpsz) {
     *pclsid = CLSID_NULL;
@@ -68,9 +71,11 @@ WINBASEAPI HRESULT WINAPI CLSIDFromString(LPCOLESTR lpsz, LPCLSID pclsid) {
   if (!g) return CO_E_CLASSSTRING;  // no program identifiers are registered here
   *pclsid = *g;
   return S_OK;
+  });
 }
 
 WINBASEAPI HRESULT WINAPI IIDFromString(LPCOLESTR lpsz, LPIID lpiid) {
+  return winplat::edge::hresult("IIDFromString", [&]() -> HRESULT {
   if (!lpiid) return E_INVALIDARG;
   if (!lpsz) {
     *lpiid = IID_NULL;
@@ -80,20 +85,25 @@ WINBASEAPI HRESULT WINAPI IIDFromString(LPCOLESTR lpsz, LPIID lpiid) {
   if (!g) return E_INVALIDARG;
   *lpiid = *g;
   return S_OK;
+  });
 }
 
 WINBASEAPI int WINAPI StringFromGUID2(REFGUID rguid, LPOLESTR lpsz, int cchMax) {
+  return winplat::edge::call("StringFromGUID2", 0, [&]() -> int {
   if (!lpsz || cchMax < kTextLength + 1) return 0;
   std::u16string text = format(rguid);
   std::memcpy(lpsz, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
   return kTextLength + 1;
+  });
 }
 
 WINBASEAPI HRESULT WINAPI StringFromCLSID(REFCLSID rclsid, LPOLESTR* lplpsz) {
+  return winplat::edge::hresult("StringFromCLSID", [&]() -> HRESULT {
   if (!lplpsz) return E_INVALIDARG;
   auto* text = static_cast<LPOLESTR>(CoTaskMemAlloc((kTextLength + 1) * sizeof(WCHAR)));
   if (!text) return E_OUTOFMEMORY;
   StringFromGUID2(rclsid, text, kTextLength + 1);
   *lplpsz = text;
   return S_OK;
+  });
 }

@@ -1,11 +1,16 @@
 // The VARIANT calls the firewall interfaces need: initialise and clear.
 #include <oleauto.h>
 
+#include "base/api_edge.h"
+
 WINBASEAPI void WINAPI VariantInit(VARIANTARG* pvarg) {
+  winplat::edge::run("VariantInit", [&] {
   if (pvarg) pvarg->vt = VT_EMPTY;
+  });
 }
 
 WINBASEAPI HRESULT WINAPI VariantClear(VARIANTARG* pvarg) {
+  return winplat::edge::hresult("VariantClear", [&]() -> HRESULT {
   if (!pvarg) return E_INVALIDARG;
   switch (pvarg->vt) {
     case VT_BSTR:
@@ -20,4 +25,5 @@ WINBASEAPI HRESULT WINAPI VariantClear(VARIANTARG* pvarg) {
   }
   pvarg->vt = VT_EMPTY;
   return S_OK;
+  });
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/api_edge.h"
 #include "core/codepage_codec.h"
 
 namespace cp = winplat::codepage;
@@ -58,6 +59,7 @@ int finish(DWORD error, size_t count) { return error == ERROR_SUCCESS ? static_c
 
 WINBASEAPI int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMultiByteStr, int cbMultiByte,
                                           LPWSTR lpWideCharStr, int cchWideChar) {
+  return winplat::edge::call("MultiByteToWideChar", 0, [&]() -> int {
   try {
     if (bad_counts(lpMultiByteStr, cbMultiByte, lpWideCharStr, cchWideChar)) return fail(ERROR_INVALID_PARAMETER);
     UINT code_page = cp::resolve(CodePage);
@@ -75,11 +77,13 @@ WINBASEAPI int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lp
   } catch (...) {
     return fail(ERROR_INVALID_PARAMETER);
   }
+  });
 }
 
 WINBASEAPI int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH lpWideCharStr, int cchWideChar,
                                           LPSTR lpMultiByteStr, int cbMultiByte, LPCCH lpDefaultChar,
                                           LPBOOL lpUsedDefaultChar) {
+  return winplat::edge::call("WideCharToMultiByte", 0, [&]() -> int {
   try {
     if (bad_counts(lpWideCharStr, cchWideChar, lpMultiByteStr, cbMultiByte)) return fail(ERROR_INVALID_PARAMETER);
     UINT code_page = cp::resolve(CodePage);
@@ -104,4 +108,5 @@ WINBASEAPI int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH l
   } catch (...) {
     return fail(ERROR_INVALID_PARAMETER);
   }
+  });
 }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/api_edge.h"
 #include "core/codepage_tables.h"
 
 namespace cp = winplat::codepage;
@@ -24,11 +25,16 @@ void fill_lead_ranges(const cp::Table& t, BYTE (&out)[MAX_LEADBYTES]) {
 
 }  // namespace
 
-WINBASEAPI UINT WINAPI GetACP(void) { return cp::resolve(CP_ACP); }
+WINBASEAPI UINT WINAPI GetACP(void) {
+  return winplat::edge::always("GetACP", {}, [&]() -> UINT { return cp::resolve(CP_ACP); });
+}
 
-WINBASEAPI UINT WINAPI GetOEMCP(void) { return cp::resolve(CP_OEMCP); }
+WINBASEAPI UINT WINAPI GetOEMCP(void) {
+  return winplat::edge::always("GetOEMCP", {}, [&]() -> UINT { return cp::resolve(CP_OEMCP); });
+}
 
 WINBASEAPI BOOL WINAPI IsDBCSLeadByteEx(UINT CodePage, BYTE TestChar) {
+  return winplat::edge::always("IsDBCSLeadByteEx", {}, [&]() -> BOOL {
   UINT code_page = cp::resolve(CodePage);
   if (code_page == CP_UTF8) return FALSE;
   const cp::Table* t = cp::table(code_page);
@@ -37,15 +43,21 @@ WINBASEAPI BOOL WINAPI IsDBCSLeadByteEx(UINT CodePage, BYTE TestChar) {
     return FALSE;
   }
   return t->dbcs && t->lead[TestChar] ? TRUE : FALSE;
+  });
 }
 
-WINBASEAPI BOOL WINAPI IsDBCSLeadByte(BYTE TestChar) { return IsDBCSLeadByteEx(CP_ACP, TestChar); }
+WINBASEAPI BOOL WINAPI IsDBCSLeadByte(BYTE TestChar) {
+  return winplat::edge::always("IsDBCSLeadByte", {}, [&]() -> BOOL { return IsDBCSLeadByteEx(CP_ACP, TestChar); });
+}
 
 WINBASEAPI BOOL WINAPI IsValidCodePage(UINT CodePage) {
+  return winplat::edge::always("IsValidCodePage", {}, [&]() -> BOOL {
   return CodePage == CP_UTF8 || cp::table(CodePage) ? TRUE : FALSE;
+  });
 }
 
 WINBASEAPI BOOL WINAPI GetCPInfo(UINT CodePage, LPCPINFO lpCPInfo) {
+  return winplat::edge::call("GetCPInfo", FALSE, [&]() -> BOOL {
   UINT code_page = cp::resolve(CodePage);
   const cp::Table* t = code_page == CP_UTF8 ? nullptr : cp::table(code_page);
   if (!lpCPInfo || (!t && code_page != CP_UTF8)) {
@@ -57,4 +69,5 @@ WINBASEAPI BOOL WINAPI GetCPInfo(UINT CodePage, LPCPINFO lpCPInfo) {
   lpCPInfo->DefaultChar[0] = t ? t->default_char : '?';
   if (t) fill_lead_ranges(*t, lpCPInfo->LeadByte);
   return TRUE;
+  });
 }

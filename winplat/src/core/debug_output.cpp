@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "base/api_edge.h"
 #include "base/machine.h"
 #include "base/utf16.h"
 #include "core/codepage_text.h"
@@ -46,6 +47,7 @@ void append_to_log(const std::string& line) {
 }  // namespace
 
 WINBASEAPI void WINAPI OutputDebugStringW(LPCWSTR lpOutputString) {
+  winplat::edge::run("OutputDebugStringW", [&] {
   if (!lpOutputString) return;
   try {
     std::u16string text(winplat::wview(lpOutputString));
@@ -54,20 +56,27 @@ WINBASEAPI void WINAPI OutputDebugStringW(LPCWSTR lpOutputString) {
     record().texts.push_back(std::move(text));
   } catch (...) {
   }
+  });
 }
 
 WINBASEAPI void WINAPI OutputDebugStringA(LPCSTR lpOutputString) {
+  winplat::edge::run("OutputDebugStringA", [&] {
   if (!lpOutputString) return;
   try {
     OutputDebugStringW(winplat::codepage::to_wide(lpOutputString).c_str());
   } catch (...) {
   }
+  });
 }
 
-WINBASEAPI BOOL WINAPI IsDebuggerPresent(void) { return FALSE; }
+WINBASEAPI BOOL WINAPI IsDebuggerPresent(void) {
+  return winplat::edge::always("IsDebuggerPresent", {}, [&]() -> BOOL { return FALSE; });
+}
 
 // No debugger is ever attached, so the breakpoint has nobody to stop for.
-WINBASEAPI void WINAPI DebugBreak(void) {}
+WINBASEAPI void WINAPI DebugBreak(void) {
+  winplat::edge::run("DebugBreak", [&] { });
+}
 
 namespace winplat {
 

@@ -8,6 +8,7 @@
 #include <new>
 #include <set>
 
+#include "base/api_edge.h"
 #include "base/utf16.h"
 #include "core/codepage_text.h"
 #include "core/environment_store.h"
@@ -57,6 +58,7 @@ Blocks& blocks() {
 }  // namespace
 
 WINBASEAPI DWORD WINAPI GetEnvironmentVariableW(LPCWSTR lpName, LPWSTR lpBuffer, DWORD nSize) {
+  return winplat::edge::call("GetEnvironmentVariableW", 0, [&]() -> DWORD {
   try {
     auto value = lpName ? env::get(winplat::wview(lpName)) : std::nullopt;
     if (!value) return fail(ERROR_ENVVAR_NOT_FOUND);
@@ -64,9 +66,11 @@ WINBASEAPI DWORD WINAPI GetEnvironmentVariableW(LPCWSTR lpName, LPWSTR lpBuffer,
   } catch (...) {
     return fail(ERROR_NOT_ENOUGH_MEMORY);
   }
+  });
 }
 
 WINBASEAPI DWORD WINAPI GetEnvironmentVariableA(LPCSTR lpName, LPSTR lpBuffer, DWORD nSize) {
+  return winplat::edge::call("GetEnvironmentVariableA", 0, [&]() -> DWORD {
   try {
     auto value = lpName ? env::get(cp::to_wide(lpName)) : std::nullopt;
     if (!value) return fail(ERROR_ENVVAR_NOT_FOUND);
@@ -74,9 +78,11 @@ WINBASEAPI DWORD WINAPI GetEnvironmentVariableA(LPCSTR lpName, LPSTR lpBuffer, D
   } catch (...) {
     return fail(ERROR_NOT_ENOUGH_MEMORY);
   }
+  });
 }
 
 WINBASEAPI BOOL WINAPI SetEnvironmentVariableW(LPCWSTR lpName, LPCWSTR lpValue) {
+  return winplat::edge::call("SetEnvironmentVariableW", FALSE, [&]() -> BOOL {
   try {
     if (!lpName || !valid_name(winplat::wview(lpName))) return static_cast<BOOL>(fail(ERROR_INVALID_PARAMETER));
     env::set(winplat::wview(lpName), lpValue ? std::optional(winplat::wview(lpValue)) : std::nullopt);
@@ -84,9 +90,11 @@ WINBASEAPI BOOL WINAPI SetEnvironmentVariableW(LPCWSTR lpName, LPCWSTR lpValue) 
   } catch (...) {
     return static_cast<BOOL>(fail(ERROR_NOT_ENOUGH_MEMORY));
   }
+  });
 }
 
 WINBASEAPI BOOL WINAPI SetEnvironmentVariableA(LPCSTR lpName, LPCSTR lpValue) {
+  return winplat::edge::call("SetEnvironmentVariableA", FALSE, [&]() -> BOOL {
   try {
     std::u16string name = lpName ? cp::to_wide(lpName) : std::u16string();
     if (!lpName || !valid_name(name)) return static_cast<BOOL>(fail(ERROR_INVALID_PARAMETER));
@@ -95,27 +103,33 @@ WINBASEAPI BOOL WINAPI SetEnvironmentVariableA(LPCSTR lpName, LPCSTR lpValue) {
   } catch (...) {
     return static_cast<BOOL>(fail(ERROR_NOT_ENOUGH_MEMORY));
   }
+  });
 }
 
 WINBASEAPI DWORD WINAPI ExpandEnvironmentStringsW(LPCWSTR lpSrc, LPWSTR lpDst, DWORD nSize) {
+  return winplat::edge::call("ExpandEnvironmentStringsW", 0, [&]() -> DWORD {
   try {
     if (!lpSrc) return fail(ERROR_INVALID_PARAMETER);
     return copy_expanded(env::expand(winplat::wview(lpSrc)), lpDst, nSize);
   } catch (...) {
     return fail(ERROR_NOT_ENOUGH_MEMORY);
   }
+  });
 }
 
 WINBASEAPI DWORD WINAPI ExpandEnvironmentStringsA(LPCSTR lpSrc, LPSTR lpDst, DWORD nSize) {
+  return winplat::edge::call("ExpandEnvironmentStringsA", 0, [&]() -> DWORD {
   try {
     if (!lpSrc) return fail(ERROR_INVALID_PARAMETER);
     return copy_expanded(cp::to_narrow(env::expand(cp::to_wide(lpSrc))), lpDst, nSize);
   } catch (...) {
     return fail(ERROR_NOT_ENOUGH_MEMORY);
   }
+  });
 }
 
 WINBASEAPI LPWCH WINAPI GetEnvironmentStringsW(void) {
+  return winplat::edge::call("GetEnvironmentStringsW", nullptr, [&]() -> LPWCH {
   try {
     std::u16string text = env::block();
     auto* copy = static_cast<LPWCH>(std::malloc(text.size() * sizeof(WCHAR)));
@@ -128,9 +142,11 @@ WINBASEAPI LPWCH WINAPI GetEnvironmentStringsW(void) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
+  });
 }
 
 WINBASEAPI BOOL WINAPI FreeEnvironmentStringsW(LPWCH penv) {
+  return winplat::edge::call("FreeEnvironmentStringsW", FALSE, [&]() -> BOOL {
   std::lock_guard guard(blocks().lock);
   if (!penv || blocks().live.erase(penv) == 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -138,4 +154,5 @@ WINBASEAPI BOOL WINAPI FreeEnvironmentStringsW(LPWCH penv) {
   }
   std::free(penv);
   return TRUE;
+  });
 }

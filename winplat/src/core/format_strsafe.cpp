@@ -1,6 +1,7 @@
 // strsafe's printf forms: the CRT dialect, always terminated, truncation reported by HRESULT.
 #include <strsafe.h>
 
+#include "base/api_edge.h"
 #include "core/format_engine.h"
 
 namespace format = winplat::format;
@@ -30,22 +31,30 @@ size_t cch_of(size_t cb) {
 
 WINBASEAPI HRESULT StringCchVPrintfW(STRSAFE_LPWSTR pszDest, size_t cchDest, STRSAFE_LPCWSTR pszFormat,
                                      va_list argList) {
+  return winplat::edge::hresult("StringCchVPrintfW", [&]() -> HRESULT {
   return print(pszDest, cchDest, pszFormat, argList);
+  });
 }
 WINBASEAPI HRESULT StringCchVPrintfA(STRSAFE_LPSTR pszDest, size_t cchDest, STRSAFE_LPCSTR pszFormat, va_list argList) {
+  return winplat::edge::hresult("StringCchVPrintfA", [&]() -> HRESULT {
   return print(pszDest, cchDest, pszFormat, argList);
+  });
 }
 WINBASEAPI HRESULT StringCbVPrintfW(STRSAFE_LPWSTR pszDest, size_t cbDest, STRSAFE_LPCWSTR pszFormat, va_list argList) {
+  return winplat::edge::hresult("StringCbVPrintfW", [&]() -> HRESULT {
   return print(pszDest, cch_of<WCHAR>(cbDest), pszFormat, argList);
+  });
 }
 WINBASEAPI HRESULT StringCbVPrintfA(STRSAFE_LPSTR pszDest, size_t cbDest, STRSAFE_LPCSTR pszFormat, va_list argList) {
+  return winplat::edge::hresult("StringCbVPrintfA", [&]() -> HRESULT {
   return print(pszDest, cbDest, pszFormat, argList);
+  });
 }
 
 #define WINPLAT_STRSAFE_VARIADIC(call, last) \
   va_list list;                              \
   va_start(list, last);                      \
-  HRESULT hr = call;                         \
+  HRESULT hr = winplat::edge::hresult(__func__, [&]() -> HRESULT { return call; }); \
   va_end(list);                              \
   return hr
 

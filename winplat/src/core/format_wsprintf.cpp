@@ -1,6 +1,7 @@
 // wsprintf: output stops at 1023 characters plus the terminator, the size of user32's buffer.
 #include <windows.h>
 
+#include "base/api_edge.h"
 #include "core/format_engine.h"
 
 namespace format = winplat::format;
@@ -26,16 +27,20 @@ int wsprintf_into(Char* out, const Char* fmt, va_list list) {
 }  // namespace
 
 WINBASEAPI int WINAPI wvsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, va_list arglist) {
+  return winplat::edge::call("wvsprintfW", 0, [&]() -> int {
   return wsprintf_into(lpOut, lpFmt, arglist);
+  });
 }
 WINBASEAPI int WINAPI wvsprintfA(LPSTR lpOut, LPCSTR lpFmt, va_list arglist) {
+  return winplat::edge::call("wvsprintfA", 0, [&]() -> int {
   return wsprintf_into(lpOut, lpFmt, arglist);
+  });
 }
 
 WINBASEAPI int WINAPIV wsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, ...) {
   va_list list;
   va_start(list, lpFmt);
-  int n = wsprintf_into(lpOut, lpFmt, list);
+  int n = winplat::edge::call("wsprintfW", 0, [&] { return wsprintf_into(lpOut, lpFmt, list); });
   va_end(list);
   return n;
 }
@@ -43,7 +48,7 @@ WINBASEAPI int WINAPIV wsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, ...) {
 WINBASEAPI int WINAPIV wsprintfA(LPSTR lpOut, LPCSTR lpFmt, ...) {
   va_list list;
   va_start(list, lpFmt);
-  int n = wsprintf_into(lpOut, lpFmt, list);
+  int n = winplat::edge::call("wsprintfA", 0, [&] { return wsprintf_into(lpOut, lpFmt, list); });
   va_end(list);
   return n;
 }

@@ -14,14 +14,12 @@ namespace {
 constexpr DWORD kErrorDiscarded = 157;  // ERROR_DISCARDED: locking a discarded moveable block
 
 struct Traits {
-  const char* alloc_name;
-  const char* realloc_name;
   UINT valid_flags;
   UINT discardable;  // the family's own DISCARDABLE bits (LMEM_DISCARDABLE is wider)
 };
 constexpr Traits kTraits[] = {
-    {"GlobalAlloc", "GlobalReAlloc", GMEM_VALID_FLAGS, GMEM_DISCARDABLE},
-    {"LocalAlloc", "LocalReAlloc", LMEM_VALID_FLAGS, LMEM_DISCARDABLE},
+    {GMEM_VALID_FLAGS, GMEM_DISCARDABLE},
+    {LMEM_VALID_FLAGS, LMEM_DISCARDABLE},
 };
 const Traits& traits(Family f) { return kTraits[static_cast<int>(f)]; }
 
@@ -163,7 +161,6 @@ void* resize(Table& t, Block* b, SIZE_T bytes, UINT flags) {
 
 void* handle_alloc(Family family, UINT flags, SIZE_T bytes) {
   const Traits& tr = traits(family);
-  if (auto error = TakeFault(tr.alloc_name)) return fail(*error);
   if (flags & ~tr.valid_flags) return fail(ERROR_INVALID_PARAMETER);
   auto b = std::make_unique<Block>();
   b->family = family;
@@ -182,7 +179,6 @@ void* handle_alloc(Family family, UINT flags, SIZE_T bytes) {
 
 void* handle_realloc(Family family, void* handle, SIZE_T bytes, UINT flags) {
   const Traits& tr = traits(family);
-  if (auto error = TakeFault(tr.realloc_name)) return fail(*error);
   if (flags & ~(tr.valid_flags | GMEM_MODIFY)) return fail(ERROR_INVALID_PARAMETER);
   auto& t = table();
   std::lock_guard guard(t.lock);

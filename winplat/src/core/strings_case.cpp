@@ -1,3 +1,4 @@
+#include "base/api_edge.h"
 #include "core/strings_case.h"
 
 #include <array>
@@ -69,22 +70,34 @@ char16_t lower(char16_t c) { return fold_lower(c); }
 
 }  // namespace
 
-WINBASEAPI LPWSTR WINAPI CharUpperW(LPWSTR lpsz) { return map_string<upper>(lpsz); }
-WINBASEAPI LPWSTR WINAPI CharLowerW(LPWSTR lpsz) { return map_string<lower>(lpsz); }
-WINBASEAPI DWORD WINAPI CharUpperBuffW(LPWSTR lpsz, DWORD cchLength) { return map_buffer<upper>(lpsz, cchLength); }
-WINBASEAPI DWORD WINAPI CharLowerBuffW(LPWSTR lpsz, DWORD cchLength) { return map_buffer<lower>(lpsz, cchLength); }
+WINBASEAPI LPWSTR WINAPI CharUpperW(LPWSTR lpsz) {
+  return winplat::edge::always("CharUpperW", {}, [&]() -> LPWSTR { return map_string<upper>(lpsz); });
+}
+WINBASEAPI LPWSTR WINAPI CharLowerW(LPWSTR lpsz) {
+  return winplat::edge::always("CharLowerW", {}, [&]() -> LPWSTR { return map_string<lower>(lpsz); });
+}
+WINBASEAPI DWORD WINAPI CharUpperBuffW(LPWSTR lpsz, DWORD cchLength) {
+  return winplat::edge::always("CharUpperBuffW", {}, [&]() -> DWORD { return map_buffer<upper>(lpsz, cchLength); });
+}
+WINBASEAPI DWORD WINAPI CharLowerBuffW(LPWSTR lpsz, DWORD cchLength) {
+  return winplat::edge::always("CharLowerBuffW", {}, [&]() -> DWORD { return map_buffer<lower>(lpsz, cchLength); });
+}
 
 WINBASEAPI LPWSTR WINAPI CharNextW(LPCWSTR lpsz) {
+  return winplat::edge::always("CharNextW", {}, [&]() -> LPWSTR {
   if (!lpsz) return nullptr;
   const WCHAR* p = lpsz;
   if (*p) ++p;
   while (*p && winplat::strings::is_combining(*p)) ++p;
   return const_cast<LPWSTR>(p);
+  });
 }
 
 WINBASEAPI LPWSTR WINAPI CharPrevW(LPCWSTR lpszStart, LPCWSTR lpszCurrent) {
+  return winplat::edge::always("CharPrevW", {}, [&]() -> LPWSTR {
   if (!lpszStart || !lpszCurrent || lpszCurrent <= lpszStart) return const_cast<LPWSTR>(lpszStart);
   const WCHAR* p = lpszCurrent - 1;
   while (p > lpszStart && winplat::strings::is_combining(*p)) --p;
   return const_cast<LPWSTR>(p);
+  });
 }

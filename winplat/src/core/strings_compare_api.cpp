@@ -4,8 +4,8 @@
 
 #include <optional>
 
+#include "base/api_edge.h"
 #include "base/utf16.h"
-#include "core/memory_guard.h"
 #include "core/strings_ansi.h"
 #include "core/strings_compare.h"
 
@@ -49,7 +49,7 @@ int compare_ansi(const char* a, const char* b, DWORD flags) {
 WINBASEAPI int WINAPI CompareStringW(LCID Locale, DWORD dwCmpFlags, LPCWCH lpString1, int cchCount1, LPCWCH lpString2,
                                      int cchCount2) {
   (void)Locale;
-  return winplat::guarded<int>(0, [&] {
+  return winplat::edge::call("CompareStringW", 0, [&] {
     auto a = counted(lpString1, cchCount1), b = counted(lpString2, cchCount2);
     if (!a || !b) return fail(ERROR_INVALID_PARAMETER);
     if (dwCmpFlags & ~kCompareFlags) return fail(ERROR_INVALID_FLAGS);
@@ -59,7 +59,7 @@ WINBASEAPI int WINAPI CompareStringW(LCID Locale, DWORD dwCmpFlags, LPCWCH lpStr
 
 WINBASEAPI int WINAPI CompareStringA(LCID Locale, DWORD dwCmpFlags, LPCCH lpString1, int cchCount1, LPCCH lpString2,
                                      int cchCount2) {
-  return winplat::guarded<int>(0, [&] {
+  return winplat::edge::call("CompareStringA", 0, [&] {
     auto a = counted(lpString1, cchCount1), b = counted(lpString2, cchCount2);
     if (!a || !b) return fail(ERROR_INVALID_PARAMETER);
     auto wa = strings::ansi_to_wide(*a), wb = strings::ansi_to_wide(*b);
@@ -70,20 +70,22 @@ WINBASEAPI int WINAPI CompareStringA(LCID Locale, DWORD dwCmpFlags, LPCCH lpStri
 
 WINBASEAPI int WINAPI CompareStringOrdinal(LPCWCH lpString1, int cchCount1, LPCWCH lpString2, int cchCount2,
                                            BOOL bIgnoreCase) {
+  return winplat::edge::call("CompareStringOrdinal", 0, [&]() -> int {
   auto a = counted(lpString1, cchCount1), b = counted(lpString2, cchCount2);
   if (!a || !b) return fail(ERROR_INVALID_PARAMETER);
   return result(strings::compare_ordinal(*a, *b, bIgnoreCase != FALSE));
+  });
 }
 
 WINBASEAPI int WINAPI lstrcmpW(LPCWSTR lpString1, LPCWSTR lpString2) {
-  return winplat::guarded<int>(0, [&] { return compare_nullable(lpString1, lpString2, 0); });
+  return winplat::edge::call("lstrcmpW", 0, [&] { return compare_nullable(lpString1, lpString2, 0); });
 }
 WINBASEAPI int WINAPI lstrcmpiW(LPCWSTR lpString1, LPCWSTR lpString2) {
-  return winplat::guarded<int>(0, [&] { return compare_nullable(lpString1, lpString2, NORM_IGNORECASE); });
+  return winplat::edge::call("lstrcmpiW", 0, [&] { return compare_nullable(lpString1, lpString2, NORM_IGNORECASE); });
 }
 WINBASEAPI int WINAPI lstrcmpA(LPCSTR lpString1, LPCSTR lpString2) {
-  return winplat::guarded<int>(0, [&] { return compare_ansi(lpString1, lpString2, 0); });
+  return winplat::edge::call("lstrcmpA", 0, [&] { return compare_ansi(lpString1, lpString2, 0); });
 }
 WINBASEAPI int WINAPI lstrcmpiA(LPCSTR lpString1, LPCSTR lpString2) {
-  return winplat::guarded<int>(0, [&] { return compare_ansi(lpString1, lpString2, NORM_IGNORECASE); });
+  return winplat::edge::call("lstrcmpiA", 0, [&] { return compare_ansi(lpString1, lpString2, NORM_IGNORECASE); });
 }

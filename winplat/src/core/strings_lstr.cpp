@@ -2,6 +2,8 @@
 // argument, so these do the same.
 #include <windows.h>
 
+#include "base/api_edge.h"
+
 namespace {
 
 template <class C>
@@ -44,15 +46,31 @@ C* concat(C* dest, const C* src) {
 
 }  // namespace
 
-WINBASEAPI int WINAPI lstrlenW(LPCWSTR lpString) { return length(lpString); }
-WINBASEAPI int WINAPI lstrlenA(LPCSTR lpString) { return length(lpString); }
-WINBASEAPI LPWSTR WINAPI lstrcpyW(LPWSTR lpString1, LPCWSTR lpString2) { return copy(lpString1, lpString2); }
-WINBASEAPI LPSTR WINAPI lstrcpyA(LPSTR lpString1, LPCSTR lpString2) { return copy(lpString1, lpString2); }
+WINBASEAPI int WINAPI lstrlenW(LPCWSTR lpString) {
+  return winplat::edge::always("lstrlenW", {}, [&]() -> int { return length(lpString); });
+}
+WINBASEAPI int WINAPI lstrlenA(LPCSTR lpString) {
+  return winplat::edge::always("lstrlenA", {}, [&]() -> int { return length(lpString); });
+}
+WINBASEAPI LPWSTR WINAPI lstrcpyW(LPWSTR lpString1, LPCWSTR lpString2) {
+  return winplat::edge::call("lstrcpyW", nullptr, [&]() -> LPWSTR { return copy(lpString1, lpString2); });
+}
+WINBASEAPI LPSTR WINAPI lstrcpyA(LPSTR lpString1, LPCSTR lpString2) {
+  return winplat::edge::call("lstrcpyA", nullptr, [&]() -> LPSTR { return copy(lpString1, lpString2); });
+}
 WINBASEAPI LPWSTR WINAPI lstrcpynW(LPWSTR lpString1, LPCWSTR lpString2, int iMaxLength) {
+  return winplat::edge::call("lstrcpynW", nullptr, [&]() -> LPWSTR {
   return copy_n(lpString1, lpString2, iMaxLength);
+  });
 }
 WINBASEAPI LPSTR WINAPI lstrcpynA(LPSTR lpString1, LPCSTR lpString2, int iMaxLength) {
+  return winplat::edge::call("lstrcpynA", nullptr, [&]() -> LPSTR {
   return copy_n(lpString1, lpString2, iMaxLength);
+  });
 }
-WINBASEAPI LPWSTR WINAPI lstrcatW(LPWSTR lpString1, LPCWSTR lpString2) { return concat(lpString1, lpString2); }
-WINBASEAPI LPSTR WINAPI lstrcatA(LPSTR lpString1, LPCSTR lpString2) { return concat(lpString1, lpString2); }
+WINBASEAPI LPWSTR WINAPI lstrcatW(LPWSTR lpString1, LPCWSTR lpString2) {
+  return winplat::edge::call("lstrcatW", nullptr, [&]() -> LPWSTR { return concat(lpString1, lpString2); });
+}
+WINBASEAPI LPSTR WINAPI lstrcatA(LPSTR lpString1, LPCSTR lpString2) {
+  return winplat::edge::call("lstrcatA", nullptr, [&]() -> LPSTR { return concat(lpString1, lpString2); });
+}

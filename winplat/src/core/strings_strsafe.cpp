@@ -2,6 +2,8 @@
 // a result that does not fit is cut, terminated and reported as STRSAFE_E_INSUFFICIENT_BUFFER.
 #include <strsafe.h>
 
+#include "base/api_edge.h"
+
 namespace {
 
 bool valid_cch(const void* dest, size_t cch) { return dest && cch != 0 && cch <= STRSAFE_MAX_CCH; }
@@ -58,46 +60,74 @@ size_t cch_of(size_t cb) {
 }  // namespace
 
 WINBASEAPI HRESULT StringCchCopyW(STRSAFE_LPWSTR pszDest, size_t cchDest, STRSAFE_LPCWSTR pszSrc) {
+  return winplat::edge::hresult("StringCchCopyW", [&]() -> HRESULT {
   return copy(pszDest, cchDest, pszSrc);
+  });
 }
 WINBASEAPI HRESULT StringCchCopyA(STRSAFE_LPSTR pszDest, size_t cchDest, STRSAFE_LPCSTR pszSrc) {
+  return winplat::edge::hresult("StringCchCopyA", [&]() -> HRESULT {
   return copy(pszDest, cchDest, pszSrc);
+  });
 }
 WINBASEAPI HRESULT StringCchCopyNW(STRSAFE_LPWSTR pszDest, size_t cchDest, STRSAFE_LPCWSTR pszSrc, size_t cchToCopy) {
+  return winplat::edge::hresult("StringCchCopyNW", [&]() -> HRESULT {
   return copy(pszDest, cchDest, pszSrc, cchToCopy);
+  });
 }
 WINBASEAPI HRESULT StringCchCopyNA(STRSAFE_LPSTR pszDest, size_t cchDest, STRSAFE_LPCSTR pszSrc, size_t cchToCopy) {
+  return winplat::edge::hresult("StringCchCopyNA", [&]() -> HRESULT {
   return copy(pszDest, cchDest, pszSrc, cchToCopy);
+  });
 }
 WINBASEAPI HRESULT StringCbCopyW(STRSAFE_LPWSTR pszDest, size_t cbDest, STRSAFE_LPCWSTR pszSrc) {
+  return winplat::edge::hresult("StringCbCopyW", [&]() -> HRESULT {
   return copy(pszDest, cch_of<WCHAR>(cbDest), pszSrc);
+  });
 }
 WINBASEAPI HRESULT StringCbCopyA(STRSAFE_LPSTR pszDest, size_t cbDest, STRSAFE_LPCSTR pszSrc) {
+  return winplat::edge::hresult("StringCbCopyA", [&]() -> HRESULT {
   return copy(pszDest, cbDest, pszSrc);
+  });
 }
 WINBASEAPI HRESULT StringCchCatW(STRSAFE_LPWSTR pszDest, size_t cchDest, STRSAFE_LPCWSTR pszSrc) {
+  return winplat::edge::hresult("StringCchCatW", [&]() -> HRESULT {
   return concat(pszDest, cchDest, pszSrc);
+  });
 }
 WINBASEAPI HRESULT StringCchCatA(STRSAFE_LPSTR pszDest, size_t cchDest, STRSAFE_LPCSTR pszSrc) {
+  return winplat::edge::hresult("StringCchCatA", [&]() -> HRESULT {
   return concat(pszDest, cchDest, pszSrc);
+  });
 }
 WINBASEAPI HRESULT StringCbCatW(STRSAFE_LPWSTR pszDest, size_t cbDest, STRSAFE_LPCWSTR pszSrc) {
+  return winplat::edge::hresult("StringCbCatW", [&]() -> HRESULT {
   return concat(pszDest, cch_of<WCHAR>(cbDest), pszSrc);
+  });
 }
 WINBASEAPI HRESULT StringCbCatA(STRSAFE_LPSTR pszDest, size_t cbDest, STRSAFE_LPCSTR pszSrc) {
+  return winplat::edge::hresult("StringCbCatA", [&]() -> HRESULT {
   return concat(pszDest, cbDest, pszSrc);
+  });
 }
 WINBASEAPI HRESULT StringCchLengthW(STRSAFE_LPCWSTR psz, size_t cchMax, size_t* pcchLength) {
+  return winplat::edge::hresult("StringCchLengthW", [&]() -> HRESULT {
   return length(psz, cchMax, pcchLength);
+  });
 }
 WINBASEAPI HRESULT StringCchLengthA(STRSAFE_LPCSTR psz, size_t cchMax, size_t* pcchLength) {
+  return winplat::edge::hresult("StringCchLengthA", [&]() -> HRESULT {
   return length(psz, cchMax, pcchLength);
+  });
 }
 WINBASEAPI HRESULT StringCbLengthW(STRSAFE_LPCWSTR psz, size_t cbMax, size_t* pcbLength) {
+  return winplat::edge::hresult("StringCbLengthW", [&]() -> HRESULT {
   HRESULT hr = length(psz, cch_of<WCHAR>(cbMax), pcbLength);
   if (pcbLength) *pcbLength *= sizeof(WCHAR);
   return hr;
+  });
 }
 WINBASEAPI HRESULT StringCbLengthA(STRSAFE_LPCSTR psz, size_t cbMax, size_t* pcbLength) {
+  return winplat::edge::hresult("StringCbLengthA", [&]() -> HRESULT {
   return length(psz, cbMax, pcbLength);
+  });
 }

@@ -58,7 +58,7 @@ std::u16string netbios_name() {
   return name;
 }
 
-std::u16string user_name() { return from_utf8(machine::identity().user); }
+std::u16string user_name() { return from_utf8(machine::effective_identity().user); }
 
 bool is_system_account() { return equal_nocase(user_name(), u"SYSTEM"); }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/api_edge.h"
 #include "base/paths.h"
 #include "core/codepage_text.h"
 #include "core/environment_store.h"
@@ -42,44 +43,64 @@ std::u16string temp_path() {
 }  // namespace
 
 WINBASEAPI UINT WINAPI GetSystemDirectoryW(LPWSTR lpBuffer, UINT uSize) {
+  return winplat::edge::call("GetSystemDirectoryW", 0, [&]() -> UINT {
   return folder_w(si::kSystemDir, lpBuffer, uSize);
+  });
 }
 WINBASEAPI UINT WINAPI GetSystemDirectoryA(LPSTR lpBuffer, UINT uSize) {
+  return winplat::edge::call("GetSystemDirectoryA", 0, [&]() -> UINT {
   return folder_a(si::kSystemDir, lpBuffer, uSize);
+  });
 }
 WINBASEAPI UINT WINAPI GetWindowsDirectoryW(LPWSTR lpBuffer, UINT uSize) {
+  return winplat::edge::call("GetWindowsDirectoryW", 0, [&]() -> UINT {
   return folder_w(si::kWindowsDir, lpBuffer, uSize);
+  });
 }
 WINBASEAPI UINT WINAPI GetWindowsDirectoryA(LPSTR lpBuffer, UINT uSize) {
+  return winplat::edge::call("GetWindowsDirectoryA", 0, [&]() -> UINT {
   return folder_a(si::kWindowsDir, lpBuffer, uSize);
+  });
 }
 WINBASEAPI UINT WINAPI GetSystemWindowsDirectoryW(LPWSTR lpBuffer, UINT uSize) {
+  return winplat::edge::call("GetSystemWindowsDirectoryW", 0, [&]() -> UINT {
   return folder_w(si::kWindowsDir, lpBuffer, uSize);
+  });
 }
 WINBASEAPI UINT WINAPI GetSystemWindowsDirectoryA(LPSTR lpBuffer, UINT uSize) {
+  return winplat::edge::call("GetSystemWindowsDirectoryA", 0, [&]() -> UINT {
   return folder_a(si::kWindowsDir, lpBuffer, uSize);
+  });
 }
 WINBASEAPI UINT WINAPI GetSystemWow64DirectoryW(LPWSTR lpBuffer, UINT uSize) {
+  return winplat::edge::call("GetSystemWow64DirectoryW", 0, [&]() -> UINT {
   return folder_w(si::kWow64Dir, lpBuffer, uSize);
+  });
 }
 WINBASEAPI UINT WINAPI GetSystemWow64DirectoryA(LPSTR lpBuffer, UINT uSize) {
+  return winplat::edge::call("GetSystemWow64DirectoryA", 0, [&]() -> UINT {
   return folder_a(si::kWow64Dir, lpBuffer, uSize);
+  });
 }
 
 WINBASEAPI DWORD WINAPI GetTempPathW(DWORD nBufferLength, LPWSTR lpBuffer) {
+  return winplat::edge::call("GetTempPathW", 0, [&]() -> DWORD {
   try {
     return si::copy_folder(temp_path(), lpBuffer, nBufferLength);
   } catch (...) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return 0;
   }
+  });
 }
 
 WINBASEAPI DWORD WINAPI GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer) {
+  return winplat::edge::call("GetTempPathA", 0, [&]() -> DWORD {
   try {
     return si::copy_folder(cp::to_narrow(temp_path()), lpBuffer, nBufferLength);
   } catch (...) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return 0;
   }
+  });
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/api_edge.h"
 #include "core/codepage_text.h"
 #include "core/sysinfo_facts.h"
 
@@ -55,35 +56,47 @@ bool name_of(COMPUTER_NAME_FORMAT format, std::u16string& name) {
 }  // namespace
 
 WINBASEAPI BOOL WINAPI GetComputerNameW(LPWSTR lpBuffer, LPDWORD nSize) {
+  return winplat::edge::call("GetComputerNameW", FALSE, [&]() -> BOOL {
   return copy_name(si::netbios_name(), lpBuffer, nSize, ERROR_BUFFER_OVERFLOW, false);
+  });
 }
 
 WINBASEAPI BOOL WINAPI GetComputerNameA(LPSTR lpBuffer, LPDWORD nSize) {
+  return winplat::edge::call("GetComputerNameA", FALSE, [&]() -> BOOL {
   return copy_name(winplat::codepage::to_narrow(si::netbios_name()), lpBuffer, nSize, ERROR_BUFFER_OVERFLOW, false);
+  });
 }
 
 WINBASEAPI BOOL WINAPI GetComputerNameExW(COMPUTER_NAME_FORMAT NameType, LPWSTR lpBuffer, LPDWORD nSize) {
+  return winplat::edge::call("GetComputerNameExW", FALSE, [&]() -> BOOL {
   std::u16string name;
   if (!name_of(NameType, name)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   return copy_name(name, lpBuffer, nSize, ERROR_MORE_DATA, false);
+  });
 }
 
 WINBASEAPI BOOL WINAPI GetComputerNameExA(COMPUTER_NAME_FORMAT NameType, LPSTR lpBuffer, LPDWORD nSize) {
+  return winplat::edge::call("GetComputerNameExA", FALSE, [&]() -> BOOL {
   std::u16string name;
   if (!name_of(NameType, name)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   return copy_name(winplat::codepage::to_narrow(name), lpBuffer, nSize, ERROR_MORE_DATA, false);
+  });
 }
 
 WINBASEAPI BOOL WINAPI GetUserNameW(LPWSTR lpBuffer, LPDWORD pcbBuffer) {
+  return winplat::edge::call("GetUserNameW", FALSE, [&]() -> BOOL {
   return copy_name(si::user_name(), lpBuffer, pcbBuffer, ERROR_INSUFFICIENT_BUFFER, true);
+  });
 }
 
 WINBASEAPI BOOL WINAPI GetUserNameA(LPSTR lpBuffer, LPDWORD pcbBuffer) {
+  return winplat::edge::call("GetUserNameA", FALSE, [&]() -> BOOL {
   return copy_name(winplat::codepage::to_narrow(si::user_name()), lpBuffer, pcbBuffer, ERROR_INSUFFICIENT_BUFFER, true);
+  });
 }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/api_edge.h"
 #include "base/handles.h"
 #include "core/sysinfo_facts.h"
 
@@ -17,6 +18,7 @@ bool is_process_handle(HANDLE process) {
 }  // namespace
 
 WINBASEAPI void WINAPI GetNativeSystemInfo(LPSYSTEM_INFO lpSystemInfo) {
+  winplat::edge::run("GetNativeSystemInfo", [&] {
   if (!lpSystemInfo) return;
   std::memset(lpSystemInfo, 0, sizeof(*lpSystemInfo));
   si::Processor p = si::processor();
@@ -30,20 +32,26 @@ WINBASEAPI void WINAPI GetNativeSystemInfo(LPSYSTEM_INFO lpSystemInfo) {
   lpSystemInfo->dwProcessorType = p.architecture == PROCESSOR_ARCHITECTURE_AMD64 ? PROCESSOR_AMD_X8664 : 0;
   lpSystemInfo->dwAllocationGranularity = 65536;
   lpSystemInfo->wProcessorLevel = p.architecture == PROCESSOR_ARCHITECTURE_AMD64 ? 6 : 0;
+  });
 }
 
-WINBASEAPI void WINAPI GetSystemInfo(LPSYSTEM_INFO lpSystemInfo) { GetNativeSystemInfo(lpSystemInfo); }
+WINBASEAPI void WINAPI GetSystemInfo(LPSYSTEM_INFO lpSystemInfo) {
+  winplat::edge::run("GetSystemInfo", [&] { GetNativeSystemInfo(lpSystemInfo); });
+}
 
 WINBASEAPI BOOL WINAPI IsWow64Process(HANDLE hProcess, PBOOL Wow64Process) {
+  return winplat::edge::call("IsWow64Process", FALSE, [&]() -> BOOL {
   if (!Wow64Process || !is_process_handle(hProcess)) {
     SetLastError(Wow64Process ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   *Wow64Process = FALSE;
   return TRUE;
+  });
 }
 
 WINBASEAPI BOOL WINAPI IsWow64Process2(HANDLE hProcess, USHORT* pProcessMachine, USHORT* pNativeMachine) {
+  return winplat::edge::call("IsWow64Process2", FALSE, [&]() -> BOOL {
   if (!pProcessMachine || !is_process_handle(hProcess)) {
     SetLastError(pProcessMachine ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -51,4 +59,5 @@ WINBASEAPI BOOL WINAPI IsWow64Process2(HANDLE hProcess, USHORT* pProcessMachine,
   *pProcessMachine = IMAGE_FILE_MACHINE_UNKNOWN;  // not running under WOW64
   if (pNativeMachine) *pNativeMachine = si::processor().machine;
   return TRUE;
+  });
 }

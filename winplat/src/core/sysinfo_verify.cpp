@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "base/api_edge.h"
 #include "core/sysinfo_facts.h"
 
 namespace si = winplat::sysinfo;
@@ -66,14 +67,17 @@ bool all_conditions_set(DWORD type_mask, DWORDLONG mask) {
 }  // namespace
 
 WINBASEAPI ULONGLONG WINAPI VerSetConditionMask(ULONGLONG ConditionMask, DWORD TypeMask, BYTE Condition) {
+  return winplat::edge::always("VerSetConditionMask", {}, [&]() -> ULONGLONG {
   if (TypeMask == 0 || Condition == 0) return ConditionMask;
   for (DWORD bit = 1; bit <= VER_PRODUCT_TYPE; bit <<= 1)
     if (TypeMask & bit) ConditionMask |= ULONGLONG{Condition & 7u} << (3 * bit_index(bit));
   return ConditionMask;
+  });
 }
 
 WINBASEAPI BOOL WINAPI VerifyVersionInfoW(LPOSVERSIONINFOEXW lpVersionInformation, DWORD dwTypeMask,
                                           DWORDLONG dwlConditionMask) {
+  return winplat::edge::call("VerifyVersionInfoW", FALSE, [&]() -> BOOL {
   if (!lpVersionInformation || dwTypeMask == 0 || dwlConditionMask == 0 ||
       !all_conditions_set(dwTypeMask, dwlConditionMask)) {
     SetLastError(ERROR_BAD_ARGUMENTS);
@@ -97,10 +101,12 @@ WINBASEAPI BOOL WINAPI VerifyVersionInfoW(LPOSVERSIONINFOEXW lpVersionInformatio
   if (holds) return TRUE;
   SetLastError(ERROR_OLD_WIN_VERSION);
   return FALSE;
+  });
 }
 
 WINBASEAPI BOOL WINAPI VerifyVersionInfoA(LPOSVERSIONINFOEXA lpVersionInformation, DWORD dwTypeMask,
                                           DWORDLONG dwlConditionMask) {
+  return winplat::edge::call("VerifyVersionInfoA", FALSE, [&]() -> BOOL {
   if (!lpVersionInformation) return VerifyVersionInfoW(nullptr, dwTypeMask, dwlConditionMask);
   const OSVERSIONINFOEXA& a = *lpVersionInformation;
   OSVERSIONINFOEXW w{};
@@ -114,4 +120,5 @@ WINBASEAPI BOOL WINAPI VerifyVersionInfoA(LPOSVERSIONINFOEXA lpVersionInformatio
   w.wSuiteMask = a.wSuiteMask;
   w.wProductType = a.wProductType;
   return VerifyVersionInfoW(&w, dwTypeMask, dwlConditionMask);
+  });
 }

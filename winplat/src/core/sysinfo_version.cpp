@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/api_edge.h"
 #include "core/codepage_text.h"
 #include "core/sysinfo_facts.h"
 
@@ -34,6 +35,7 @@ void fill_wide(Record* info, bool extended) {
 }  // namespace
 
 WINBASEAPI BOOL WINAPI GetVersionExW(LPOSVERSIONINFOW lpVersionInformation) {
+  return winplat::edge::call("GetVersionExW", FALSE, [&]() -> BOOL {
   if (!lpVersionInformation) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -45,9 +47,11 @@ WINBASEAPI BOOL WINAPI GetVersionExW(LPOSVERSIONINFOW lpVersionInformation) {
   }
   fill_wide(lpVersionInformation, size == sizeof(OSVERSIONINFOEXW));
   return TRUE;
+  });
 }
 
 WINBASEAPI BOOL WINAPI GetVersionExA(LPOSVERSIONINFOA lpVersionInformation) {
+  return winplat::edge::call("GetVersionExA", FALSE, [&]() -> BOOL {
   if (!lpVersionInformation) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -75,18 +79,23 @@ WINBASEAPI BOOL WINAPI GetVersionExA(LPOSVERSIONINFOA lpVersionInformation) {
     ex->wReserved = 0;
   }
   return TRUE;
+  });
 }
 
 WINBASEAPI NTSTATUS WINAPI RtlGetVersion(PRTL_OSVERSIONINFOW lpVersionInformation) {
+  return winplat::edge::always("RtlGetVersion", {}, [&]() -> NTSTATUS {
   if (!lpVersionInformation) return STATUS_INVALID_PARAMETER;
   DWORD size = lpVersionInformation->dwOSVersionInfoSize;
   if (size != sizeof(OSVERSIONINFOW) && size != sizeof(OSVERSIONINFOEXW)) return STATUS_INVALID_PARAMETER;
   fill_wide(lpVersionInformation, size == sizeof(OSVERSIONINFOEXW));
   return STATUS_SUCCESS;
+  });
 }
 
 // Major version in the low byte, minor in the next, the build number in the high word.
 WINBASEAPI DWORD WINAPI GetVersion(void) {
+  return winplat::edge::always("GetVersion", {}, [&]() -> DWORD {
   si::OsFacts f = si::os_facts();
   return (f.major & 0xFF) | (f.minor & 0xFF) << 8 | (f.build & 0x7FFF) << 16;
+  });
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/api_edge.h"
 #include "base/clock.h"
 #include "base/utf16.h"
 #include "core/time_convert.h"
@@ -71,34 +72,46 @@ BOOL convert(const TIME_ZONE_INFORMATION* zone, const SYSTEMTIME* in, LPSYSTEMTI
 }  // namespace
 
 WINBASEAPI DWORD WINAPI GetTimeZoneInformation(LPTIME_ZONE_INFORMATION lpTimeZoneInformation) {
+  return winplat::edge::call("GetTimeZoneInformation", TIME_ZONE_ID_INVALID, [&]() -> DWORD {
   if (!lpTimeZoneInformation) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return TIME_ZONE_ID_INVALID;
   }
   *lpTimeZoneInformation = machine_zone();
   return TIME_ZONE_ID_UNKNOWN;  // the zone has no daylight saving
+  });
 }
 
 WINBASEAPI BOOL WINAPI FileTimeToLocalFileTime(const FILETIME* lpFileTime, LPFILETIME lpLocalFileTime) {
+  return winplat::edge::call("FileTimeToLocalFileTime", FALSE, [&]() -> BOOL {
   return convert(lpFileTime, lpLocalFileTime, -int64_t{machine_zone().Bias});
+  });
 }
 
 WINBASEAPI BOOL WINAPI LocalFileTimeToFileTime(const FILETIME* lpLocalFileTime, LPFILETIME lpFileTime) {
+  return winplat::edge::call("LocalFileTimeToFileTime", FALSE, [&]() -> BOOL {
   return convert(lpLocalFileTime, lpFileTime, machine_zone().Bias);
+  });
 }
 
 WINBASEAPI BOOL WINAPI SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION* lpTimeZoneInformation,
                                                        const SYSTEMTIME* lpUniversalTime, LPSYSTEMTIME lpLocalTime) {
+  return winplat::edge::call("SystemTimeToTzSpecificLocalTime", FALSE, [&]() -> BOOL {
   return convert(lpTimeZoneInformation, lpUniversalTime, lpLocalTime, -1);
+  });
 }
 
 WINBASEAPI BOOL WINAPI TzSpecificLocalTimeToSystemTime(const TIME_ZONE_INFORMATION* lpTimeZoneInformation,
                                                        const SYSTEMTIME* lpLocalTime, LPSYSTEMTIME lpUniversalTime) {
+  return winplat::edge::call("TzSpecificLocalTimeToSystemTime", FALSE, [&]() -> BOOL {
   return convert(lpTimeZoneInformation, lpLocalTime, lpUniversalTime, 1);
+  });
 }
 
 WINBASEAPI void WINAPI GetLocalTime(LPSYSTEMTIME lpSystemTime) {
+  winplat::edge::run("GetLocalTime", [&] {
   if (!lpSystemTime) return;
   FILETIME utc = tc::to_filetime(winplat::clock::system_time_100ns()), local{};
   if (FileTimeToLocalFileTime(&utc, &local)) FileTimeToSystemTime(&local, lpSystemTime);
+  });
 }

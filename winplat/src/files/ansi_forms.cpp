@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/api_edge.h"
 #include "files/api_edge.h"
 
 using namespace winplat::files;
@@ -47,24 +48,24 @@ void to_ansi(const WIN32_FIND_DATAW& w, WIN32_FIND_DATAA* a) {
 WINBASEAPI HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                                      LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
                                      DWORD dwFlagsAndAttributes, HANDLE hTemplateFile) {
-  return guarded("CreateFileA", INVALID_HANDLE_VALUE, [&] {
+  return winplat::edge::call("CreateFileA", INVALID_HANDLE_VALUE, [&] {
     return CreateFileW(Wide(lpFileName).get(), dwDesiredAccess, dwShareMode, lpSecurityAttributes,
                        dwCreationDisposition, dwFlagsAndAttributes, hTemplateFile);
   });
 }
 
 WINBASEAPI BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists) {
-  return guarded("CopyFileA", FALSE, [&] {
+  return winplat::edge::call("CopyFileA", FALSE, [&] {
     return CopyFileW(Wide(lpExistingFileName).get(), Wide(lpNewFileName).get(), bFailIfExists);
   });
 }
 
 WINBASEAPI DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
-  return guarded("GetFileAttributesA", INVALID_FILE_ATTRIBUTES, [&] { return GetFileAttributesW(Wide(lpFileName).get()); });
+  return winplat::edge::call("GetFileAttributesA", INVALID_FILE_ATTRIBUTES, [&] { return GetFileAttributesW(Wide(lpFileName).get()); });
 }
 
 WINBASEAPI HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
-  return guarded("FindFirstFileA", INVALID_HANDLE_VALUE, [&]() -> HANDLE {
+  return winplat::edge::call("FindFirstFileA", INVALID_HANDLE_VALUE, [&]() -> HANDLE {
     if (!lpFindFileData) return fail(INVALID_HANDLE_VALUE, ERROR_INVALID_PARAMETER);
     WIN32_FIND_DATAW wide;
     HANDLE h = FindFirstFileW(Wide(lpFileName).get(), &wide);
@@ -74,7 +75,7 @@ WINBASEAPI HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lp
 }
 
 WINBASEAPI BOOL WINAPI FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData) {
-  return guarded("FindNextFileA", FALSE, [&]() -> BOOL {
+  return winplat::edge::call("FindNextFileA", FALSE, [&]() -> BOOL {
     if (!lpFindFileData) return fail(FALSE, ERROR_INVALID_PARAMETER);
     WIN32_FIND_DATAW wide;
     if (!FindNextFileW(hFindFile, &wide)) return FALSE;

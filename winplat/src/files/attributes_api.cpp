@@ -1,6 +1,8 @@
 // GetFileAttributesW, GetFileAttributesExW and SetFileAttributesW.
+#include "base/api_edge.h"
 #include "files/api_edge.h"
 #include "files/attribute_store.h"
+#include "files/file_rights.h"
 #include "files/file_times.h"
 #include "files/win_path.h"
 
@@ -21,7 +23,7 @@ DWORD existing(const WCHAR* path, WinPath& p, HostInfo& info) {
 }  // namespace
 
 WINBASEAPI DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName) {
-  return guarded("GetFileAttributesW", INVALID_FILE_ATTRIBUTES, [&]() -> DWORD {
+  return winplat::edge::call("GetFileAttributesW", INVALID_FILE_ATTRIBUTES, [&]() -> DWORD {
     WinPath p;
     HostInfo info;
     DWORD err = existing(lpFileName, p, info);
@@ -32,7 +34,7 @@ WINBASEAPI DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName) {
 
 WINBASEAPI BOOL WINAPI GetFileAttributesExW(LPCWSTR lpFileName, GET_FILEEX_INFO_LEVELS fInfoLevelId,
                                             LPVOID lpFileInformation) {
-  return guarded("GetFileAttributesExW", FALSE, [&]() -> BOOL {
+  return winplat::edge::call("GetFileAttributesExW", FALSE, [&]() -> BOOL {
     if (fInfoLevelId != GetFileExInfoStandard) return fail(FALSE, ERROR_INVALID_PARAMETER);
     WinPath p;
     HostInfo info;
@@ -54,11 +56,12 @@ WINBASEAPI BOOL WINAPI GetFileAttributesExW(LPCWSTR lpFileName, GET_FILEEX_INFO_
 }
 
 WINBASEAPI BOOL WINAPI SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes) {
-  return guarded("SetFileAttributesW", FALSE, [&]() -> BOOL {
+  return winplat::edge::call("SetFileAttributesW", FALSE, [&]() -> BOOL {
     WinPath p;
     HostInfo info;
     DWORD err = existing(lpFileName, p, info);
     if (err != ERROR_SUCCESS) return fail(FALSE, err);
+    if ((err = check_access(p, info.is_dir, FILE_WRITE_ATTRIBUTES)) != ERROR_SUCCESS) return fail(FALSE, err);
     // FILE_ATTRIBUTE_NORMAL only counts when it comes alone; DIRECTORY and the like cannot be set.
     store_attributes(info, dwFileAttributes & kSettableAttributes);
     return TRUE;

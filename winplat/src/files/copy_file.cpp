@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <vector>
 
+#include "base/api_edge.h"
 #include "files/api_edge.h"
 #include "files/attribute_store.h"
 #include "files/errno_map.h"
+#include "files/file_rights.h"
 #include "files/share_table.h"
 #include "files/win_path.h"
 
@@ -79,12 +81,14 @@ DWORD open_target(const WinPath& dst, bool fail_if_exists, int& fd, std::unique_
   if (auto info = host_info(dst.host)) {
     if (fail_if_exists) return ERROR_FILE_EXISTS;
     if (info->is_dir || is_read_only(*info)) return ERROR_ACCESS_DENIED;
-    DWORD err = share_open(info->key, FILE_WRITE_DATA, kShareAll, hold);
+    DWORD err = check_access(dst, false, FILE_WRITE_DATA);
+    if (err == ERROR_SUCCESS) err = share_open(info->key, FILE_WRITE_DATA, kShareAll, hold);
     if (err != ERROR_SUCCESS) return err;
     fd = ::open(dst.host.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     return fd < 0 ? win32_error_from_errno(errno) : ERROR_SUCCESS;
   }
   if (!parent_exists(dst)) return ERROR_PATH_NOT_FOUND;
+  if (DWORD err = check_create(dst, false)) return err;
   fd = ::open(dst.host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return errno == EEXIST && fail_if_exists ? ERROR_FILE_EXISTS : win32_error_from_errno(errno);
   created = true;
@@ -108,6 +112,7 @@ DWORD copy_file(const WCHAR* from, const WCHAR* to, bool fail_if_exists, Progres
   auto source = host_info(src.host);
   if (!source) return missing_error(src);
   if (source->is_dir) return ERROR_ACCESS_DENIED;
+  if ((err = check_access(src, false, FILE_GENERIC_READ)) != ERROR_SUCCESS) return err;
   std::unique_ptr<OpenShare> source_hold, target_hold;
   if ((err = share_open(source->key, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, source_hold)) != ERROR_SUCCESS)
     return err;
@@ -122,21 +127,26 @@ DWORD copy_file(const WCHAR* from, const WCHAR* to, bool fail_if_exists, Progres
     if (created) ::unlink(dst.host.c_str());
     return err;
   }
+  // A new copy takes its folder's rules; one copied over keeps its own descriptor.
+  auto target = host_info(out.get());
+  std::vector<BYTE> kept = target ? AttributeSnapshot().descriptor(*target) : std::vector<BYTE>{};
   copy_metadata(out.get(), *source);
+  if (target && created) assign_descriptor(dst, *target, std::nullopt);
+  if (target && !kept.empty()) store_descriptor(*target, kept);
   return ERROR_SUCCESS;
 }
 
 }  // namespace
 
 WINBASEAPI BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists) {
-  return guarded("CopyFileW", FALSE,
+  return winplat::edge::call("CopyFileW", FALSE,
                  [&] { return result_of(copy_file(lpExistingFileName, lpNewFileName, bFailIfExists, Progress{})); });
 }
 
 WINBASEAPI BOOL WINAPI CopyFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName,
                                    LPPROGRESS_ROUTINE lpProgressRoutine, LPVOID lpData, LPBOOL pbCancel,
                                    DWORD dwCopyFlags) {
-  return guarded("CopyFileExW", FALSE, [&] {
+  return winplat::edge::call("CopyFileExW", FALSE, [&] {
     Progress progress{lpProgressRoutine, lpData, pbCancel};
     return result_of(
         copy_file(lpExistingFileName, lpNewFileName, dwCopyFlags & COPY_FILE_FAIL_IF_EXISTS, progress));

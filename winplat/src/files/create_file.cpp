@@ -5,12 +5,14 @@
 
 #include <cerrno>
 
+#include "base/api_edge.h"
 #include "base/utf16.h"
 #include "files/api_edge.h"
 #include "files/attribute_store.h"
 #include "files/device_openers.h"
 #include "files/errno_map.h"
 #include "files/file_object.h"
+#include "files/file_rights.h"
 
 namespace winplat::files {
 namespace {
@@ -23,6 +25,7 @@ struct Request {
   DWORD share = 0;
   DWORD disposition = 0;
   DWORD flags = 0;
+  std::optional<security::Descriptor> descriptor;  // given for a new file
   bool truncates() const { return disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING; }
 };
 
@@ -69,6 +72,8 @@ DWORD open_host(const Request& r, Opened& out) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (auto info = host_info(r.path.host)) {
       DWORD err = info->is_dir ? check_existing_dir(r) : check_existing_file(r, *info);
+      if (err == ERROR_SUCCESS)
+        err = check_access(r.path, info->is_dir, r.access | (r.truncates() ? FILE_WRITE_DATA : 0));
       if (err != ERROR_SUCCESS) return err;
       out.fd = ::open(r.path.host.c_str(), host_open_flags(r, info->is_dir));
       if (out.fd < 0) return win32_error_from_errno(errno);
@@ -78,6 +83,7 @@ DWORD open_host(const Request& r, Opened& out) {
     }
     if (r.disposition == OPEN_EXISTING || r.disposition == TRUNCATE_EXISTING) return missing_error(r.path);
     if (!parent_exists(r.path) || r.path.is_root()) return ERROR_PATH_NOT_FOUND;
+    if (DWORD err = check_create(r.path, false)) return err;
     out.fd = ::open(r.path.host.c_str(), host_open_flags(r, false) | O_CREAT | O_EXCL, 0666);
     if (out.fd >= 0) {
       out.created = true;
@@ -106,17 +112,25 @@ void undo_create(const Request& r, Opened& o) {
 DWORD finish_open(const Request& r, Opened& o, const HostInfo& info) {
   bool overwrite = o.existed && r.truncates();
   if (overwrite && ::ftruncate(o.fd, 0) != 0) return win32_error_from_errno(errno);
-  // New and overwritten files take the attributes asked for, with ARCHIVE as Windows adds it.
-  if (o.created || (overwrite && r.disposition == CREATE_ALWAYS))
+  // New and overwritten files take the attributes asked for, with ARCHIVE as Windows adds it; an
+  // overwritten file keeps its descriptor, a new one takes the given one or its folder's.
+  if (o.created || (overwrite && r.disposition == CREATE_ALWAYS)) {
+    std::vector<BYTE> kept = o.created ? std::vector<BYTE>{} : AttributeSnapshot().descriptor(info);
     store_new_file(info, (r.flags & kSettableAttributes) | FILE_ATTRIBUTE_ARCHIVE);
+    if (o.created) assign_descriptor(r.path, info, r.descriptor);
+    if (!kept.empty()) store_descriptor(info, kept);
+  }
   return ERROR_SUCCESS;
 }
 
-HANDLE open_disk_file(const WCHAR* name, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
+HANDLE open_disk_file(const WCHAR* name, DWORD access, DWORD share, const SECURITY_ATTRIBUTES* sa, DWORD disposition,
+                      DWORD flags) {
   DWORD err = check_arguments(access, disposition);
   if (err != ERROR_SUCCESS) return fail(INVALID_HANDLE_VALUE, err);
   Request r;
   if ((err = resolve_path(name, r.path)) != ERROR_SUCCESS) return fail(INVALID_HANDLE_VALUE, err);
+  r.descriptor = given_descriptor(sa, err);
+  if (err != ERROR_SUCCESS) return fail(INVALID_HANDLE_VALUE, err);
   r.access = map_generic_access(access) | ((flags & FILE_FLAG_DELETE_ON_CLOSE) ? DELETE : 0);
   r.share = share;
   r.disposition = disposition;
@@ -147,12 +161,13 @@ using namespace winplat::files;
 WINBASEAPI HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                                      LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
                                      DWORD dwFlagsAndAttributes, HANDLE hTemplateFile) {
-  return guarded("CreateFileW", INVALID_HANDLE_VALUE, [&]() -> HANDLE {
+  return winplat::edge::call("CreateFileW", INVALID_HANDLE_VALUE, [&]() -> HANDLE {
     // Device names, and names a device takes on any server ("\\SERVER\pipe\...").
     if (DeviceOpener opener = find_device_opener(winplat::wview(lpFileName)))
       return opener(lpFileName, dwDesiredAccess, dwShareMode, lpSecurityAttributes, dwCreationDisposition,
                     dwFlagsAndAttributes, hTemplateFile);
     if (is_device_path(winplat::wview(lpFileName))) return fail(INVALID_HANDLE_VALUE, ERROR_FILE_NOT_FOUND);
-    return open_disk_file(lpFileName, dwDesiredAccess, dwShareMode, dwCreationDisposition, dwFlagsAndAttributes);
+    return open_disk_file(lpFileName, dwDesiredAccess, dwShareMode, lpSecurityAttributes, dwCreationDisposition,
+                          dwFlagsAndAttributes);
   });
 }

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include "base/api_edge.h"
 #include "files/api_edge.h"
 #include "files/attribute_store.h"
 #include "files/errno_map.h"
@@ -37,7 +38,7 @@ struct timespec as_timespec(const FILETIME* t) {
 }  // namespace
 
 WINBASEAPI BOOL WINAPI GetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATION lpFileInformation) {
-  return guarded("GetFileInformationByHandle", FALSE, [&]() -> BOOL {
+  return winplat::edge::call("GetFileInformationByHandle", FALSE, [&]() -> BOOL {
     auto f = file_of(hFile);
     if (!f) return fail(FALSE, ERROR_INVALID_HANDLE);
     auto info = host_info(f->fd());
@@ -62,7 +63,7 @@ WINBASEAPI BOOL WINAPI GetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE
 
 WINBASEAPI BOOL WINAPI GetFileTime(HANDLE hFile, LPFILETIME lpCreationTime, LPFILETIME lpLastAccessTime,
                                    LPFILETIME lpLastWriteTime) {
-  return guarded("GetFileTime", FALSE, [&]() -> BOOL {
+  return winplat::edge::call("GetFileTime", FALSE, [&]() -> BOOL {
     auto f = file_of(hFile);
     if (!f) return fail(FALSE, ERROR_INVALID_HANDLE);
     auto info = host_info(f->fd());
@@ -76,7 +77,7 @@ WINBASEAPI BOOL WINAPI GetFileTime(HANDLE hFile, LPFILETIME lpCreationTime, LPFI
 
 WINBASEAPI BOOL WINAPI SetFileTime(HANDLE hFile, const FILETIME* lpCreationTime, const FILETIME* lpLastAccessTime,
                                    const FILETIME* lpLastWriteTime) {
-  return guarded("SetFileTime", FALSE, [&]() -> BOOL {
+  return winplat::edge::call("SetFileTime", FALSE, [&]() -> BOOL {
     auto f = file_of(hFile);
     if (!f) return fail(FALSE, ERROR_INVALID_HANDLE);
     if (!f->has(FILE_WRITE_ATTRIBUTES)) return fail(FALSE, ERROR_ACCESS_DENIED);

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include "base/api_edge.h"
 #include "files/api_edge.h"
 #include "files/errno_map.h"
 #include "files/file_object.h"
@@ -42,7 +43,7 @@ DWORD size_of(HANDLE h, uint64_t& size) {
 
 WINBASEAPI DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh,
                                        DWORD dwMoveMethod) {
-  return guarded("SetFilePointer", INVALID_SET_FILE_POINTER, [&]() -> DWORD {
+  return winplat::edge::call("SetFilePointer", INVALID_SET_FILE_POINTER, [&]() -> DWORD {
     auto f = file_of(hFile);
     if (!f) return fail(INVALID_SET_FILE_POINTER, ERROR_INVALID_HANDLE);
     // Without the high part the distance is a signed 32-bit value.
@@ -62,7 +63,7 @@ WINBASEAPI DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG
 
 WINBASEAPI BOOL WINAPI SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistanceToMove, PLARGE_INTEGER lpNewFilePointer,
                                         DWORD dwMoveMethod) {
-  return guarded("SetFilePointerEx", FALSE, [&]() -> BOOL {
+  return winplat::edge::call("SetFilePointerEx", FALSE, [&]() -> BOOL {
     auto f = file_of(hFile);
     if (!f) return fail(FALSE, ERROR_INVALID_HANDLE);
     int64_t position = 0;
@@ -74,7 +75,7 @@ WINBASEAPI BOOL WINAPI SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistanceTo
 }
 
 WINBASEAPI DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
-  return guarded("GetFileSize", INVALID_FILE_SIZE, [&]() -> DWORD {
+  return winplat::edge::call("GetFileSize", INVALID_FILE_SIZE, [&]() -> DWORD {
     uint64_t size = 0;
     DWORD err = size_of(hFile, size);
     if (err != ERROR_SUCCESS) return fail(INVALID_FILE_SIZE, err);
@@ -85,7 +86,7 @@ WINBASEAPI DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
 }
 
 WINBASEAPI BOOL WINAPI GetFileSizeEx(HANDLE hFile, PLARGE_INTEGER lpFileSize) {
-  return guarded("GetFileSizeEx", FALSE, [&]() -> BOOL {
+  return winplat::edge::call("GetFileSizeEx", FALSE, [&]() -> BOOL {
     uint64_t size = 0;
     DWORD err = size_of(hFile, size);
     if (err != ERROR_SUCCESS) return fail(FALSE, err);
@@ -96,7 +97,7 @@ WINBASEAPI BOOL WINAPI GetFileSizeEx(HANDLE hFile, PLARGE_INTEGER lpFileSize) {
 }
 
 WINBASEAPI BOOL WINAPI SetEndOfFile(HANDLE hFile) {
-  return guarded("SetEndOfFile", FALSE, [&]() -> BOOL {
+  return winplat::edge::call("SetEndOfFile", FALSE, [&]() -> BOOL {
     auto f = file_of(hFile);
     if (!f) return fail(FALSE, ERROR_INVALID_HANDLE);
     if (f->is_dir()) return fail(FALSE, ERROR_INVALID_FUNCTION);

@@ -1,4 +1,5 @@
 // FindFirstFileW, FindFirstFileExW, FindNextFileW and FindClose.
+#include "base/api_edge.h"
 #include "files/api_edge.h"
 #include "files/find_files.h"
 
@@ -19,14 +20,14 @@ HANDLE start_find(const WCHAR* spec, const FindOptions& options, WIN32_FIND_DATA
 }  // namespace
 
 WINBASEAPI HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData) {
-  return guarded("FindFirstFileW", INVALID_HANDLE_VALUE,
+  return winplat::edge::call("FindFirstFileW", INVALID_HANDLE_VALUE,
                  [&] { return start_find(lpFileName, FindOptions{}, lpFindFileData); });
 }
 
 WINBASEAPI HANDLE WINAPI FindFirstFileExW(LPCWSTR lpFileName, FINDEX_INFO_LEVELS fInfoLevelId, LPVOID lpFindFileData,
                                           FINDEX_SEARCH_OPS fSearchOp, LPVOID lpSearchFilter,
                                           DWORD dwAdditionalFlags) {
-  return guarded("FindFirstFileExW", INVALID_HANDLE_VALUE, [&]() -> HANDLE {
+  return winplat::edge::call("FindFirstFileExW", INVALID_HANDLE_VALUE, [&]() -> HANDLE {
     if (fInfoLevelId != FindExInfoStandard && fInfoLevelId != FindExInfoBasic)
       return fail(INVALID_HANDLE_VALUE, ERROR_INVALID_PARAMETER);
     if (lpSearchFilter || fSearchOp == FindExSearchLimitToDevices || fSearchOp >= FindExSearchMaxSearchOp)
@@ -39,7 +40,7 @@ WINBASEAPI HANDLE WINAPI FindFirstFileExW(LPCWSTR lpFileName, FINDEX_INFO_LEVELS
 }
 
 WINBASEAPI BOOL WINAPI FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData) {
-  return guarded("FindNextFileW", FALSE, [&]() -> BOOL {
+  return winplat::edge::call("FindNextFileW", FALSE, [&]() -> BOOL {
     auto find = winplat::handle_as<FindObject>(hFindFile);
     if (!find) return fail(FALSE, ERROR_INVALID_HANDLE);
     if (!lpFindFileData) return fail(FALSE, ERROR_INVALID_PARAMETER);
@@ -51,7 +52,7 @@ WINBASEAPI BOOL WINAPI FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFind
 }
 
 WINBASEAPI BOOL WINAPI FindClose(HANDLE hFindFile) {
-  return guarded("FindClose", FALSE, [&]() -> BOOL {
+  return winplat::edge::call("FindClose", FALSE, [&]() -> BOOL {
     if (!winplat::handle_as<FindObject>(hFindFile)) return fail(FALSE, ERROR_INVALID_HANDLE);
     winplat::handle_remove(hFindFile);
     return TRUE;

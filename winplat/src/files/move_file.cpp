@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cerrno>
 
+#include "base/api_edge.h"
 #include "base/machine.h"
 #include "base/utf16.h"
 #include "files/api_edge.h"
 #include "files/attribute_store.h"
 #include "files/errno_map.h"
+#include "files/file_rights.h"
 #include "files/pending_renames.h"
 #include "files/share_table.h"
 #include "files/win_path.h"
@@ -25,14 +27,19 @@ DWORD check_target(const WinPath& dst, const HostInfo& source, DWORD flags, std:
                    std::optional<FileKey>& replaced) {
   target = dst.host;
   auto existing = host_info(dst.host);
-  if (!existing) return parent_exists(dst) ? ERROR_SUCCESS : ERROR_PATH_NOT_FOUND;
+  if (!existing) {
+    if (!parent_exists(dst)) return ERROR_PATH_NOT_FOUND;
+    return check_create(dst, source.is_dir);
+  }
   if (existing->key == source.key) {
     target = dst.host.parent_path() / winplat::to_utf8(dst.leaf());
     return ERROR_SUCCESS;
   }
   if (!(flags & MOVEFILE_REPLACE_EXISTING)) return ERROR_ALREADY_EXISTS;
   if (existing->is_dir || source.is_dir || is_read_only(*existing)) return ERROR_ACCESS_DENIED;
-  DWORD err = share_check(existing->key, DELETE, kShareAll);
+  DWORD err = check_delete(dst, false);
+  if (err == ERROR_SUCCESS) err = check_create(dst, false);
+  if (err == ERROR_SUCCESS) err = share_check(existing->key, DELETE, kShareAll);
   if (err == ERROR_SUCCESS) replaced = existing->key;
   return err;
 }
@@ -48,7 +55,8 @@ DWORD move_now(const WinPath& src, const WinPath& dst, DWORD flags) {
   auto source = host_info(src.host);
   if (!source) return missing_error(src);
   if (src.is_root()) return ERROR_ACCESS_DENIED;
-  DWORD err = share_check(source->key, DELETE, kShareAll);
+  DWORD err = check_delete(src, source->is_dir);
+  if (err == ERROR_SUCCESS) err = share_check(source->key, DELETE, kShareAll);
   if (err != ERROR_SUCCESS) return err;
   std::filesystem::path target;
   std::optional<FileKey> replaced;
@@ -64,7 +72,7 @@ DWORD move_now(const WinPath& src, const WinPath& dst, DWORD flags) {
 DWORD move_later(const WCHAR* from, const WCHAR* to, DWORD flags) {
   if (flags & MOVEFILE_COPY_ALLOWED) return ERROR_INVALID_PARAMETER;
   // Only an administrator may change what happens at the next start.
-  if (!winplat::machine::identity().admin) return ERROR_ACCESS_DENIED;
+  if (!winplat::machine::effective_identity().admin) return ERROR_ACCESS_DENIED;
   WinPath src, dst;
   DWORD err = resolve_path(from, src);
   if (err != ERROR_SUCCESS) return err;
@@ -86,10 +94,10 @@ DWORD move_file(const WCHAR* from, const WCHAR* to, DWORD flags) {
 }  // namespace
 
 WINBASEAPI BOOL WINAPI MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags) {
-  return guarded("MoveFileExW", FALSE, [&] { return result_of(move_file(lpExistingFileName, lpNewFileName, dwFlags)); });
+  return winplat::edge::call("MoveFileExW", FALSE, [&] { return result_of(move_file(lpExistingFileName, lpNewFileName, dwFlags)); });
 }
 
 WINBASEAPI BOOL WINAPI MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName) {
-  return guarded("MoveFileW", FALSE,
+  return winplat::edge::call("MoveFileW", FALSE,
                  [&] { return result_of(move_file(lpExistingFileName, lpNewFileName, MOVEFILE_COPY_ALLOWED)); });
 }

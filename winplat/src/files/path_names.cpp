@@ -1,4 +1,5 @@
 // GetFullPathNameW, GetLongPathNameW, GetShortPathNameW and the current directory.
+#include "base/api_edge.h"
 #include "base/paths.h"
 #include "base/utf16.h"
 #include "files/api_edge.h"
@@ -27,7 +28,7 @@ DWORD same_name_if_exists(LPCWSTR path, LPWSTR out, DWORD size) {
 }  // namespace
 
 WINBASEAPI DWORD WINAPI GetFullPathNameW(LPCWSTR lpFileName, DWORD nBufferLength, LPWSTR lpBuffer, LPWSTR* lpFilePart) {
-  return guarded("GetFullPathNameW", DWORD{0}, [&]() -> DWORD {
+  return winplat::edge::call("GetFullPathNameW", DWORD{0}, [&]() -> DWORD {
     std::u16string_view name = winplat::wview(lpFileName);
     auto full = winplat::paths::full_path(name);
     if (!full) return fail(DWORD{0}, name.empty() ? ERROR_INVALID_NAME : ERROR_PATH_NOT_FOUND);
@@ -43,20 +44,20 @@ WINBASEAPI DWORD WINAPI GetFullPathNameW(LPCWSTR lpFileName, DWORD nBufferLength
 }
 
 WINBASEAPI DWORD WINAPI GetLongPathNameW(LPCWSTR lpszShortPath, LPWSTR lpszLongPath, DWORD cchBuffer) {
-  return guarded("GetLongPathNameW", DWORD{0}, [&] { return same_name_if_exists(lpszShortPath, lpszLongPath, cchBuffer); });
+  return winplat::edge::call("GetLongPathNameW", DWORD{0}, [&] { return same_name_if_exists(lpszShortPath, lpszLongPath, cchBuffer); });
 }
 
 WINBASEAPI DWORD WINAPI GetShortPathNameW(LPCWSTR lpszLongPath, LPWSTR lpszShortPath, DWORD cchBuffer) {
-  return guarded("GetShortPathNameW", DWORD{0}, [&] { return same_name_if_exists(lpszLongPath, lpszShortPath, cchBuffer); });
+  return winplat::edge::call("GetShortPathNameW", DWORD{0}, [&] { return same_name_if_exists(lpszLongPath, lpszShortPath, cchBuffer); });
 }
 
 WINBASEAPI DWORD WINAPI GetCurrentDirectoryW(DWORD nBufferLength, LPWSTR lpBuffer) {
-  return guarded("GetCurrentDirectoryW", DWORD{0},
+  return winplat::edge::call("GetCurrentDirectoryW", DWORD{0},
                  [&] { return copy_out(winplat::paths::current_directory(), lpBuffer, nBufferLength); });
 }
 
 WINBASEAPI BOOL WINAPI SetCurrentDirectoryW(LPCWSTR lpPathName) {
-  return guarded("SetCurrentDirectoryW", FALSE, [&]() -> BOOL {
+  return winplat::edge::call("SetCurrentDirectoryW", FALSE, [&]() -> BOOL {
     WinPath p;
     DWORD err = resolve_path(lpPathName, p);
     if (err != ERROR_SUCCESS) return fail(FALSE, err);

@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "base/api_edge.h"
 #include "base/clock.h"
 #include "base/utf16.h"
 #include "files/api_edge.h"
@@ -45,6 +46,9 @@ UINT create_unique(std::u16string_view folder, std::u16string_view prefix, LPWST
     }
     DWORD err = GetLastError();
     if (err == ERROR_PATH_NOT_FOUND || err == ERROR_FILE_NOT_FOUND) return fail(UINT{0}, ERROR_DIRECTORY);
+    // Refused for a name nothing holds: the folder does not let the caller add files.
+    if (err == ERROR_ACCESS_DENIED && GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES)
+      return fail(UINT{0}, err);
     if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS && err != ERROR_ACCESS_DENIED &&
         err != ERROR_SHARING_VIOLATION)
       return fail(UINT{0}, err);
@@ -55,7 +59,7 @@ UINT create_unique(std::u16string_view folder, std::u16string_view prefix, LPWST
 }  // namespace
 
 WINBASEAPI UINT WINAPI GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixString, UINT uUnique, LPWSTR lpTempFileName) {
-  return guarded("GetTempFileNameW", UINT{0}, [&]() -> UINT {
+  return winplat::edge::call("GetTempFileNameW", UINT{0}, [&]() -> UINT {
     if (!lpPathName || !lpTempFileName) return fail(UINT{0}, ERROR_INVALID_PARAMETER);
     std::u16string_view folder = winplat::wview(lpPathName);
     if (folder.size() > kMaxFolderLength) return fail(UINT{0}, ERROR_BUFFER_OVERFLOW);

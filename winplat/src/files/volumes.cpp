@@ -1,6 +1,7 @@
 // Drive C: as a volume: its type, free space and the drive mask.
 #include <sys/statvfs.h>
 
+#include "base/api_edge.h"
 #include "base/machine.h"
 #include "base/utf16.h"
 #include "files/api_edge.h"
@@ -23,7 +24,7 @@ bool is_drive_c_root(std::u16string_view s) {
 WINBASEAPI BOOL WINAPI GetDiskFreeSpaceExW(LPCWSTR lpDirectoryName, PULARGE_INTEGER lpFreeBytesAvailableToCaller,
                                            PULARGE_INTEGER lpTotalNumberOfBytes,
                                            PULARGE_INTEGER lpTotalNumberOfFreeBytes) {
-  return guarded("GetDiskFreeSpaceExW", FALSE, [&]() -> BOOL {
+  return winplat::edge::call("GetDiskFreeSpaceExW", FALSE, [&]() -> BOOL {
     if (lpDirectoryName) {
       WinPath p;
       DWORD err = resolve_path(lpDirectoryName, p);
@@ -42,11 +43,13 @@ WINBASEAPI BOOL WINAPI GetDiskFreeSpaceExW(LPCWSTR lpDirectoryName, PULARGE_INTE
 }
 
 WINBASEAPI UINT WINAPI GetDriveTypeW(LPCWSTR lpRootPathName) {
-  return guarded("GetDriveTypeW", UINT{DRIVE_UNKNOWN}, [&]() -> UINT {
+  return winplat::edge::call("GetDriveTypeW", UINT{DRIVE_UNKNOWN}, [&]() -> UINT {
     // NULL means the drive of the current directory, which is always C: here.
     if (!lpRootPathName || is_drive_c_root(winplat::wview(lpRootPathName))) return DRIVE_FIXED;
     return DRIVE_NO_ROOT_DIR;
   });
 }
 
-WINBASEAPI DWORD WINAPI GetLogicalDrives(void) { return kDriveC; }
+WINBASEAPI DWORD WINAPI GetLogicalDrives(void) {
+  return winplat::edge::call("GetLogicalDrives", 0, [&]() -> DWORD { return kDriveC; });
+}

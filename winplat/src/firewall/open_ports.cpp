@@ -2,6 +2,7 @@
 // on every call, so every process sees the same list.
 #include <new>
 
+#include "base/api_edge.h"
 #include "com/dispatch_object.h"
 #include "firewall/fw_objects.h"
 
@@ -76,11 +77,7 @@ class OpenPorts final : public com::DispatchObject<INetFwOpenPorts, IID_INetFwOp
  private:
   template <class F>
   static HRESULT guarded(F f) {
-    try {
-      return f();
-    } catch (...) {
-      return E_OUTOFMEMORY;
-    }
+    return edge::hresult({}, f);
   }
   Profile profile_;
 };

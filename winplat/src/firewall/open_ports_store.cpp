@@ -67,7 +67,7 @@ bool read_string(HKEY key, const std::u16string& name, std::u16string& out) {
 
 }  // namespace
 
-HRESULT require_admin() { return machine::identity().admin ? S_OK : E_ACCESSDENIED; }
+HRESULT require_admin() { return machine::effective_identity().admin ? S_OK : E_ACCESSDENIED; }
 
 std::vector<OpenPortEntry> list_open_ports(Profile profile) {
   std::vector<OpenPortEntry> out;

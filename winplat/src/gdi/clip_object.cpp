@@ -7,6 +7,7 @@
 #include <mutex>
 #include <utility>
 
+#include "base/api_edge.h"
 #include "gdi/clip_region.h"
 #include "gdi/engine_objects.h"
 
@@ -98,6 +99,7 @@ const std::vector<RECTL>& EngineClip::rects() const { return state_->rects; }
 using winplat::state_of;
 
 ULONG WINAPI CLIPOBJ_cEnumStart(CLIPOBJ* pco, BOOL bAll, ULONG iType, ULONG iDirection, ULONG cLimit) {
+  return winplat::edge::always("CLIPOBJ_cEnumStart", {}, [&]() -> ULONG {
   (void)bAll;  // the whole region is always enumerated
   auto* s = state_of(pco);
   if (!s || iType != CT_RECTANGLES) return 0xFFFFFFFF;
@@ -105,9 +107,11 @@ ULONG WINAPI CLIPOBJ_cEnumStart(CLIPOBJ* pco, BOOL bAll, ULONG iType, ULONG iDir
   s->next = 0;
   ULONG count = ULONG(s->enumeration.size());
   return cLimit != 0 && count <= cLimit ? count : 0xFFFFFFFF;
+  });
 }
 
 BOOL WINAPI CLIPOBJ_bEnum(CLIPOBJ* pco, ULONG cj, ULONG* pul) {
+  return winplat::edge::call("CLIPOBJ_bEnum", FALSE, [&]() -> BOOL {
   if (!pul || cj < sizeof(ULONG)) return FALSE;
   auto* out = reinterpret_cast<ENUMRECTS*>(pul);
   auto* s = state_of(pco);
@@ -124,4 +128,5 @@ BOOL WINAPI CLIPOBJ_bEnum(CLIPOBJ* pco, ULONG cj, ULONG* pul) {
   out->c = ULONG(n);
   s->next += n;
   return s->next < s->enumeration.size();
+  });
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "base/api_edge.h"
 #include "base/handle_map.h"
 #include "base/utf16.h"
 #include "gdi/front_dc.h"
@@ -45,6 +46,7 @@ PrinterDC* PrinterDCFromHandle(HDC hdc) { return table().find(reinterpret_cast<u
 using namespace winplat;
 
 HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR, const DEVMODEW* pdm) {
+  return winplat::edge::call("CreateDCW", nullptr, [&]() -> HDC {
   // Only printers have DCs here; the driver name is the spooler's ("WINSPOOL") or left out.
   bool spooler = !pwszDriver || equal_nocase(std::u16string_view(pwszDriver), u"WINSPOOL");
   if (!spooler || !pwszDevice || !*pwszDevice) {
@@ -62,9 +64,11 @@ HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR, const DEVM
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
+  });
 }
 
 BOOL WINAPI DeleteDC(HDC hdc) {
+  return winplat::edge::call("DeleteDC", FALSE, [&]() -> BOOL {
   if (front::RemoveDc(hdc)) return TRUE;  // a memory DC
   auto dc = take(hdc);
   if (!dc) {
@@ -73,30 +77,44 @@ BOOL WINAPI DeleteDC(HDC hdc) {
   }
   dc.reset();
   return TRUE;
+  });
 }
 
 HDC WINAPI ResetDCW(HDC hdc, const DEVMODEW* lpdm) {
+  return winplat::edge::call("ResetDCW", nullptr, [&]() -> HDC {
   int ok = with_dc(hdc, [&](PrinterDC& dc) { return dc.reset(lpdm) ? 1 : 0; });
   return ok == 1 ? hdc : nullptr;
+  });
 }
 
 int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi) {
+  return winplat::edge::call("StartDocW", SP_ERROR, [&]() -> int {
   return with_dc(hdc, [&](PrinterDC& dc) { return dc.start_doc(lpdi); });
+  });
 }
 int WINAPI EndDoc(HDC hdc) {
+  return winplat::edge::call("EndDoc", SP_ERROR, [&]() -> int {
   return with_dc(hdc, [](PrinterDC& dc) { return dc.end_doc(); });
+  });
 }
 int WINAPI AbortDoc(HDC hdc) {
+  return winplat::edge::call("AbortDoc", SP_ERROR, [&]() -> int {
   return with_dc(hdc, [](PrinterDC& dc) { return dc.abort_doc(); });
+  });
 }
 int WINAPI StartPage(HDC hdc) {
+  return winplat::edge::call("StartPage", SP_ERROR, [&]() -> int {
   return with_dc(hdc, [](PrinterDC& dc) { return dc.start_page(); });
+  });
 }
 int WINAPI EndPage(HDC hdc) {
+  return winplat::edge::call("EndPage", SP_ERROR, [&]() -> int {
   return with_dc(hdc, [](PrinterDC& dc) { return dc.end_page(); });
+  });
 }
 
 int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput, LPSTR lpOutData) {
+  return winplat::edge::call("ExtEscape", -1, [&]() -> int {
   if (cjInput < 0 || cjOutput < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return SP_ERROR;
@@ -104,11 +122,13 @@ int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjO
   return with_dc(hdc, [&](PrinterDC& dc) {
     return dc.escape(ULONG(iEscape), ULONG(cjInput), lpInData, ULONG(cjOutput), lpOutData);
   });
+  });
 }
 
 // The old entry: document escapes become the document calls; others reach the driver with the output
 // size the escape is documented to fill.
 int WINAPI Escape(HDC hdc, int iEscape, int cjIn, LPCSTR pvIn, LPVOID pvOut) {
+  return winplat::edge::call("Escape", -1, [&]() -> int {
   switch (iEscape) {
     case NEWFRAME:
       return EndPage(hdc) > 0 && StartPage(hdc) > 0 ? 1 : SP_ERROR;
@@ -129,9 +149,11 @@ int WINAPI Escape(HDC hdc, int iEscape, int cjIn, LPCSTR pvIn, LPVOID pvOut) {
   for (const auto& o : kOutputs)
     if (o.escape == iEscape) out_bytes = pvOut ? o.bytes : 0;
   return ExtEscape(hdc, iEscape, cjIn, pvIn, out_bytes, static_cast<LPSTR>(pvOut));
+  });
 }
 
 int WINAPI GetDeviceCaps(HDC hdc, int index) {
+  return winplat::edge::call("GetDeviceCaps", 0, [&]() -> int {
   PrinterDC* dc = PrinterDCFromHandle(hdc);
   if (!dc) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -157,4 +179,5 @@ int WINAPI GetDeviceCaps(HDC hdc, int index) {
   for (const auto& c : caps)
     if (c.index == index) return c.value;
   return 0;
+  });
 }

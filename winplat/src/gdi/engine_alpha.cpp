@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/api_edge.h"
 #include "gdi/engine_blt_clip.h"
 #include "gdi/engine_pixels.h"
 #include "gdi/engine_record.h"
@@ -60,9 +61,11 @@ bool alpha_blend(SURFOBJ* trg, SURFOBJ* src_so, CLIPOBJ* clip, XLATEOBJ* xlo, co
 
 BOOL WINAPI EngAlphaBlend(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,
                           RECTL* prclSrc, BLENDOBJ* pBlendObj) {
+  return winplat::edge::call("EngAlphaBlend", FALSE, [&]() -> BOOL {
   using namespace winplat::engine;
   RecordedCall rec("EngAlphaBlend", psoDest, [&](winplat::EngineCall& c) {
     c.src = psoSrc, c.clip = pco, c.xlate = pxlo, c.destRect = Copied(prclDest), c.srcRect = Copied(prclSrc);
   });
   return rec.Run([&] { return alpha_blend(psoDest, psoSrc, pco, pxlo, prclDest, prclSrc, pBlendObj); });
+  });
 }

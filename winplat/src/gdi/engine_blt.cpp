@@ -1,4 +1,5 @@
 // EngBitBlt and EngCopyBits: any ROP4 of pattern, source and destination under a clip object.
+#include "base/api_edge.h"
 #include "gdi/engine_blt.h"
 
 #include <winplat/api/ddi_blt.h>
@@ -121,16 +122,19 @@ using namespace winplat::engine;
 
 BOOL WINAPI EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclTrg,
                       POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4) {
+  return winplat::edge::call("EngBitBlt", FALSE, [&]() -> BOOL {
   RecordedCall rec("EngBitBlt", psoTrg, [&](winplat::EngineCall& c) {
     c.src = psoSrc, c.mask = psoMask, c.clip = pco, c.xlate = pxlo, c.destRect = Copied(prclTrg);
     c.srcPoint = Copied(pptlSrc), c.brush = pbo, c.rop = rop4;
   });
   return rec.Run(
       [&] { return bit_blt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4); });
+  });
 }
 
 BOOL WINAPI EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,
                         POINTL* pptlSrc) {
+  return winplat::edge::call("EngCopyBits", FALSE, [&]() -> BOOL {
   RecordedCall rec("EngCopyBits", psoDest, [&](winplat::EngineCall& c) {
     c.src = psoSrc, c.clip = pco, c.xlate = pxlo, c.destRect = Copied(prclDest), c.srcPoint = Copied(pptlSrc);
   });
@@ -139,4 +143,5 @@ BOOL WINAPI EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOB
     return FALSE;
   }
   return rec(EngBitBlt(psoDest, psoSrc, nullptr, pco, pxlo, prclDest, pptlSrc, nullptr, nullptr, nullptr, 0xCCCC));
+  });
 }

@@ -1,4 +1,5 @@
 // Engine brushes and the driver's realisations: BRUSHOBJ_pvAllocRbrush and BRUSHOBJ_pvGetRbrush.
+#include "base/api_edge.h"
 #include "gdi/engine_brush.h"
 
 #include <winplat/api/ddi_blt.h>
@@ -159,6 +160,7 @@ std::optional<BrushSource> BrushSourceOf(BRUSHOBJ* bo, const POINTL* org) {
 using namespace winplat::engine;
 
 PVOID WINAPI BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* pbo, ULONG cj) {
+  return winplat::edge::call("BRUSHOBJ_pvAllocRbrush", nullptr, [&]() -> PVOID {
   if (!pbo || !cj) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -181,11 +183,13 @@ PVOID WINAPI BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* pbo, ULONG cj) {
     return nullptr;
   }
   return p;
+  });
 }
 
 // The driver realises the brush the first time it asks for the realisation; a refusal leaves none,
 // and a later call asks again.
 PVOID WINAPI BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo) {
+  return winplat::edge::call("BRUSHOBJ_pvGetRbrush", nullptr, [&]() -> PVOID {
   if (!pbo) return nullptr;
   if (pbo->pvRbrush) return pbo->pvRbrush;
   auto* s = registry().find(pbo);
@@ -199,4 +203,5 @@ PVOID WINAPI BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo) {
   }
   s->pending.reset();
   return pbo->pvRbrush;
+  });
 }

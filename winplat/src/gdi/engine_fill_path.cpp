@@ -1,4 +1,5 @@
 // EngFillPath and EngStrokeAndFillPath.
+#include "base/api_edge.h"
 #include "gdi/engine_fill.h"
 #include "gdi/engine_line.h"
 #include "gdi/engine_path_call.h"
@@ -23,7 +24,7 @@ using namespace winplat::engine;
 BOOL WINAPI EngFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix,
                         FLONG flOptions) {
   RecordedCall rec("EngFillPath", pso, [&](winplat::EngineCall& c) { c.clip = pco, c.brush = pbo, c.mix = mix; });
-  return rec(guarded([&] {
+  return rec(winplat::edge::call("EngFillPath", false, ERROR_INVALID_PARAMETER, [&] {
     auto* path = EnginePath::From(ppo);
     if (!path) return invalid();
     return fill_figures(pso, path->Flatten(), pco, pbo, pptlBrushOrg, mix, flOptions);
@@ -36,7 +37,7 @@ BOOL WINAPI EngStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORM
                                  FLONG flOptions) {
   RecordedCall rec("EngStrokeAndFillPath", pso,
                    [&](winplat::EngineCall& c) { c.clip = pco, c.brush = pboFill, c.mix = mixFill; });
-  return rec(guarded([&] {
+  return rec(winplat::edge::call("EngStrokeAndFillPath", false, ERROR_INVALID_PARAMETER, [&] {
     auto* path = EnginePath::From(ppo);
     if (!path) return invalid();
     auto figures = path->Flatten();

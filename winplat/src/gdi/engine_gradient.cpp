@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "base/api_edge.h"
 #include "gdi/engine_blt_clip.h"
 #include "gdi/engine_halftone.h"
 #include "gdi/engine_record.h"
@@ -108,11 +109,13 @@ bool gradient_fill(SURFOBJ* so, CLIPOBJ* clip, XLATEOBJ* xlo, const TRIVERTEX* v
 
 BOOL WINAPI EngGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TRIVERTEX* pVertex, ULONG nVertex,
                             PVOID pMesh, ULONG nMesh, RECTL* prclExtents, POINTL* pptlDitherOrg, ULONG ulMode) {
+  return winplat::edge::call("EngGradientFill", FALSE, [&]() -> BOOL {
   using namespace winplat::engine;
   RecordedCall rec("EngGradientFill", psoDest, [&](winplat::EngineCall& c) {
     c.clip = pco, c.xlate = pxlo, c.destRect = Copied(prclExtents), c.mode = ulMode;
   });
   return rec.Run([&] {
     return gradient_fill(psoDest, pco, pxlo, pVertex, nVertex, pMesh, nMesh, prclExtents, pptlDitherOrg, ulMode);
+  });
   });
 }

@@ -2,6 +2,7 @@
 // filling their outline (engine_line_wide.cpp), their styles ignored; geometric lines of one pixel or
 // less are drawn as cosmetic ones. Gaps of styled lines are left untouched. The stroke transform is
 // taken as the identity: the front hands over widths in device pixels.
+#include "base/api_edge.h"
 #include "gdi/engine_fill.h"
 #include "gdi/engine_line.h"
 #include "gdi/engine_path_call.h"
@@ -36,7 +37,7 @@ BOOL WINAPI EngLineTo(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, LONG x1, LONG y
   RecordedCall rec("EngLineTo", pso, [&](winplat::EngineCall& c) {
     c.clip = pco, c.brush = pbo, c.destRect = RECTL{x1, y1, x2, y2}, c.mix = mix;
   });
-  return rec(guarded([&] {
+  return rec(winplat::edge::call("EngLineTo", false, ERROR_INVALID_PARAMETER, [&] {
     if (!pso || !pbo) return invalid();
     std::vector<RECTL> rects;
     CosmeticLine(x1, y1, x2, y2, nullptr, DrawLimit(pso, pco), rects);
@@ -47,7 +48,7 @@ BOOL WINAPI EngLineTo(SURFOBJ* pso, CLIPOBJ* pco, BRUSHOBJ* pbo, LONG x1, LONG y
 BOOL WINAPI EngStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ*, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
                           LINEATTRS* plineattrs, MIX mix) {
   RecordedCall rec("EngStrokePath", pso, [&](winplat::EngineCall& c) { c.clip = pco, c.brush = pbo, c.mix = mix; });
-  return rec(guarded([&] {
+  return rec(winplat::edge::call("EngStrokePath", false, ERROR_INVALID_PARAMETER, [&] {
     auto* path = EnginePath::From(ppo);
     if (!path) return invalid();
     return StrokeFigures(pso, path->Flatten(), pco, pbo, pptlBrushOrg, plineattrs, mix);

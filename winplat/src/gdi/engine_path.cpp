@@ -1,4 +1,5 @@
 // Engine paths: building them, and PATHOBJ_vEnumStart / PATHOBJ_bEnum / PATHOBJ_vGetBounds.
+#include "base/api_edge.h"
 #include "gdi/engine_path.h"
 
 #include <algorithm>
@@ -101,10 +102,13 @@ std::vector<Polyline> EnginePath::Flatten() const {
 using winplat::engine::EnginePath;
 
 void WINAPI PATHOBJ_vEnumStart(PATHOBJ* ppo) {
+  winplat::edge::run("PATHOBJ_vEnumStart", [&] {
   if (auto* p = EnginePath::From(ppo)) p->impl().next_figure = p->impl().next_run = 0;
+  });
 }
 
 BOOL WINAPI PATHOBJ_bEnum(PATHOBJ* ppo, PATHDATA* ppd) {
+  return winplat::edge::call("PATHOBJ_bEnum", FALSE, [&]() -> BOOL {
   auto* p = EnginePath::From(ppo);
   if (!p || !ppd) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -127,9 +131,11 @@ BOOL WINAPI PATHOBJ_bEnum(PATHOBJ* ppo, PATHDATA* ppd) {
   ppd->count = ULONG(run.points.size());
   ppd->pptfx = const_cast<POINTFIX*>(run.points.data());
   return d.next_figure < d.figures.size();
+  });
 }
 
 void WINAPI PATHOBJ_vGetBounds(PATHOBJ* ppo, PRECTFX prectfx) {
+  winplat::edge::run("PATHOBJ_vGetBounds", [&] {
   auto* p = EnginePath::From(ppo);
   if (!prectfx) return;
   *prectfx = RECTFX{0, 0, 0, 0};
@@ -145,4 +151,5 @@ void WINAPI PATHOBJ_vGetBounds(PATHOBJ* ppo, PRECTFX prectfx) {
         prectfx->xRight = std::max(prectfx->xRight, pt.x);
         prectfx->yBottom = std::max(prectfx->yBottom, pt.y);
       }
+  });
 }

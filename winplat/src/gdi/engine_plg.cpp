@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/api_edge.h"
 #include "gdi/engine_blt_clip.h"
 #include "gdi/engine_halftone.h"
 #include "gdi/engine_record.h"
@@ -73,6 +74,7 @@ bool plg_blt(const PlgCall& c) {
 BOOL WINAPI EngPlgBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMsk, CLIPOBJ* pco, XLATEOBJ* pxlo,
                       COLORADJUSTMENT* pca, POINTL* pptlBrushOrg, POINTFIX* pptfx, RECTL* prcl, POINTL* pptl,
                       ULONG iMode) {
+  return winplat::edge::call("EngPlgBlt", FALSE, [&]() -> BOOL {
   using namespace winplat::engine;
   RecordedCall rec("EngPlgBlt", psoTrg, [&](winplat::EngineCall& c) {
     c.src = psoSrc, c.mask = psoMsk, c.clip = pco, c.xlate = pxlo, c.colorAdjust = pca, c.srcRect = Copied(prcl);
@@ -80,5 +82,6 @@ BOOL WINAPI EngPlgBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMsk, CLIPOBJ
   });
   return rec.Run([&] {
     return plg_blt(PlgCall{psoTrg, psoSrc, psoMsk, pco, pxlo, pptlBrushOrg, pptfx, prcl, pptl, iMode});
+  });
   });
 }

@@ -1,5 +1,6 @@
 // EngStretchBlt and EngStretchBltROP: nearest-pixel stretching, merged pixels under the stretch mode,
 // halftoning, and any ROP4 with a brush.
+#include "base/api_edge.h"
 #include "gdi/engine_stretch.h"
 
 #include <winplat/api/ddi_blt.h>
@@ -161,6 +162,7 @@ using namespace winplat::engine;
 BOOL WINAPI EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
                           COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
                           ULONG iMode) {
+  return winplat::edge::call("EngStretchBlt", FALSE, [&]() -> BOOL {
   RecordedCall rec("EngStretchBlt", psoDest, [&](winplat::EngineCall& c) {
     c.src = psoSrc, c.mask = psoMask, c.clip = pco, c.xlate = pxlo, c.colorAdjust = pca, c.htOrigin = Copied(pptlHTOrg);
     c.destRect = Copied(prclDest), c.srcRect = Copied(prclSrc), c.mode = iMode;
@@ -170,11 +172,13 @@ BOOL WINAPI EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, C
     return stretch(
         StretchCall{psoDest, psoSrc, psoMask, pco, pxlo, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode, nullptr, rop});
   });
+  });
 }
 
 BOOL WINAPI EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
                              COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
                              ULONG iMode, BRUSHOBJ* pbo, ROP4 rop4) {
+  return winplat::edge::call("EngStretchBltROP", FALSE, [&]() -> BOOL {
   RecordedCall rec("EngStretchBltROP", psoDest, [&](winplat::EngineCall& c) {
     c.src = psoSrc, c.mask = psoMask, c.clip = pco, c.xlate = pxlo, c.colorAdjust = pca, c.htOrigin = Copied(pptlHTOrg);
     c.destRect = Copied(prclDest), c.srcRect = Copied(prclSrc), c.mode = iMode, c.brush = pbo, c.rop = rop4;
@@ -182,5 +186,6 @@ BOOL WINAPI EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask
   return rec.Run([&] {
     return stretch(
         StretchCall{psoDest, psoSrc, psoMask, pco, pxlo, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode, pbo, rop4});
+  });
   });
 }

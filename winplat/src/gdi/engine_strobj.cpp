@@ -1,4 +1,5 @@
 // Engine strings and their enumeration: STROBJ_vEnumStart, STROBJ_bEnum, STROBJ_bEnumPositionsOnly.
+#include "base/api_edge.h"
 #include "gdi/engine_strobj.h"
 
 #include <algorithm>
@@ -105,10 +106,13 @@ EngineString* EngineString::From(const STROBJ* so) { return so ? live().find(so)
 using winplat::engine::EngineString;
 
 void WINAPI STROBJ_vEnumStart(STROBJ* pstro) {
+  winplat::edge::run("STROBJ_vEnumStart", [&] {
   if (auto* s = EngineString::From(pstro)) s->impl().next = 0;
+  });
 }
 
 BOOL WINAPI STROBJ_bEnum(STROBJ* pstro, ULONG* pc, PGLYPHPOS* ppgpos) {
+  return winplat::edge::call("STROBJ_bEnum", FALSE, [&]() -> BOOL {
   auto* s = EngineString::From(pstro);
   if (!s || !pc || !ppgpos) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -120,8 +124,11 @@ BOOL WINAPI STROBJ_bEnum(STROBJ* pstro, ULONG* pc, PGLYPHPOS* ppgpos) {
   *ppgpos = n ? d.pos.data() + d.next : nullptr;
   d.next += n;
   return d.next < d.pos.size();
+  });
 }
 
 BOOL WINAPI STROBJ_bEnumPositionsOnly(STROBJ* pstro, ULONG* pc, PGLYPHPOS* ppgpos) {
+  return winplat::edge::call("STROBJ_bEnumPositionsOnly", FALSE, [&]() -> BOOL {
   return STROBJ_bEnum(pstro, pc, ppgpos);
+  });
 }

@@ -2,6 +2,7 @@
 // rectangles (underline, strike-out) with the foreground brush.
 #include <vector>
 
+#include "base/api_edge.h"
 #include "gdi/engine_font.h"
 #include "gdi/engine_path_call.h"
 #include "gdi/engine_record.h"
@@ -73,7 +74,7 @@ BOOL WINAPI EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, 
   RecordedCall rec("EngTextOut", pso, [&](winplat::EngineCall& c) {
     c.clip = pco, c.destRect = Copied(prclOpaque), c.brush = pboFore, c.mix = mix;
   });
-  return rec(guarded([&] {
+  return rec(winplat::edge::call("EngTextOut", false, ERROR_INVALID_PARAMETER, [&] {
     if (!pso || !pstro || !pboFore || (prclOpaque && !pboOpaque)) return invalid();
     if (prclOpaque && !FillRectsClipped(pso, pco, std::span<const RECTL>(prclOpaque, 1), pboOpaque, pptlOrg, kCopy))
       return false;

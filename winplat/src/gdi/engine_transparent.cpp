@@ -2,6 +2,7 @@
 // transparent colour (compared in the source's own pixel values, before translation).
 #include <winplat/api/ddi_blt.h>
 
+#include "base/api_edge.h"
 #include "gdi/engine_blt_clip.h"
 #include "gdi/engine_pixels.h"
 #include "gdi/engine_record.h"
@@ -32,9 +33,11 @@ bool transparent_blt(SURFOBJ* trg, SURFOBJ* src_so, CLIPOBJ* clip, XLATEOBJ* xlo
 
 BOOL WINAPI EngTransparentBlt(SURFOBJ* psoDst, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDst,
                               RECTL* prclSrc, ULONG iTransColor, ULONG) {
+  return winplat::edge::call("EngTransparentBlt", FALSE, [&]() -> BOOL {
   using namespace winplat::engine;
   RecordedCall rec("EngTransparentBlt", psoDst, [&](winplat::EngineCall& c) {
     c.src = psoSrc, c.clip = pco, c.xlate = pxlo, c.destRect = Copied(prclDst), c.srcRect = Copied(prclSrc);
   });
   return rec.Run([&] { return transparent_blt(psoDst, psoSrc, pco, pxlo, prclDst, prclSrc, iTransColor); });
+  });
 }

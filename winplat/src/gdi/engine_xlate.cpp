@@ -1,4 +1,5 @@
 // The engine's colour translation and XLATEOBJ_iXlate / XLATEOBJ_cGetPalette.
+#include "base/api_edge.h"
 #include "gdi/engine_xlate.h"
 
 #include <algorithm>
@@ -180,14 +181,17 @@ std::optional<PaletteDesc> DestPalette(XLATEOBJ* xlo) {
 using namespace winplat::engine;
 
 ULONG WINAPI XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG iColor) {
+  return winplat::edge::always("XLATEOBJ_iXlate", {}, [&]() -> ULONG {
   if (!pxlo) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0xFFFFFFFF;
   }
   return Translate(pxlo, iColor);
+  });
 }
 
 ULONG WINAPI XLATEOBJ_cGetPalette(XLATEOBJ* pxlo, ULONG iPal, ULONG cPal, ULONG* pPal) {
+  return winplat::edge::call("XLATEOBJ_cGetPalette", 0, [&]() -> ULONG {
   auto* s = registry().find(pxlo);
   const std::optional<PaletteDesc>* pal = !s                                                     ? nullptr
                                           : (iPal == XO_SRCPALETTE || iPal == XO_SRCBITFIELDS)   ? &s->src
@@ -210,4 +214,5 @@ ULONG WINAPI XLATEOBJ_cGetPalette(XLATEOBJ* pxlo, ULONG iPal, ULONG cPal, ULONG*
   ULONG n = std::min<ULONG>(cPal, ULONG(entries.size()));
   std::copy_n(entries.begin(), n, pPal);
   return n;
+  });
 }

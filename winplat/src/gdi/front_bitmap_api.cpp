@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "base/api_edge.h"
 #include "gdi/front_dc.h"
 #include "gdi/front_dib.h"
 #include "gdi/front_objects.h"
@@ -32,6 +33,7 @@ bool valid_size(int w, int h) { return w > 0 && h > 0 && w <= 0x8000 && h <= 0x8
 }  // namespace
 
 HBITMAP WINAPI CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, const void* lpBits) {
+  return winplat::edge::call("CreateBitmap", nullptr, [&]() -> HBITMAP {
   WORD bpp = WORD(nBitCount);
   if (!valid_size(nWidth, nHeight) || nPlanes != 1 ||
       (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)) {
@@ -50,10 +52,12 @@ HBITMAP WINAPI CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCoun
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
+  });
 }
 
 // A bitmap of the DC's own format: the device's for a printer DC, the selected bitmap's for a memory DC.
 HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
+  return winplat::edge::call("CreateCompatibleBitmap", nullptr, [&]() -> HBITMAP {
   auto dc = FindDc(hdc);
   if (!dc) return nullptr;
   if (!valid_size(cx, cy)) {
@@ -70,9 +74,11 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
+  });
 }
 
 HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* pbmi, UINT usage, void** ppvBits, HANDLE hSection, DWORD) {
+  return winplat::edge::call("CreateDIBSection", nullptr, [&]() -> HBITMAP {
   if (ppvBits) *ppvBits = nullptr;
   if (hSection) {  // file-mapping backed sections are not kept here
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -91,9 +97,11 @@ HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* pbmi, UINT usage, void** 
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
+  });
 }
 
 HDC WINAPI CreateCompatibleDC(HDC hdc) {
+  return winplat::edge::call("CreateCompatibleDC", nullptr, [&]() -> HDC {
   if (hdc && !FindDc(hdc)) return nullptr;
   try {
     return AddMemoryDc();
@@ -101,4 +109,5 @@ HDC WINAPI CreateCompatibleDC(HDC hdc) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
+  });
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/api_edge.h"
 #include "gdi/front_blit.h"
 
 using namespace winplat::front;
@@ -34,6 +35,7 @@ std::optional<BlitSource> source_holding(HDC hdcSrc, const RECTL& r) {
 
 BOOL WINAPI PlgBlt(HDC hdcDest, const POINT* lpPoint, HDC hdcSrc, int xSrc, int ySrc, int width, int height,
                    HBITMAP hbmMask, int xMask, int yMask) {
+  return winplat::edge::call("PlgBlt", FALSE, [&]() -> BOOL {
   if (!lpPoint || width <= 0 || height <= 0) return invalid();
   auto src = MemorySource(hdcSrc);
   if (!src) return FALSE;
@@ -61,10 +63,12 @@ BOOL WINAPI PlgBlt(HDC hdcDest, const POINT* lpPoint, HDC hdcSrc, int xSrc, int 
     return EngPlgBlt(t.engine_so, src->so, msk, clip->get(), xlo.get(), &ca, &org, fx, &s, msk ? &mpt : nullptr,
                      mode) != FALSE;
   });
+  });
 }
 
 BOOL WINAPI AlphaBlend(HDC hdcDest, int xoriginDest, int yoriginDest, int wDest, int hDest, HDC hdcSrc, int xoriginSrc,
                        int yoriginSrc, int wSrc, int hSrc, BLENDFUNCTION ftn) {
+  return winplat::edge::call("AlphaBlend", FALSE, [&]() -> BOOL {
   if (wDest < 0 || hDest < 0 || wSrc < 0 || hSrc < 0 || ftn.BlendOp != AC_SRC_OVER) return invalid();
   RECTL s{xoriginSrc, yoriginSrc, xoriginSrc + wSrc, yoriginSrc + hSrc};
   auto src = source_holding(hdcSrc, s);
@@ -79,11 +83,13 @@ BOOL WINAPI AlphaBlend(HDC hdcDest, int xoriginDest, int yoriginDest, int wDest,
       return f(t.so, src->so, clip->get(), xlo.get(), &d, &s, &blend) != FALSE;
     return EngAlphaBlend(t.engine_so, src->so, clip->get(), xlo.get(), &d, &s, &blend) != FALSE;
   });
+  });
 }
 
 // The transparent colour reaches the driver as the source's own pixel value.
 BOOL WINAPI TransparentBlt(HDC hdcDest, int xoriginDest, int yoriginDest, int wDest, int hDest, HDC hdcSrc,
                            int xoriginSrc, int yoriginSrc, int wSrc, int hSrc, UINT crTransparent) {
+  return winplat::edge::call("TransparentBlt", FALSE, [&]() -> BOOL {
   if (wDest <= 0 || hDest <= 0 || wSrc <= 0 || hSrc <= 0) return invalid();
   RECTL s{xoriginSrc, yoriginSrc, xoriginSrc + wSrc, yoriginSrc + hSrc};
   auto src = source_holding(hdcSrc, s);
@@ -98,10 +104,12 @@ BOOL WINAPI TransparentBlt(HDC hdcDest, int xoriginDest, int yoriginDest, int wD
       return f(t.so, src->so, clip->get(), xlo.get(), &d, &s, trans, 0) != FALSE;
     return EngTransparentBlt(t.engine_so, src->so, clip->get(), xlo.get(), &d, &s, trans, 0) != FALSE;
   });
+  });
 }
 
 // Vertex colours are 16 bits a channel; the XLATEOBJ takes RGB colours to the device's pixel values.
 BOOL WINAPI GradientFill(HDC hdc, PTRIVERTEX pVertex, ULONG nVertex, PVOID pMesh, ULONG nMesh, ULONG ulMode) {
+  return winplat::edge::call("GradientFill", FALSE, [&]() -> BOOL {
   if (!pVertex || !nVertex || !pMesh || ulMode > GRADIENT_FILL_TRIANGLE) return invalid();
   ULONG per = ulMode == GRADIENT_FILL_TRIANGLE ? 3 : 2;
   const auto* idx = static_cast<const ULONG*>(pMesh);
@@ -120,5 +128,6 @@ BOOL WINAPI GradientFill(HDC hdc, PTRIVERTEX pVertex, ULONG nVertex, PVOID pMesh
       return f(t.so, clip->get(), xlo.get(), pVertex, nVertex, pMesh, nMesh, &ext, &org, ulMode) != FALSE;
     return EngGradientFill(t.engine_so, clip->get(), xlo.get(), pVertex, nVertex, pMesh, nMesh, &ext, &org, ulMode) !=
            FALSE;
+  });
   });
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "base/api_edge.h"
 #include "gdi/front_blit.h"
 #include "gdi/front_dib.h"
 
@@ -42,6 +43,7 @@ struct DibSurface {
 }  // namespace
 
 BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
+  return winplat::edge::call("PatBlt", FALSE, [&]() -> BOOL {
   if (source_rop(rop)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -50,10 +52,12 @@ BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
     RECTL r{x, y, x + w, y + h};
     return Blit(dc, t, BlitSource{}, r, r, rop);
   });
+  });
 }
 
 BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc,
                        int wSrc, int hSrc, DWORD rop) {
+  return winplat::edge::call("StretchBlt", FALSE, [&]() -> BOOL {
   std::optional<BlitSource> src;
   if (source_rop(rop) && !(src = MemorySource(hdcSrc))) return FALSE;
   if (src && !src->so) {
@@ -65,15 +69,19 @@ BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, 
     order_source(d, s);
     return Blit(dc, t, src.value_or(BlitSource{}), d, s, rop);
   });
+  });
 }
 
 BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop) {
+  return winplat::edge::call("BitBlt", FALSE, [&]() -> BOOL {
   return StretchBlt(hdc, x, y, cx, cy, hdcSrc, x1, y1, cx, cy, rop);
+  });
 }
 
 // Rows of a bottom-up DIB count from its bottom row, as the source rectangle's y does.
 int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc, int SrcWidth,
                          int SrcHeight, const void* lpBits, const BITMAPINFO* lpbmi, UINT iUsage, DWORD rop) {
+  return winplat::edge::call("StretchDIBits", 0, [&]() -> int {
   bool needs_source = source_rop(rop);
   std::optional<DibFormat> dib;
   if (needs_source && (!lpBits || !(dib = ReadDib(lpbmi, iUsage)))) {
@@ -90,4 +98,5 @@ int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestH
     return Blit(dc, t, BlitSource{surface.so, dib->palette}, d, s, rop);
   });
   return ok ? std::abs(SrcHeight) : 0;
+  });
 }

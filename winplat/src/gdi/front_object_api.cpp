@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/api_edge.h"
 #include "gdi/front_dc.h"
 #include "gdi/front_objects.h"
 
@@ -87,9 +88,12 @@ int bitmap_info(const Bitmap& b, int c, void* pv) {
 
 }  // namespace
 
-HGDIOBJ WINAPI GetStockObject(int i) { return Stock(i); }
+HGDIOBJ WINAPI GetStockObject(int i) {
+  return winplat::edge::call("GetStockObject", nullptr, [&]() -> HGDIOBJ { return Stock(i); });
+}
 
 HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
+  return winplat::edge::call("SelectObject", nullptr, [&]() -> HGDIOBJ {
   auto obj = Find(h);
   auto dc = FindDc(hdc);
   if (!dc || !obj) {
@@ -101,9 +105,11 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
   HGDIOBJ old = dc->Select(h, std::move(obj));
   if (!old) SetLastError(ERROR_INVALID_PARAMETER);
   return old;
+  });
 }
 
 HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type) {
+  return winplat::edge::call("GetCurrentObject", nullptr, [&]() -> HGDIOBJ {
   auto dc = FindDc(hdc);
   if (!dc) return nullptr;
   std::lock_guard g(dc->lock);
@@ -120,9 +126,11 @@ HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return nullptr;
   }
+  });
 }
 
 DWORD WINAPI GetObjectType(HGDIOBJ h) {
+  return winplat::edge::call("GetObjectType", 0, [&]() -> DWORD {
   if (auto dc = FindDc(static_cast<HDC>(h))) return dc->printer ? OBJ_DC : OBJ_MEMDC;
   auto o = Find(h);
   if (!o) {
@@ -131,19 +139,23 @@ DWORD WINAPI GetObjectType(HGDIOBJ h) {
   }
   static constexpr DWORD kTypes[] = {OBJ_BITMAP, 0, OBJ_PEN, OBJ_BRUSH, OBJ_FONT, OBJ_REGION};
   return kTypes[int(o->kind)];
+  });
 }
 
 // Stock objects stay; a bitmap selected into a DC cannot go; pens, brushes and fonts still selected
 // live on in their DC until it lets go of them.
 BOOL WINAPI DeleteObject(HGDIOBJ ho) {
+  return winplat::edge::call("DeleteObject", FALSE, [&]() -> BOOL {
   auto o = Find(ho);
   if (!o || o->kind == Kind::kIcon) return FALSE;
   if (o->stock) return TRUE;
   if (o->kind == Kind::kBitmap && o->selected) return FALSE;
   return Erase(ho, o->kind) ? TRUE : FALSE;
+  });
 }
 
 int WINAPI GetObjectW(HANDLE h, int c, LPVOID pv) {
+  return winplat::edge::call("GetObjectW", 0, [&]() -> int {
   auto o = Find(h);
   if (!o) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -161,13 +173,17 @@ int WINAPI GetObjectW(HANDLE h, int c, LPVOID pv) {
     default:
       return 0;
   }
+  });
 }
 
 HPEN WINAPI CreatePen(int iStyle, int cWidth, COLORREF color) {
+  return winplat::edge::call("CreatePen", nullptr, [&]() -> HPEN {
   return make_pen(UINT(iStyle), cWidth < 0 ? 0 : cWidth, color);
+  });
 }
 
 HPEN WINAPI ExtCreatePen(DWORD iPenStyle, DWORD cWidth, const LOGBRUSH* plbrush, DWORD cStyle, const DWORD* pstyle) {
+  return winplat::edge::call("ExtCreatePen", nullptr, [&]() -> HPEN {
   DWORD type = iPenStyle & PS_TYPE_MASK;
   // Cosmetic pens are one pixel wide and solid-coloured; user styles are not kept.
   bool bad = !plbrush || (type == PS_COSMETIC && (cWidth != 1 || plbrush->lbStyle != BS_SOLID)) ||
@@ -177,19 +193,25 @@ HPEN WINAPI ExtCreatePen(DWORD iPenStyle, DWORD cWidth, const LOGBRUSH* plbrush,
     return nullptr;
   }
   return make_pen(iPenStyle & PS_STYLE_MASK, LONG(cWidth), plbrush->lbColor);
+  });
 }
 
-HBRUSH WINAPI CreateSolidBrush(COLORREF color) { return make_brush(BS_SOLID, color, 0); }
+HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
+  return winplat::edge::call("CreateSolidBrush", nullptr, [&]() -> HBRUSH { return make_brush(BS_SOLID, color, 0); });
+}
 
 HBRUSH WINAPI CreateHatchBrush(int iHatch, COLORREF color) {
+  return winplat::edge::call("CreateHatchBrush", nullptr, [&]() -> HBRUSH {
   if (iHatch < HS_HORIZONTAL || iHatch > HS_DIAGCROSS) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   return make_brush(BS_HATCHED, color, ULONG(iHatch));
+  });
 }
 
 HBRUSH WINAPI CreatePatternBrush(HBITMAP hbm) {
+  return winplat::edge::call("CreatePatternBrush", nullptr, [&]() -> HBRUSH {
   auto o = FindKind(hbm, Kind::kBitmap);
   if (!o) return nullptr;
   try {
@@ -198,9 +220,11 @@ HBRUSH WINAPI CreatePatternBrush(HBITMAP hbm) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
+  });
 }
 
 HFONT WINAPI CreateFontIndirectW(const LOGFONTW* lplf) {
+  return winplat::edge::call("CreateFontIndirectW", nullptr, [&]() -> HFONT {
   if (!lplf) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -210,11 +234,13 @@ HFONT WINAPI CreateFontIndirectW(const LOGFONTW* lplf) {
   o->font->lf = *lplf;
   o->font->lf.lfFaceName[LF_FACESIZE - 1] = 0;
   return insert_as<HFONT>(std::move(o));
+  });
 }
 
 HFONT WINAPI CreateFontW(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight, DWORD bItalic,
                          DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet, DWORD iOutPrecision, DWORD iClipPrecision,
                          DWORD iQuality, DWORD iPitchAndFamily, LPCWSTR pszFaceName) {
+  return winplat::edge::call("CreateFontW", nullptr, [&]() -> HFONT {
   LOGFONTW lf{cHeight,
               cWidth,
               cEscapement,
@@ -231,4 +257,5 @@ HFONT WINAPI CreateFontW(int cHeight, int cWidth, int cEscapement, int cOrientat
               {}};
   for (int i = 0; pszFaceName && pszFaceName[i] && i < LF_FACESIZE - 1; ++i) lf.lfFaceName[i] = pszFaceName[i];
   return CreateFontIndirectW(&lf);
+  });
 }

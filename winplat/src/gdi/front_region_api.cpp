@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <wingdi.h>
 
+#include "base/api_edge.h"
 #include "gdi/front_region.h"
 #include "gdi/front_target.h"
 
@@ -49,6 +50,7 @@ BOOL paint(HDC hdc, HRGN hrgn, const Brush* brush) {
 }  // namespace
 
 HRGN WINAPI CreateRectRgn(int x1, int y1, int x2, int y2) {
+  return winplat::edge::call("CreateRectRgn", nullptr, [&]() -> HRGN {
   try {
     auto o = std::make_shared<Object>();
     o->kind = Kind::kRegion;
@@ -58,17 +60,21 @@ HRGN WINAPI CreateRectRgn(int x1, int y1, int x2, int y2) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
+  });
 }
 
 HRGN WINAPI CreateRectRgnIndirect(const RECT* lprect) {
+  return winplat::edge::call("CreateRectRgnIndirect", nullptr, [&]() -> HRGN {
   if (!lprect) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   return CreateRectRgn(lprect->left, lprect->top, lprect->right, lprect->bottom);
+  });
 }
 
 int WINAPI CombineRgn(HRGN hrgnDst, HRGN hrgnSrc1, HRGN hrgnSrc2, int iMode) {
+  return winplat::edge::call("CombineRgn", 0, [&]() -> int {
   auto dst = FindKind(hrgnDst, Kind::kRegion);
   auto a = FindKind(hrgnSrc1, Kind::kRegion);
   auto b = iMode == RGN_COPY ? a : FindKind(hrgnSrc2, Kind::kRegion);
@@ -84,18 +90,22 @@ int WINAPI CombineRgn(HRGN hrgnDst, HRGN hrgnSrc1, HRGN hrgnSrc2, int iMode) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return ERROR;
   }
+  });
 }
 
 int WINAPI GetRgnBox(HRGN hrgn, LPRECT lprc) {
+  return winplat::edge::call("GetRgnBox", 0, [&]() -> int {
   auto rgn = FindKind(hrgn, Kind::kRegion);
   if (!rgn || !lprc) return ERROR;
   RECTL b = BoundsOf(rgn->region);
   *lprc = RECT{b.left, b.top, b.right, b.bottom};
   return RegionType(rgn->region);
+  });
 }
 
 // The DC keeps a copy; NULL removes the clip.
 int WINAPI SelectClipRgn(HDC hdc, HRGN hrgn) {
+  return winplat::edge::call("SelectClipRgn", 0, [&]() -> int {
   auto dc = FindDc(hdc);
   auto rgn = hrgn ? FindKind(hrgn, Kind::kRegion) : nullptr;
   if (!dc || (hrgn && !rgn)) return ERROR;
@@ -103,9 +113,11 @@ int WINAPI SelectClipRgn(HDC hdc, HRGN hrgn) {
   dc->s.has_clip = rgn != nullptr;
   dc->s.clip = rgn ? rgn->region : std::vector<RECTL>{};
   return rgn ? RegionType(rgn->region) : SIMPLEREGION;
+  });
 }
 
 int WINAPI IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
+  return winplat::edge::call("IntersectClipRect", 0, [&]() -> int {
   auto dc = FindDc(hdc);
   if (!dc) return ERROR;
   std::lock_guard g(dc->lock);
@@ -113,9 +125,11 @@ int WINAPI IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) 
   dc->s.clip = dc->s.has_clip ? IntersectAll(dc->s.clip, r) : r;
   dc->s.has_clip = true;
   return RegionType(dc->s.clip);
+  });
 }
 
 int WINAPI GetClipBox(HDC hdc, LPRECT lprect) {
+  return winplat::edge::call("GetClipBox", 0, [&]() -> int {
   auto dc = FindDc(hdc);
   if (!dc || !lprect) return ERROR;
   std::lock_guard g(dc->lock);
@@ -125,12 +139,17 @@ int WINAPI GetClipBox(HDC hdc, LPRECT lprect) {
   RECTL b = BoundsOf(seen);
   *lprect = RECT{b.left, b.top, b.right, b.bottom};
   return RegionType(seen);
+  });
 }
 
 BOOL WINAPI FillRgn(HDC hdc, HRGN hrgn, HBRUSH hbr) {
+  return winplat::edge::call("FillRgn", FALSE, [&]() -> BOOL {
   auto brush = FindKind(hbr, Kind::kBrush);
   if (!brush) return FALSE;
   return paint(hdc, hrgn, &brush->brush);
+  });
 }
 
-BOOL WINAPI PaintRgn(HDC hdc, HRGN hrgn) { return paint(hdc, hrgn, nullptr); }
+BOOL WINAPI PaintRgn(HDC hdc, HRGN hrgn) {
+  return winplat::edge::call("PaintRgn", FALSE, [&]() -> BOOL { return paint(hdc, hrgn, nullptr); });
+}

@@ -4,6 +4,7 @@
 #include <wingdi.h>
 #include <winplat/api/ddi_path.h>
 
+#include "base/api_edge.h"
 #include "gdi/engine_strobj.h"
 #include "gdi/front_target.h"
 
@@ -87,22 +88,27 @@ BOOL text_out(Dc& dc, int x, int y, UINT options, const RECT* rect, LPCWSTR s, U
 
 BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString, UINT c,
                         const INT* lpDx) {
+  return winplat::edge::call("ExtTextOutW", FALSE, [&]() -> BOOL {
   if (c && !lpString) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   return WithDc(hdc, [&](Dc& dc) { return text_out(dc, x, y, options, lprect, lpString, c, lpDx); });
+  });
 }
 
 BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c) {
+  return winplat::edge::call("TextOutW", FALSE, [&]() -> BOOL {
   if (c < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   return ExtTextOutW(hdc, x, y, 0, nullptr, lpString, UINT(c), nullptr);
+  });
 }
 
 BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl) {
+  return winplat::edge::call("GetTextExtentPoint32W", FALSE, [&]() -> BOOL {
   if (c < 0 || !psizl || (c && !lpString)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -114,9 +120,11 @@ BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl
     *psizl = SIZE{FXTOLROUND(run.width), font->ascent() + font->descent()};
     return TRUE;
   });
+  });
 }
 
 BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW lptm) {
+  return winplat::edge::call("GetTextMetricsW", FALSE, [&]() -> BOOL {
   if (!lptm) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -149,5 +157,6 @@ BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW lptm) {
     tm.tmCharSet = lf.lfCharSet;
     *lptm = tm;
     return TRUE;
+  });
   });
 }

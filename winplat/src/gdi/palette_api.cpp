@@ -2,16 +2,14 @@
 #include <winplat/control.h>
 #include <winplat/gdi_control.h>
 
+#include "base/api_edge.h"
 #include "gdi/engine_objects.h"
 
 using namespace winplat::gdi;
 
 HPALETTE WINAPI EngCreatePalette(ULONG iMode, ULONG cColors, ULONG* pulColors, FLONG flRed, FLONG flGreen,
                                  FLONG flBlue) {
-  if (auto e = winplat::TakeFault("EngCreatePalette")) {
-    SetLastError(*e);
-    return nullptr;
-  }
+  return winplat::edge::call("EngCreatePalette", nullptr, [&]() -> HPALETTE {
   bool known =
       iMode == PAL_INDEXED || iMode == PAL_BITFIELDS || iMode == PAL_RGB || iMode == PAL_BGR || iMode == PAL_CMYK;
   if (!known || (iMode == PAL_INDEXED && (cColors == 0 || !pulColors))) {
@@ -32,14 +30,17 @@ HPALETTE WINAPI EngCreatePalette(ULONG iMode, ULONG cColors, ULONG* pulColors, F
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
+  });
 }
 
 BOOL WINAPI EngDeletePalette(HPALETTE hpal) {
+  return winplat::edge::call("EngDeletePalette", FALSE, [&]() -> BOOL {
   if (!remove_palette(hpal)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
   return TRUE;
+  });
 }
 
 namespace winplat {

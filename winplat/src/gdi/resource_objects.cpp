@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "base/api_edge.h"
 #include "gdi/front_objects.h"
 
 namespace {
@@ -94,6 +95,7 @@ HICON system_icon(LPCWSTR name) {
 }  // namespace
 
 WINBASEAPI HICON WINAPI LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName) {
+  return winplat::edge::call("LoadIconW", nullptr, [&]() -> HICON {
   try {
     if (!hInstance) return system_icon(lpIconName);
     std::vector<uint8_t> group = resource_bytes(hInstance, lpIconName, RT_GROUP_ICON);
@@ -113,15 +115,19 @@ WINBASEAPI HICON WINAPI LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
+  });
 }
 
 WINBASEAPI BOOL WINAPI DestroyIcon(HICON hIcon) {
+  return winplat::edge::call("DestroyIcon", FALSE, [&]() -> BOOL {
   if (erase(hIcon, Kind::kIcon)) return TRUE;
   SetLastError(ERROR_INVALID_CURSOR_HANDLE);
   return FALSE;
+  });
 }
 
 WINBASEAPI HBITMAP WINAPI LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName) {
+  return winplat::edge::call("LoadBitmapW", nullptr, [&]() -> HBITMAP {
   try {
     if (!hInstance) {
       SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);  // no OEM bitmaps on this machine
@@ -139,5 +145,6 @@ WINBASEAPI HBITMAP WINAPI LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName)
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
+  });
 }
 

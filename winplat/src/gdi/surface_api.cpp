@@ -2,11 +2,13 @@
 // engine's surface inspection for tests.
 #include <winplat/gdi_control.h>
 
+#include "base/api_edge.h"
 #include "gdi/engine_objects.h"
 
 using namespace winplat::gdi;
 
 BOOL WINAPI EngAssociateSurface(HSURF hsurf, HDEV hdev, FLONG flHooks) {
+  return winplat::edge::call("EngAssociateSurface", FALSE, [&]() -> BOOL {
   auto s = find_surface(hsurf);
   auto dev = find_device(hdev);
   if (!s || !dev) {
@@ -17,9 +19,11 @@ BOOL WINAPI EngAssociateSurface(HSURF hsurf, HDEV hdev, FLONG flHooks) {
   s->so.dhpdev = dev->dhpdev;
   s->hooks = flHooks & HOOK_FLAGS;
   return TRUE;
+  });
 }
 
 BOOL WINAPI EngMarkBandingSurface(HSURF hsurf) {
+  return winplat::edge::call("EngMarkBandingSurface", FALSE, [&]() -> BOOL {
   auto s = find_surface(hsurf);
   if (!s) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -27,9 +31,11 @@ BOOL WINAPI EngMarkBandingSurface(HSURF hsurf) {
   }
   s->banding = true;
   return TRUE;
+  });
 }
 
 SURFOBJ* WINAPI EngLockSurface(HSURF hsurf) {
+  return winplat::edge::call("EngLockSurface", nullptr, [&]() -> SURFOBJ * {
   auto s = find_surface(hsurf);
   if (!s) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -37,18 +43,23 @@ SURFOBJ* WINAPI EngLockSurface(HSURF hsurf) {
   }
   ++s->locks;
   return &s->so;
+  });
 }
 
 void WINAPI EngUnlockSurface(SURFOBJ* pso) {
+  winplat::edge::run("EngUnlockSurface", [&] {
   if (auto s = surface_of(pso); s && s->locks > 0) --s->locks;
+  });
 }
 
 BOOL WINAPI EngDeleteSurface(HSURF hsurf) {
+  return winplat::edge::call("EngDeleteSurface", FALSE, [&]() -> BOOL {
   if (!remove_surface(hsurf)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
   return TRUE;
+  });
 }
 
 namespace winplat {

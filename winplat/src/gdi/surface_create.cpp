@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/api_edge.h"
 #include "gdi/bitmap_format.h"
 #include "gdi/engine_objects.h"
 
@@ -60,23 +61,18 @@ HBITMAP create_bitmap(SIZEL sizl, LONG width, ULONG format, FLONG fl, PVOID user
 using namespace winplat::gdi;
 
 HBITMAP WINAPI EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID pvBits) {
-  if (auto e = winplat::TakeFault("EngCreateBitmap")) {
-    SetLastError(*e);
-    return nullptr;
-  }
+  return winplat::edge::call("EngCreateBitmap", nullptr, [&]() -> HBITMAP {
   try {
     return create_bitmap(sizl, lWidth, iFormat, fl, pvBits);
   } catch (...) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
+  });
 }
 
 HSURF WINAPI EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatCompat) {
-  if (auto e = winplat::TakeFault("EngCreateDeviceSurface")) {
-    SetLastError(*e);
-    return nullptr;
-  }
+  return winplat::edge::call("EngCreateDeviceSurface", nullptr, [&]() -> HSURF {
   if (sizl.cx < 0 || sizl.cy < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -93,4 +89,5 @@ HSURF WINAPI EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatComp
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
+  });
 }

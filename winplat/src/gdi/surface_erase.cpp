@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/api_edge.h"
 #include "gdi/bitmap_format.h"
 #include "gdi/engine_objects.h"
 
@@ -42,6 +43,7 @@ void fill_row(uint8_t* row, ULONG format, LONG left, LONG right, ULONG color) {
 using namespace winplat::gdi;
 
 BOOL WINAPI EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor) {
+  return winplat::edge::call("EngEraseSurface", FALSE, [&]() -> BOOL {
   auto s = surface_of(pso);
   if (!s || !prcl || !s->so.pvScan0 || !bits_per_pixel(s->so.iBitmapFormat)) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -55,4 +57,5 @@ BOOL WINAPI EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor) {
     fill_row(scan0 + ptrdiff_t(y) * s->so.lDelta, s->so.iBitmapFormat, left, right, iColor);
   s->so.iUniq = next_uniq();
   return TRUE;
+  });
 }

@@ -1,4 +1,5 @@
 // User APCs: queued to a thread, run when it next enters an alertable wait.
+#include "base/api_edge.h"
 #include "kernel/api_guard.h"
 #include "kernel/thread_state.h"
 
@@ -22,7 +23,7 @@ void run_queued_apcs(ThreadObject& self) {
 namespace k = winplat::kernel;
 
 WINBASEAPI DWORD WINAPI QueueUserAPC(PAPCFUNC pfnAPC, HANDLE hThread, ULONG_PTR dwData) {
-  return k::guarded<DWORD>(0, [&]() -> DWORD {
+  return winplat::edge::call("QueueUserAPC", 0, [&]() -> DWORD {
     auto thread = k::resolve_thread(hThread);
     if (!thread) return k::fail(ERROR_INVALID_HANDLE);
     if (!pfnAPC) return k::fail(ERROR_INVALID_PARAMETER);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/api_edge.h"
 #include "kernel/process_startup.h"
 
 namespace kp = winplat::kernel::processes;
@@ -53,21 +54,29 @@ void fill_common(Info* info) {
 
 }  // namespace
 
-WINBASEAPI LPWSTR WINAPI GetCommandLineW(void) { return texts().command_line.data(); }
-WINBASEAPI LPSTR WINAPI GetCommandLineA(void) { return texts().command_line_a.data(); }
+WINBASEAPI LPWSTR WINAPI GetCommandLineW(void) {
+  return winplat::edge::always("GetCommandLineW", {}, [&]() -> LPWSTR { return texts().command_line.data(); });
+}
+WINBASEAPI LPSTR WINAPI GetCommandLineA(void) {
+  return winplat::edge::always("GetCommandLineA", {}, [&]() -> LPSTR { return texts().command_line_a.data(); });
+}
 
 WINBASEAPI void WINAPI GetStartupInfoW(LPSTARTUPINFOW lpStartupInfo) {
+  winplat::edge::run("GetStartupInfoW", [&] {
   if (!lpStartupInfo) return;
   const auto& s = kp::startup_state();
   fill_common(lpStartupInfo);
   lpStartupInfo->lpDesktop = s.desktop ? texts().desktop.data() : nullptr;
   lpStartupInfo->lpTitle = s.title ? texts().title.data() : nullptr;
+  });
 }
 
 WINBASEAPI void WINAPI GetStartupInfoA(LPSTARTUPINFOA lpStartupInfo) {
+  winplat::edge::run("GetStartupInfoA", [&] {
   if (!lpStartupInfo) return;
   const auto& s = kp::startup_state();
   fill_common(lpStartupInfo);
   lpStartupInfo->lpDesktop = s.desktop ? texts().desktop_a.data() : nullptr;
   lpStartupInfo->lpTitle = s.title ? texts().title_a.data() : nullptr;
+  });
 }

@@ -2,6 +2,7 @@
 // wait on. Wakes may be spurious, as on Windows; callers re-check their predicate.
 #include <windows.h>
 
+#include "base/api_edge.h"
 #include "base/clock.h"
 #include "kernel/critical_section.h"
 #include "kernel/futex.h"
@@ -36,19 +37,24 @@ BOOL sleep(PCONDITION_VARIABLE cv, DWORD ms, Unlock unlock, Relock relock) {
 namespace k = winplat::kernel;
 
 WINBASEAPI void WINAPI InitializeConditionVariable(PCONDITION_VARIABLE ConditionVariable) {
+  winplat::edge::run("InitializeConditionVariable", [&] {
   ConditionVariable->Ptr = nullptr;
+  });
 }
 
 WINBASEAPI BOOL WINAPI SleepConditionVariableCS(PCONDITION_VARIABLE ConditionVariable,
                                                 PCRITICAL_SECTION CriticalSection, DWORD dwMilliseconds) {
+  return winplat::edge::call("SleepConditionVariableCS", FALSE, [&]() -> BOOL {
   LONG recursion = 0;
   return k::sleep(
       ConditionVariable, dwMilliseconds, [&] { recursion = k::leave_critical_section_fully(CriticalSection); },
       [&] { k::reenter_critical_section(CriticalSection, recursion); });
+  });
 }
 
 WINBASEAPI BOOL WINAPI SleepConditionVariableSRW(PCONDITION_VARIABLE ConditionVariable, PSRWLOCK SRWLock,
                                                  DWORD dwMilliseconds, ULONG Flags) {
+  return winplat::edge::call("SleepConditionVariableSRW", FALSE, [&]() -> BOOL {
   if (Flags & ~static_cast<ULONG>(CONDITION_VARIABLE_LOCKMODE_SHARED)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -59,16 +65,21 @@ WINBASEAPI BOOL WINAPI SleepConditionVariableSRW(PCONDITION_VARIABLE ConditionVa
   return k::sleep(
       ConditionVariable, dwMilliseconds, [&] { k::release_exclusive(SRWLock); },
       [&] { k::acquire_exclusive(SRWLock); });
+  });
 }
 
 WINBASEAPI void WINAPI WakeConditionVariable(PCONDITION_VARIABLE ConditionVariable) {
+  winplat::edge::run("WakeConditionVariable", [&] {
   uint32_t* sequence = k::sequence_of(ConditionVariable);
   k::futex_atomic(sequence).fetch_add(1);
   k::futex_wake(sequence, 1);
+  });
 }
 
 WINBASEAPI void WINAPI WakeAllConditionVariable(PCONDITION_VARIABLE ConditionVariable) {
+  winplat::edge::run("WakeAllConditionVariable", [&] {
   uint32_t* sequence = k::sequence_of(ConditionVariable);
   k::futex_atomic(sequence).fetch_add(1);
   k::futex_wake_all(sequence);
+  });
 }

@@ -1,6 +1,7 @@
 // Critical sections: recursive locks in the caller's CRITICAL_SECTION record. The record keeps the
 // Windows fields up to date (OwningThread is the owner's thread id, RecursionCount, LockCount -1 when
 // free); the host lock lives in memory DebugInfo points to, freed by DeleteCriticalSection.
+#include "base/api_edge.h"
 #include "kernel/critical_section.h"
 
 #include <mutex>
@@ -65,26 +66,35 @@ void reenter_critical_section(CRITICAL_SECTION* cs, LONG recursion) {
 namespace k = winplat::kernel;
 
 WINBASEAPI void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
+  winplat::edge::run("InitializeCriticalSection", [&] {
   k::initialize(lpCriticalSection, 0);
+  });
 }
 
 WINBASEAPI BOOL WINAPI InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION lpCriticalSection, DWORD dwSpinCount) {
+  return winplat::edge::call("InitializeCriticalSectionAndSpinCount", FALSE, [&]() -> BOOL {
   k::initialize(lpCriticalSection, dwSpinCount);
   return TRUE;
+  });
 }
 
 WINBASEAPI BOOL WINAPI InitializeCriticalSectionEx(LPCRITICAL_SECTION lpCriticalSection, DWORD dwSpinCount, DWORD) {
+  return winplat::edge::call("InitializeCriticalSectionEx", FALSE, [&]() -> BOOL {
   k::initialize(lpCriticalSection, dwSpinCount);
   return TRUE;
+  });
 }
 
 WINBASEAPI DWORD WINAPI SetCriticalSectionSpinCount(LPCRITICAL_SECTION lpCriticalSection, DWORD dwSpinCount) {
+  return winplat::edge::always("SetCriticalSectionSpinCount", {}, [&]() -> DWORD {
   auto previous = static_cast<DWORD>(lpCriticalSection->SpinCount);
   lpCriticalSection->SpinCount = dwSpinCount & 0x00FFFFFF;
   return previous;
+  });
 }
 
 WINBASEAPI void WINAPI EnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
+  winplat::edge::run("EnterCriticalSection", [&] {
   HANDLE me = k::self();
   if (k::owned_by(lpCriticalSection, me)) {
     ++lpCriticalSection->RecursionCount;
@@ -92,9 +102,11 @@ WINBASEAPI void WINAPI EnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection
   }
   lpCriticalSection->DebugInfo->mutex.lock();
   k::mark_owned(lpCriticalSection, me, 1);
+  });
 }
 
 WINBASEAPI BOOL WINAPI TryEnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
+  return winplat::edge::always("TryEnterCriticalSection", {}, [&]() -> BOOL {
   HANDLE me = k::self();
   if (k::owned_by(lpCriticalSection, me)) {
     ++lpCriticalSection->RecursionCount;
@@ -103,19 +115,24 @@ WINBASEAPI BOOL WINAPI TryEnterCriticalSection(LPCRITICAL_SECTION lpCriticalSect
   if (!lpCriticalSection->DebugInfo->mutex.try_lock()) return FALSE;
   k::mark_owned(lpCriticalSection, me, 1);
   return TRUE;
+  });
 }
 
 // Leaving a section the caller does not own is ignored (Windows leaves it corrupted).
 WINBASEAPI void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
+  winplat::edge::run("LeaveCriticalSection", [&] {
   if (!k::owned_by(lpCriticalSection, k::self())) return;
   if (--lpCriticalSection->RecursionCount > 0) return;
   k::release(lpCriticalSection);
+  });
 }
 
 WINBASEAPI void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
+  winplat::edge::run("DeleteCriticalSection", [&] {
   if (!lpCriticalSection->DebugInfo) return;
   if (k::owned_by(lpCriticalSection, k::self())) k::release(lpCriticalSection);
   delete lpCriticalSection->DebugInfo;
   lpCriticalSection->DebugInfo = nullptr;
   lpCriticalSection->LockCount = -1;
+  });
 }

@@ -1,4 +1,5 @@
 // Events: manual-reset (stays signalled until reset) and auto-reset (released to one waiter).
+#include "base/api_edge.h"
 #include "kernel/api_guard.h"
 #include "kernel/named_objects.h"
 #include "kernel/waitable.h"
@@ -42,7 +43,6 @@ class EventObject : public Waitable {
 // A local event, or a named one of the machine.
 template <class Action>
 BOOL with_event(HANDLE h, shared::EventAction named, Action action) {
-  return guarded<BOOL>(FALSE, [&]() -> BOOL {
     auto event = handle_as<EventObject>(h);
     if (!event) {
       auto error = shared::event_action(h, named);
@@ -51,7 +51,6 @@ BOOL with_event(HANDLE h, shared::EventAction named, Action action) {
     auto lock = lock_dispatcher();
     action(*event, lock);
     return TRUE;
-  });
 }
 
 constexpr DWORD kEventFlags = CREATE_EVENT_MANUAL_RESET | CREATE_EVENT_INITIAL_SET;
@@ -62,7 +61,7 @@ constexpr DWORD kEventFlags = CREATE_EVENT_MANUAL_RESET | CREATE_EVENT_INITIAL_S
 namespace k = winplat::kernel;
 
 WINBASEAPI HANDLE WINAPI CreateEventExW(LPSECURITY_ATTRIBUTES, LPCWSTR lpName, DWORD dwFlags, DWORD) {
-  return k::guarded<HANDLE>(nullptr, [&]() -> HANDLE {
+  return winplat::edge::call("CreateEventExW", nullptr, [&]() -> HANDLE {
     if (dwFlags & ~k::kEventFlags) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return nullptr;
@@ -76,13 +75,15 @@ WINBASEAPI HANDLE WINAPI CreateEventExW(LPSECURITY_ATTRIBUTES, LPCWSTR lpName, D
 
 WINBASEAPI HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset, BOOL bInitialState,
                                       LPCWSTR lpName) {
+  return winplat::edge::call("CreateEventW", nullptr, [&]() -> HANDLE {
   DWORD flags = (bManualReset ? CREATE_EVENT_MANUAL_RESET : 0) | (bInitialState ? CREATE_EVENT_INITIAL_SET : 0);
   return CreateEventExW(lpEventAttributes, lpName, flags, EVENT_ALL_ACCESS);
+  });
 }
 
 WINBASEAPI HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset, BOOL bInitialState,
                                       LPCSTR lpName) {
-  return k::guarded<HANDLE>(nullptr, [&]() -> HANDLE {
+  return winplat::edge::call("CreateEventA", nullptr, [&]() -> HANDLE {
     std::u16string name;
     if (!k::ansi_name(lpName, name)) return nullptr;
     return CreateEventW(lpEventAttributes, bManualReset, bInitialState, name.empty() ? nullptr : name.c_str());
@@ -90,20 +91,26 @@ WINBASEAPI HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES lpEventAttributes, B
 }
 
 WINBASEAPI HANDLE WINAPI OpenEventW(DWORD, BOOL, LPCWSTR lpName) {
-  return k::guarded<HANDLE>(nullptr, [&] { return k::open_named(lpName, k::shared::Kind::kEvent); });
+  return winplat::edge::call("OpenEventW", nullptr, [&] { return k::open_named(lpName, k::shared::Kind::kEvent); });
 }
 
 WINBASEAPI BOOL WINAPI SetEvent(HANDLE hEvent) {
+  return winplat::edge::call("SetEvent", FALSE, [&]() -> BOOL {
   return k::with_event(hEvent, k::shared::EventAction::kSet,
                        [](k::EventObject& e, k::DispatcherLock& lock) { e.set(lock); });
+  });
 }
 
 WINBASEAPI BOOL WINAPI ResetEvent(HANDLE hEvent) {
+  return winplat::edge::call("ResetEvent", FALSE, [&]() -> BOOL {
   return k::with_event(hEvent, k::shared::EventAction::kReset,
                        [](k::EventObject& e, k::DispatcherLock&) { e.reset(); });
+  });
 }
 
 WINBASEAPI BOOL WINAPI PulseEvent(HANDLE hEvent) {
+  return winplat::edge::call("PulseEvent", FALSE, [&]() -> BOOL {
   return k::with_event(hEvent, k::shared::EventAction::kPulse,
                        [](k::EventObject& e, k::DispatcherLock& lock) { e.pulse(lock); });
+  });
 }

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/api_edge.h"
 #include "kernel/api_guard.h"
 #include "kernel/thread_state.h"
 
@@ -75,7 +76,7 @@ void fls_thread_end(ThreadRecord& record) {
 namespace k = winplat::kernel;
 
 WINBASEAPI DWORD WINAPI FlsAlloc(PFLS_CALLBACK_FUNCTION lpCallback) {
-  return k::guarded<DWORD>(FLS_OUT_OF_INDEXES, [&]() -> DWORD {
+  return winplat::edge::call("FlsAlloc", FLS_OUT_OF_INDEXES, [&]() -> DWORD {
     auto& s = k::state();
     std::lock_guard guard(s.lock);
     for (DWORD i = 0; i < k::kFlsSlots; ++i) {
@@ -89,6 +90,7 @@ WINBASEAPI DWORD WINAPI FlsAlloc(PFLS_CALLBACK_FUNCTION lpCallback) {
 }
 
 WINBASEAPI PVOID WINAPI FlsGetValue(DWORD dwFlsIndex) {
+  return winplat::edge::call("FlsGetValue", nullptr, [&]() -> PVOID {
   auto& s = k::state();
   const k::FlsBlock* block = k::current_thread().fls;
   std::lock_guard guard(s.lock);
@@ -100,10 +102,11 @@ WINBASEAPI PVOID WINAPI FlsGetValue(DWORD dwFlsIndex) {
   if (!block || dwFlsIndex >= block->cells.size()) return nullptr;
   const k::TlsCell& cell = block->cells[dwFlsIndex];
   return cell.generation == s.slots[dwFlsIndex].generation ? cell.value : nullptr;
+  });
 }
 
 WINBASEAPI BOOL WINAPI FlsSetValue(DWORD dwFlsIndex, PVOID lpFlsData) {
-  return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("FlsSetValue", FALSE, [&]() -> BOOL {
     auto& s = k::state();
     k::ThreadRecord& record = k::current_thread();
     std::lock_guard guard(s.lock);
@@ -121,7 +124,7 @@ WINBASEAPI BOOL WINAPI FlsSetValue(DWORD dwFlsIndex, PVOID lpFlsData) {
 }
 
 WINBASEAPI BOOL WINAPI FlsFree(DWORD dwFlsIndex) {
-  return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("FlsFree", FALSE, [&]() -> BOOL {
     auto& s = k::state();
     k::Pending pending;
     {

@@ -2,6 +2,7 @@
 // callback (others sleep on the low word), and afterwards the callback's context with bit 1 set.
 #include <windows.h>
 
+#include "base/api_edge.h"
 #include "kernel/futex.h"
 
 namespace winplat::kernel {
@@ -35,11 +36,14 @@ BOOL run_callback(PINIT_ONCE once, PINIT_ONCE_FN fn, PVOID parameter, LPVOID* co
 
 namespace k = winplat::kernel;
 
-WINBASEAPI void WINAPI InitOnceInitialize(PINIT_ONCE InitOnce) { InitOnce->Ptr = nullptr; }
+WINBASEAPI void WINAPI InitOnceInitialize(PINIT_ONCE InitOnce) {
+  winplat::edge::run("InitOnceInitialize", [&] { InitOnce->Ptr = nullptr; });
+}
 
 // A failed callback leaves the INIT_ONCE as it was, so a later call tries again.
 WINBASEAPI BOOL WINAPI InitOnceExecuteOnce(PINIT_ONCE InitOnce, PINIT_ONCE_FN InitFn, PVOID Parameter,
                                            LPVOID* Context) {
+  return winplat::edge::call("InitOnceExecuteOnce", FALSE, [&]() -> BOOL {
   auto state = k::state_of(InitOnce);
   for (;;) {
     uintptr_t s = state.load();
@@ -52,4 +56,5 @@ WINBASEAPI BOOL WINAPI InitOnceExecuteOnce(PINIT_ONCE InitOnce, PINIT_ONCE_FN In
     if (s == k::kRunning)
       k::futex_wait(k::futex_word(&InitOnce->Ptr), static_cast<uint32_t>(k::kRunning), std::nullopt);
   }
+  });
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "base/api_edge.h"
 #include "kernel/api_guard.h"
 #include "kernel/named_objects.h"
 #include "kernel/thread_state.h"
@@ -113,7 +114,7 @@ void abandon_mutexes_of(DWORD tid) {
 namespace k = winplat::kernel;
 
 WINBASEAPI HANDLE WINAPI CreateMutexExW(LPSECURITY_ATTRIBUTES, LPCWSTR lpName, DWORD dwFlags, DWORD) {
-  return k::guarded<HANDLE>(nullptr, [&]() -> HANDLE {
+  return winplat::edge::call("CreateMutexExW", nullptr, [&]() -> HANDLE {
     if (dwFlags & ~static_cast<DWORD>(CREATE_MUTEX_INITIAL_OWNER)) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return nullptr;
@@ -125,11 +126,13 @@ WINBASEAPI HANDLE WINAPI CreateMutexExW(LPSECURITY_ATTRIBUTES, LPCWSTR lpName, D
 }
 
 WINBASEAPI HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES lpMutexAttributes, BOOL bInitialOwner, LPCWSTR lpName) {
+  return winplat::edge::call("CreateMutexW", nullptr, [&]() -> HANDLE {
   return CreateMutexExW(lpMutexAttributes, lpName, bInitialOwner ? CREATE_MUTEX_INITIAL_OWNER : 0, MUTEX_ALL_ACCESS);
+  });
 }
 
 WINBASEAPI HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES lpMutexAttributes, BOOL bInitialOwner, LPCSTR lpName) {
-  return k::guarded<HANDLE>(nullptr, [&]() -> HANDLE {
+  return winplat::edge::call("CreateMutexA", nullptr, [&]() -> HANDLE {
     std::u16string name;
     if (!k::ansi_name(lpName, name)) return nullptr;
     return CreateMutexW(lpMutexAttributes, bInitialOwner, name.empty() ? nullptr : name.c_str());
@@ -137,11 +140,11 @@ WINBASEAPI HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES lpMutexAttributes, B
 }
 
 WINBASEAPI HANDLE WINAPI OpenMutexW(DWORD, BOOL, LPCWSTR lpName) {
-  return k::guarded<HANDLE>(nullptr, [&] { return k::open_named(lpName, k::shared::Kind::kMutex); });
+  return winplat::edge::call("OpenMutexW", nullptr, [&] { return k::open_named(lpName, k::shared::Kind::kMutex); });
 }
 
 WINBASEAPI BOOL WINAPI ReleaseMutex(HANDLE hMutex) {
-  return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("ReleaseMutex", FALSE, [&]() -> BOOL {
     auto mutex = winplat::handle_as<k::MutexObject>(hMutex);
     if (!mutex) {
       auto error = k::shared::release_mutex(hMutex);

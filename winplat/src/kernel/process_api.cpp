@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "base/api_edge.h"
 #include "kernel/api_guard.h"
 #include "kernel/process_objects.h"
 
@@ -76,7 +77,7 @@ namespace k = winplat::kernel;
 namespace kp = winplat::kernel::processes;
 
 WINBASEAPI HANDLE WINAPI OpenProcess(DWORD dwDesiredAccess, BOOL, DWORD dwProcessId) {
-  return k::guarded<HANDLE>(nullptr, [&]() -> HANDLE {
+  return winplat::edge::call("OpenProcess", nullptr, [&]() -> HANDLE {
     auto map = k::shared::region_map();
     std::optional<kp::ProcessKey> key;
     if (dwProcessId == static_cast<DWORD>(::getpid()))
@@ -92,14 +93,14 @@ WINBASEAPI HANDLE WINAPI OpenProcess(DWORD dwDesiredAccess, BOOL, DWORD dwProces
 }
 
 WINBASEAPI DWORD WINAPI GetProcessId(HANDLE Process) {
-  return k::guarded<DWORD>(0, [&]() -> DWORD {
+  return winplat::edge::call("GetProcessId", 0, [&]() -> DWORD {
     auto process = kp::process_or_error(Process, kp::kQueryRights);
     return process ? process->pid() : 0;
   });
 }
 
 WINBASEAPI BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
-  return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("GetExitCodeProcess", FALSE, [&]() -> BOOL {
     auto process = kp::process_or_error(hProcess, kp::kQueryRights);
     if (!process) return FALSE;
     if (!lpExitCode) return k::fail(ERROR_NOACCESS);
@@ -109,7 +110,7 @@ WINBASEAPI BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
 }
 
 WINBASEAPI BOOL WINAPI TerminateProcess(HANDLE hProcess, UINT uExitCode) {
-  return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("TerminateProcess", FALSE, [&]() -> BOOL {
     auto process = kp::process_or_error(hProcess, PROCESS_TERMINATE);
     return process ? kp::terminate(*process, uExitCode) : FALSE;
   });

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "base/api_edge.h"
 #include "base/paths.h"
 #include "base/utf16.h"
 #include "core/environment_store.h"
@@ -103,7 +104,6 @@ void hand_out(const std::shared_ptr<shared::RegionMap>& map, const LaunchRequest
 
 BOOL create_process(const CreateArgs& a) {
   if (DWORD e = check(a)) return fail(e);
-  if (auto fault = TakeFault(a.function)) return fail(*fault);
   LaunchRequest r;
   r.handoff.command_line = std::u16string(wview(a.command_line ? a.command_line : a.application));
   if (DWORD e = find_program(a.application, *r.handoff.command_line, r.program)) return fail(e);
@@ -142,7 +142,7 @@ WINBASEAPI BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpComman
                                       LPSECURITY_ATTRIBUTES, BOOL, DWORD dwCreationFlags, LPVOID lpEnvironment,
                                       LPCWSTR lpCurrentDirectory, LPSTARTUPINFOW lpStartupInfo,
                                       LPPROCESS_INFORMATION lpProcessInformation) {
-  return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("CreateProcessW", FALSE, [&]() -> BOOL {
     return kp::create_process({"CreateProcessW", lpApplicationName, lpCommandLine, dwCreationFlags, lpEnvironment,
                                lpCurrentDirectory, lpStartupInfo, lpProcessInformation, winplat::machine::identity()});
   });
@@ -152,7 +152,7 @@ WINBASEAPI BOOL WINAPI CreateProcessAsUserW(HANDLE hToken, LPCWSTR lpApplication
                                             LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL, DWORD dwCreationFlags,
                                             LPVOID lpEnvironment, LPCWSTR lpCurrentDirectory,
                                             LPSTARTUPINFOW lpStartupInfo, LPPROCESS_INFORMATION lpProcessInformation) {
-  return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("CreateProcessAsUserW", FALSE, [&]() -> BOOL {
     auto token = kp::token_of(hToken);
     if (!token) return k::fail(ERROR_INVALID_HANDLE);
     if (token->type() != TokenPrimary) return k::fail(ERROR_BAD_TOKEN_TYPE);
@@ -167,7 +167,7 @@ WINBASEAPI BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandL
                                       LPSECURITY_ATTRIBUTES lpThreadAttributes, BOOL bInheritHandles,
                                       DWORD dwCreationFlags, LPVOID lpEnvironment, LPCSTR lpCurrentDirectory,
                                       LPSTARTUPINFOA lpStartupInfo, LPPROCESS_INFORMATION lpProcessInformation) {
-  return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("CreateProcessA", FALSE, [&]() -> BOOL {
     if (!lpStartupInfo) return k::fail(ERROR_INVALID_PARAMETER);
     auto app = kp::wide(lpApplicationName), cmd = kp::wide(lpCommandLine), dir = kp::wide(lpCurrentDirectory);
     auto desktop = kp::wide(lpStartupInfo->lpDesktop), title = kp::wide(lpStartupInfo->lpTitle);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/api_edge.h"
 #include "kernel/api_guard.h"
 #include "kernel/process_objects.h"
 
@@ -64,7 +65,7 @@ namespace k = winplat::kernel;
 namespace kp = winplat::kernel::processes;
 
 WINBASEAPI BOOL WINAPI EnumProcesses(DWORD* lpidProcess, DWORD cb, LPDWORD lpcbNeeded) {
-  return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("EnumProcesses", FALSE, [&]() -> BOOL {
     if (!lpcbNeeded || (!lpidProcess && cb)) return k::fail(ERROR_NOACCESS);
     auto map = k::shared::region_map();
     auto pids = kp::running_pids(*map);
@@ -79,11 +80,13 @@ WINBASEAPI BOOL WINAPI EnumProcesses(DWORD* lpidProcess, DWORD cb, LPDWORD lpcbN
 }
 
 WINBASEAPI BOOL WINAPI K32EnumProcesses(DWORD* lpidProcess, DWORD cb, LPDWORD lpcbNeeded) {
+  return winplat::edge::call("K32EnumProcesses", FALSE, [&]() -> BOOL {
   return EnumProcesses(lpidProcess, cb, lpcbNeeded);
+  });
 }
 
 WINBASEAPI BOOL WINAPI QueryFullProcessImageNameW(HANDLE hProcess, DWORD dwFlags, LPWSTR lpExeName, PDWORD lpdwSize) {
-  return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("QueryFullProcessImageNameW", FALSE, [&]() -> BOOL {
     if ((dwFlags & ~static_cast<DWORD>(PROCESS_NAME_NATIVE)) || !lpdwSize || !lpExeName)
       return k::fail(ERROR_INVALID_PARAMETER);
     auto process = kp::resolve_process(hProcess);
@@ -99,7 +102,7 @@ WINBASEAPI BOOL WINAPI QueryFullProcessImageNameW(HANDLE hProcess, DWORD dwFlags
 }
 
 WINBASEAPI DWORD WINAPI GetModuleFileNameExW(HANDLE hProcess, HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
-  return k::guarded<DWORD>(0, [&]() -> DWORD {
+  return winplat::edge::call("GetModuleFileNameExW", 0, [&]() -> DWORD {
     std::u16string path;
     if (!kp::module_path(hProcess, hModule, path)) return 0;
     return kp::copy_truncated(path, lpFilename, nSize);
@@ -107,11 +110,13 @@ WINBASEAPI DWORD WINAPI GetModuleFileNameExW(HANDLE hProcess, HMODULE hModule, L
 }
 
 WINBASEAPI DWORD WINAPI K32GetModuleFileNameExW(HANDLE hProcess, HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
+  return winplat::edge::call("K32GetModuleFileNameExW", 0, [&]() -> DWORD {
   return GetModuleFileNameExW(hProcess, hModule, lpFilename, nSize);
+  });
 }
 
 WINBASEAPI DWORD WINAPI GetModuleBaseNameW(HANDLE hProcess, HMODULE hModule, LPWSTR lpBaseName, DWORD nSize) {
-  return k::guarded<DWORD>(0, [&]() -> DWORD {
+  return winplat::edge::call("GetModuleBaseNameW", 0, [&]() -> DWORD {
     std::u16string path;
     if (!kp::module_path(hProcess, hModule, path)) return 0;
     return kp::copy_truncated(kp::base_name(path), lpBaseName, nSize);
@@ -119,5 +124,7 @@ WINBASEAPI DWORD WINAPI GetModuleBaseNameW(HANDLE hProcess, HMODULE hModule, LPW
 }
 
 WINBASEAPI DWORD WINAPI K32GetModuleBaseNameW(HANDLE hProcess, HMODULE hModule, LPWSTR lpBaseName, DWORD nSize) {
+  return winplat::edge::call("K32GetModuleBaseNameW", 0, [&]() -> DWORD {
   return GetModuleBaseNameW(hProcess, hModule, lpBaseName, nSize);
+  });
 }

@@ -1,4 +1,5 @@
 // Semaphores: a count between 0 and a maximum; each satisfied wait takes one.
+#include "base/api_edge.h"
 #include "kernel/api_guard.h"
 #include "kernel/named_objects.h"
 #include "kernel/waitable.h"
@@ -38,7 +39,7 @@ namespace k = winplat::kernel;
 
 WINBASEAPI HANDLE WINAPI CreateSemaphoreExW(LPSECURITY_ATTRIBUTES, LONG lInitialCount, LONG lMaximumCount,
                                             LPCWSTR lpName, DWORD dwFlags, DWORD) {
-  return k::guarded<HANDLE>(nullptr, [&]() -> HANDLE {
+  return winplat::edge::call("CreateSemaphoreExW", nullptr, [&]() -> HANDLE {
     if (lMaximumCount <= 0 || lInitialCount < 0 || lInitialCount > lMaximumCount || dwFlags != 0) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return nullptr;
@@ -51,12 +52,14 @@ WINBASEAPI HANDLE WINAPI CreateSemaphoreExW(LPSECURITY_ATTRIBUTES, LONG lInitial
 
 WINBASEAPI HANDLE WINAPI CreateSemaphoreW(LPSECURITY_ATTRIBUTES lpSemaphoreAttributes, LONG lInitialCount,
                                           LONG lMaximumCount, LPCWSTR lpName) {
+  return winplat::edge::call("CreateSemaphoreW", nullptr, [&]() -> HANDLE {
   return CreateSemaphoreExW(lpSemaphoreAttributes, lInitialCount, lMaximumCount, lpName, 0, SEMAPHORE_ALL_ACCESS);
+  });
 }
 
 WINBASEAPI HANDLE WINAPI CreateSemaphoreA(LPSECURITY_ATTRIBUTES lpSemaphoreAttributes, LONG lInitialCount,
                                           LONG lMaximumCount, LPCSTR lpName) {
-  return k::guarded<HANDLE>(nullptr, [&]() -> HANDLE {
+  return winplat::edge::call("CreateSemaphoreA", nullptr, [&]() -> HANDLE {
     std::u16string name;
     if (!k::ansi_name(lpName, name)) return nullptr;
     return CreateSemaphoreW(lpSemaphoreAttributes, lInitialCount, lMaximumCount,
@@ -65,11 +68,11 @@ WINBASEAPI HANDLE WINAPI CreateSemaphoreA(LPSECURITY_ATTRIBUTES lpSemaphoreAttri
 }
 
 WINBASEAPI HANDLE WINAPI OpenSemaphoreW(DWORD, BOOL, LPCWSTR lpName) {
-  return k::guarded<HANDLE>(nullptr, [&] { return k::open_named(lpName, k::shared::Kind::kSemaphore); });
+  return winplat::edge::call("OpenSemaphoreW", nullptr, [&] { return k::open_named(lpName, k::shared::Kind::kSemaphore); });
 }
 
 WINBASEAPI BOOL WINAPI ReleaseSemaphore(HANDLE hSemaphore, LONG lReleaseCount, LPLONG lpPreviousCount) {
-  return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("ReleaseSemaphore", FALSE, [&]() -> BOOL {
     auto semaphore = winplat::handle_as<k::SemaphoreObject>(hSemaphore);
     if (!semaphore) {
       auto error = k::shared::release_semaphore(hSemaphore, lReleaseCount, lpPreviousCount);

@@ -1,5 +1,6 @@
 // Slim reader/writer locks in the caller's pointer-sized SRWLOCK: one 32-bit word holding the writer
 // bit, a "someone sleeps" bit and the reader count; sleepers wait on the word itself.
+#include "base/api_edge.h"
 #include "kernel/futex.h"
 #include "kernel/srwlock.h"
 
@@ -68,10 +69,24 @@ void release_shared(PSRWLOCK lock) {
 
 namespace k = winplat::kernel;
 
-WINBASEAPI void WINAPI InitializeSRWLock(PSRWLOCK SRWLock) { SRWLock->Ptr = nullptr; }
-WINBASEAPI void WINAPI AcquireSRWLockExclusive(PSRWLOCK SRWLock) { k::acquire_exclusive(SRWLock); }
-WINBASEAPI void WINAPI AcquireSRWLockShared(PSRWLOCK SRWLock) { k::acquire_shared(SRWLock); }
-WINBASEAPI void WINAPI ReleaseSRWLockExclusive(PSRWLOCK SRWLock) { k::release_exclusive(SRWLock); }
-WINBASEAPI void WINAPI ReleaseSRWLockShared(PSRWLOCK SRWLock) { k::release_shared(SRWLock); }
-WINBASEAPI BOOLEAN WINAPI TryAcquireSRWLockExclusive(PSRWLOCK SRWLock) { return k::try_exclusive(SRWLock); }
-WINBASEAPI BOOLEAN WINAPI TryAcquireSRWLockShared(PSRWLOCK SRWLock) { return k::try_shared(SRWLock); }
+WINBASEAPI void WINAPI InitializeSRWLock(PSRWLOCK SRWLock) {
+  winplat::edge::run("InitializeSRWLock", [&] { SRWLock->Ptr = nullptr; });
+}
+WINBASEAPI void WINAPI AcquireSRWLockExclusive(PSRWLOCK SRWLock) {
+  winplat::edge::run("AcquireSRWLockExclusive", [&] { k::acquire_exclusive(SRWLock); });
+}
+WINBASEAPI void WINAPI AcquireSRWLockShared(PSRWLOCK SRWLock) {
+  winplat::edge::run("AcquireSRWLockShared", [&] { k::acquire_shared(SRWLock); });
+}
+WINBASEAPI void WINAPI ReleaseSRWLockExclusive(PSRWLOCK SRWLock) {
+  winplat::edge::run("ReleaseSRWLockExclusive", [&] { k::release_exclusive(SRWLock); });
+}
+WINBASEAPI void WINAPI ReleaseSRWLockShared(PSRWLOCK SRWLock) {
+  winplat::edge::run("ReleaseSRWLockShared", [&] { k::release_shared(SRWLock); });
+}
+WINBASEAPI BOOLEAN WINAPI TryAcquireSRWLockExclusive(PSRWLOCK SRWLock) {
+  return winplat::edge::always("TryAcquireSRWLockExclusive", {}, [&]() -> BOOLEAN { return k::try_exclusive(SRWLock); });
+}
+WINBASEAPI BOOLEAN WINAPI TryAcquireSRWLockShared(PSRWLOCK SRWLock) {
+  return winplat::edge::always("TryAcquireSRWLockShared", {}, [&]() -> BOOLEAN { return k::try_shared(SRWLock); });
+}

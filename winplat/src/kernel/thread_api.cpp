@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/api_edge.h"
 #include "kernel/api_guard.h"
 #include "kernel/thread_state.h"
 
@@ -24,13 +25,21 @@ std::shared_ptr<k::ThreadObject> thread_or_error(HANDLE h) {
 
 }  // namespace
 
-WINBASEAPI DWORD WINAPI GetCurrentThreadId(void) { return k::current_thread_id(); }
-WINBASEAPI HANDLE WINAPI GetCurrentThread(void) { return winplat::pseudo_current_thread(); }
-WINBASEAPI DWORD WINAPI GetCurrentProcessId(void) { return static_cast<DWORD>(getpid()); }
-WINBASEAPI HANDLE WINAPI GetCurrentProcess(void) { return winplat::pseudo_current_process(); }
+WINBASEAPI DWORD WINAPI GetCurrentThreadId(void) {
+  return winplat::edge::always("GetCurrentThreadId", {}, [&]() -> DWORD { return k::current_thread_id(); });
+}
+WINBASEAPI HANDLE WINAPI GetCurrentThread(void) {
+  return winplat::edge::always("GetCurrentThread", winplat::pseudo_current_thread(), [&]() -> HANDLE { return winplat::pseudo_current_thread(); });
+}
+WINBASEAPI DWORD WINAPI GetCurrentProcessId(void) {
+  return winplat::edge::always("GetCurrentProcessId", {}, [&]() -> DWORD { return static_cast<DWORD>(getpid()); });
+}
+WINBASEAPI HANDLE WINAPI GetCurrentProcess(void) {
+  return winplat::edge::always("GetCurrentProcess", winplat::pseudo_current_process(), [&]() -> HANDLE { return winplat::pseudo_current_process(); });
+}
 
 WINBASEAPI DWORD WINAPI GetThreadId(HANDLE Thread) {
-  return k::guarded<DWORD>(0, [&]() -> DWORD {
+  return winplat::edge::call("GetThreadId", 0, [&]() -> DWORD {
     auto thread = thread_or_error(Thread);
     if (!thread) return 0;
     auto lock = k::lock_dispatcher();
@@ -39,7 +48,7 @@ WINBASEAPI DWORD WINAPI GetThreadId(HANDLE Thread) {
 }
 
 WINBASEAPI HANDLE WINAPI OpenThread(DWORD, BOOL, DWORD dwThreadId) {
-  return k::guarded<HANDLE>(nullptr, [&]() -> HANDLE {
+  return winplat::edge::call("OpenThread", nullptr, [&]() -> HANDLE {
     auto thread = k::find_thread(dwThreadId);
     if (!thread) {
       SetLastError(ERROR_INVALID_PARAMETER);
@@ -50,7 +59,7 @@ WINBASEAPI HANDLE WINAPI OpenThread(DWORD, BOOL, DWORD dwThreadId) {
 }
 
 WINBASEAPI BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode) {
-  return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("GetExitCodeThread", FALSE, [&]() -> BOOL {
     auto thread = thread_or_error(hThread);
     if (!thread) return FALSE;
     if (!lpExitCode) return k::fail(ERROR_NOACCESS);
@@ -62,7 +71,7 @@ WINBASEAPI BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode) {
 
 // Priorities are kept and reported; the host scheduler is left alone.
 WINBASEAPI BOOL WINAPI SetThreadPriority(HANDLE hThread, int nPriority) {
-  return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("SetThreadPriority", FALSE, [&]() -> BOOL {
     auto thread = thread_or_error(hThread);
     if (!thread) return FALSE;
     if (nPriority == THREAD_MODE_BACKGROUND_BEGIN || nPriority == THREAD_MODE_BACKGROUND_END) return TRUE;
@@ -75,7 +84,7 @@ WINBASEAPI BOOL WINAPI SetThreadPriority(HANDLE hThread, int nPriority) {
 }
 
 WINBASEAPI int WINAPI GetThreadPriority(HANDLE hThread) {
-  return k::guarded<int>(THREAD_PRIORITY_ERROR_RETURN, [&]() -> int {
+  return winplat::edge::call("GetThreadPriority", THREAD_PRIORITY_ERROR_RETURN, [&]() -> int {
     auto thread = thread_or_error(hThread);
     if (!thread) return THREAD_PRIORITY_ERROR_RETURN;
     auto lock = k::lock_dispatcher();
@@ -83,18 +92,20 @@ WINBASEAPI int WINAPI GetThreadPriority(HANDLE hThread) {
   });
 }
 
-WINBASEAPI BOOL WINAPI SwitchToThread(void) { return sched_yield() == 0; }
+WINBASEAPI BOOL WINAPI SwitchToThread(void) {
+  return winplat::edge::call("SwitchToThread", FALSE, [&]() -> BOOL { return sched_yield() == 0; });
+}
 
 // A host thread cannot be stopped from outside without leaving its locks and memory in an unknown state.
 WINBASEAPI BOOL WINAPI TerminateThread(HANDLE hThread, DWORD) {
-  return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("TerminateThread", FALSE, [&]() -> BOOL {
     if (!thread_or_error(hThread)) return FALSE;
     return k::fail(ERROR_NOT_SUPPORTED);
   });
 }
 
 WINBASEAPI DWORD WINAPI ResumeThread(HANDLE hThread) {
-  return k::guarded<DWORD>(static_cast<DWORD>(-1), [&]() -> DWORD {
+  return winplat::edge::call("ResumeThread", static_cast<DWORD>(-1), [&]() -> DWORD {
     auto thread = thread_or_error(hThread);
     if (!thread) return static_cast<DWORD>(-1);
     auto lock = k::lock_dispatcher();
@@ -108,7 +119,7 @@ WINBASEAPI DWORD WINAPI ResumeThread(HANDLE hThread) {
 }
 
 WINBASEAPI DWORD WINAPI SuspendThread(HANDLE hThread) {
-  return k::guarded<DWORD>(static_cast<DWORD>(-1), [&]() -> DWORD {
+  return winplat::edge::call("SuspendThread", static_cast<DWORD>(-1), [&]() -> DWORD {
     auto thread = thread_or_error(hThread);
     if (!thread) return static_cast<DWORD>(-1);
     bool self = thread == k::current_thread_object();

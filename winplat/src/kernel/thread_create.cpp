@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include "base/api_edge.h"
 #include "base/thread_hooks.h"
 #include "kernel/api_guard.h"
 #include "kernel/thread_state.h"
@@ -100,13 +101,9 @@ namespace k = winplat::kernel;
 
 WINBASEAPI HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T dwStackSize, LPTHREAD_START_ROUTINE lpStartAddress,
                                       LPVOID lpParameter, DWORD dwCreationFlags, LPDWORD lpThreadId) {
-  return k::guarded<HANDLE>(nullptr, [&]() -> HANDLE {
+  return winplat::edge::call("CreateThread", nullptr, [&]() -> HANDLE {
     if (!lpStartAddress) {
       SetLastError(ERROR_INVALID_PARAMETER);
-      return nullptr;
-    }
-    if (auto fault = winplat::TakeFault("CreateThread")) {
-      SetLastError(*fault);
       return nullptr;
     }
     auto object = std::make_shared<k::ThreadObject>();
@@ -131,6 +128,7 @@ WINPLAT_EXTERN_C WINPLAT_EXPORT uintptr_t __cdecl _beginthreadex(void* security,
                                                                   unsigned(__stdcall* start_address)(void*),
                                                                   void* arglist, unsigned initflag,
                                                                   unsigned* thrdaddr) {
+  return winplat::edge::call("_beginthreadex", 0, [&]() -> uintptr_t {
   if (!start_address) {
     errno = EINVAL;
     return 0;
@@ -150,9 +148,12 @@ WINPLAT_EXTERN_C WINPLAT_EXPORT uintptr_t __cdecl _beginthreadex(void* security,
   }
   if (thrdaddr) *thrdaddr = id;
   return reinterpret_cast<uintptr_t>(h);
+  });
 }
 
-WINPLAT_EXTERN_C WINPLAT_EXPORT void __cdecl _endthreadex(unsigned retval) { ExitThread(retval); }
+WINPLAT_EXTERN_C WINPLAT_EXPORT void __cdecl _endthreadex(unsigned retval) {
+  ExitThread(retval);
+}
 
 namespace winplat {
 size_t LiveThreadCount() { return kernel::g_live_threads.load(); }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "base/api_edge.h"
 #include "kernel/api_guard.h"
 #include "kernel/thread_state.h"
 
@@ -29,6 +30,7 @@ TlsSlots& slots() {
 namespace k = winplat::kernel;
 
 WINBASEAPI DWORD WINAPI TlsAlloc(void) {
+  return winplat::edge::call("TlsAlloc", TLS_OUT_OF_INDEXES, [&]() -> DWORD {
   auto& s = k::slots();
   std::lock_guard guard(s.lock);
   for (DWORD i = 0; i < k::kTlsSlots; ++i) {
@@ -38,9 +40,11 @@ WINBASEAPI DWORD WINAPI TlsAlloc(void) {
   }
   SetLastError(ERROR_NO_MORE_ITEMS);
   return TLS_OUT_OF_INDEXES;
+  });
 }
 
 WINBASEAPI LPVOID WINAPI TlsGetValue(DWORD dwTlsIndex) {
+  return winplat::edge::call("TlsGetValue", nullptr, [&]() -> LPVOID {
   if (dwTlsIndex >= k::kTlsSlots) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -50,11 +54,12 @@ WINBASEAPI LPVOID WINAPI TlsGetValue(DWORD dwTlsIndex) {
   SetLastError(ERROR_SUCCESS);  // callers tell a stored NULL from a failure by it
   if (dwTlsIndex >= cells.size() || cells[dwTlsIndex].generation != generation) return nullptr;
   return cells[dwTlsIndex].value;
+  });
 }
 
 WINBASEAPI BOOL WINAPI TlsSetValue(DWORD dwTlsIndex, LPVOID lpTlsValue) {
   if (dwTlsIndex >= k::kTlsSlots) return k::fail(ERROR_INVALID_PARAMETER);
-  return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("TlsSetValue", FALSE, [&]() -> BOOL {
     auto& cells = k::current_thread().tls;
     if (dwTlsIndex >= cells.size()) cells.resize(dwTlsIndex + 1);
     cells[dwTlsIndex] = {k::slots().generation[dwTlsIndex].load(), lpTlsValue};
@@ -63,9 +68,11 @@ WINBASEAPI BOOL WINAPI TlsSetValue(DWORD dwTlsIndex, LPVOID lpTlsValue) {
 }
 
 WINBASEAPI BOOL WINAPI TlsFree(DWORD dwTlsIndex) {
+  return winplat::edge::call("TlsFree", FALSE, [&]() -> BOOL {
   auto& s = k::slots();
   std::lock_guard guard(s.lock);
   if (dwTlsIndex >= k::kTlsSlots || s.generation[dwTlsIndex].load() == 0) return k::fail(ERROR_INVALID_PARAMETER);
   s.generation[dwTlsIndex].store(0);
   return TRUE;
+  });
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/api_edge.h"
 #include "base/utf16.h"
 #include "kernel/api_guard.h"
 #include "kernel/process_objects.h"
@@ -84,7 +85,7 @@ namespace k = winplat::kernel;
 namespace kp = winplat::kernel::processes;
 
 WINBASEAPI BOOL WINAPI OpenProcessToken(HANDLE ProcessHandle, DWORD DesiredAccess, PHANDLE TokenHandle) {
-  return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("OpenProcessToken", FALSE, [&]() -> BOOL {
     auto process = kp::resolve_process(ProcessHandle);
     if (!process) return k::fail(ERROR_INVALID_HANDLE);
     if (!process->allows(PROCESS_QUERY_INFORMATION | PROCESS_QUERY_LIMITED_INFORMATION))
@@ -98,7 +99,7 @@ WINBASEAPI BOOL WINAPI OpenProcessToken(HANDLE ProcessHandle, DWORD DesiredAcces
 
 WINBASEAPI BOOL WINAPI GetTokenInformation(HANDLE TokenHandle, TOKEN_INFORMATION_CLASS TokenInformationClass,
                                            LPVOID TokenInformation, DWORD TokenInformationLength, PDWORD ReturnLength) {
-  return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("GetTokenInformation", FALSE, [&]() -> BOOL {
     auto token = kp::token_of(TokenHandle);
     if (!token) return k::fail(ERROR_INVALID_HANDLE);
     if (!token->allows(TOKEN_QUERY)) return k::fail(ERROR_ACCESS_DENIED);
@@ -121,7 +122,7 @@ WINBASEAPI BOOL WINAPI GetTokenInformation(HANDLE TokenHandle, TOKEN_INFORMATION
 
 namespace winplat {
 HANDLE CreateSessionToken(std::string_view user, DWORD session) {
-  return kernel::guarded<HANDLE>(nullptr, [&]() -> HANDLE {
+  return edge::call("CreateSessionToken", nullptr, [&]() -> HANDLE {
     machine::Identity id{std::string(user), session, machine::is_admin(user)};
     return handle_insert(std::make_shared<kp::TokenObject>(std::move(id), TOKEN_ALL_ACCESS));
   });

@@ -1,4 +1,5 @@
 // New tokens from a token: DuplicateTokenEx, DuplicateToken, and SetTokenInformation's session change.
+#include "base/api_edge.h"
 #include "kernel/api_guard.h"
 #include "kernel/token_thread.h"
 
@@ -38,13 +39,13 @@ namespace kp = winplat::kernel::processes;
 WINBASEAPI BOOL WINAPI DuplicateTokenEx(HANDLE hExistingToken, DWORD dwDesiredAccess, LPSECURITY_ATTRIBUTES,
                                         SECURITY_IMPERSONATION_LEVEL ImpersonationLevel, TOKEN_TYPE TokenType,
                                         PHANDLE phNewToken) {
-  return k::guarded<BOOL>(
+  return winplat::edge::call("DuplicateTokenEx", 
       FALSE, [&] { return kp::duplicate(hExistingToken, dwDesiredAccess, ImpersonationLevel, TokenType, phNewToken); });
 }
 
 WINBASEAPI BOOL WINAPI DuplicateToken(HANDLE ExistingTokenHandle, SECURITY_IMPERSONATION_LEVEL ImpersonationLevel,
                                       PHANDLE DuplicateTokenHandle) {
-  return k::guarded<BOOL>(FALSE, [&] {
+  return winplat::edge::call("DuplicateToken", FALSE, [&] {
     return kp::duplicate(ExistingTokenHandle, TOKEN_IMPERSONATE | TOKEN_QUERY, ImpersonationLevel, TokenImpersonation,
                          DuplicateTokenHandle);
   });
@@ -52,7 +53,7 @@ WINBASEAPI BOOL WINAPI DuplicateToken(HANDLE ExistingTokenHandle, SECURITY_IMPER
 
 WINBASEAPI BOOL WINAPI SetTokenInformation(HANDLE TokenHandle, TOKEN_INFORMATION_CLASS TokenInformationClass,
                                            LPVOID TokenInformation, DWORD TokenInformationLength) {
-  return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("SetTokenInformation", FALSE, [&]() -> BOOL {
     auto token = kp::token_of(TokenHandle);
     if (!token) return k::fail(ERROR_INVALID_HANDLE);
     if (TokenInformationClass != TokenSessionId)

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/api_edge.h"
 #include "base/utf16.h"
 #include "core/environment_store.h"
 #include "kernel/api_guard.h"
@@ -114,7 +115,7 @@ namespace k = winplat::kernel;
 namespace kp = winplat::kernel::processes;
 
 WINBASEAPI BOOL WINAPI CreateEnvironmentBlock(LPVOID* lpEnvironment, HANDLE hToken, BOOL bInherit) {
-  return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("CreateEnvironmentBlock", FALSE, [&]() -> BOOL {
     if (!lpEnvironment) return k::fail(ERROR_INVALID_PARAMETER);
     std::optional<winplat::machine::Identity> id;
     if (hToken) {
@@ -134,7 +135,7 @@ WINBASEAPI BOOL WINAPI CreateEnvironmentBlock(LPVOID* lpEnvironment, HANDLE hTok
 }
 
 WINBASEAPI BOOL WINAPI DestroyEnvironmentBlock(LPVOID lpEnvironment) {
-  return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("DestroyEnvironmentBlock", FALSE, [&]() -> BOOL {
     std::lock_guard guard(kp::blocks().lock);
     if (!kp::blocks().live.erase(lpEnvironment)) return k::fail(ERROR_INVALID_PARAMETER);
     delete[] static_cast<char16_t*>(lpEnvironment);

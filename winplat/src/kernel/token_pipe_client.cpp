@@ -1,4 +1,5 @@
 // ImpersonateNamedPipeClient: the client's account and session as the machine knows its process.
+#include "base/api_edge.h"
 #include "kernel/api_guard.h"
 #include "kernel/process_table.h"
 #include "kernel/token_thread.h"
@@ -7,17 +8,17 @@
 namespace winplat::kernel::processes {
 namespace {
 
-// The process table holds what the client's creator gave it; the handshake only covers a client that
-// is not in the table (a process started outside the machine's CreateProcess).
+// The process table holds what the client's creator gave it; the handshake (the connecting thread's
+// effective identity) covers a client that is not in the table, and a thread of a process whose account
+// may act as another one (it impersonates someone while it connects).
 machine::Identity client_account(const pipes::PipePeer& peer) {
-  machine::Identity id{peer.account, peer.session, false};
+  machine::Identity id{peer.account, peer.session, machine::is_admin(peer.account)};
   if (auto map = shared::region_map()) {
     if (auto entry = find_running(*map, peer.pid)) {
-      id.user = entry->user;
-      id.session = entry->session;
+      machine::Identity process{entry->user, entry->session, machine::is_admin(entry->user)};
+      if (!may_impersonate(process, id)) id = process;
     }
   }
-  id.admin = machine::is_admin(id.user);
   return id;
 }
 
@@ -32,7 +33,7 @@ namespace k = winplat::kernel;
 namespace kp = winplat::kernel::processes;
 
 WINBASEAPI BOOL WINAPI ImpersonateNamedPipeClient(HANDLE hNamedPipe) {
-  return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("ImpersonateNamedPipeClient", FALSE, [&]() -> BOOL {
     auto peer = winplat::pipes::client_identity(hNamedPipe);
     if (!peer) return k::fail(winplat::handle_lookup(hNamedPipe) ? ERROR_CANNOT_IMPERSONATE : ERROR_INVALID_HANDLE);
     kp::impersonate(kp::client_account(*peer), kp::level_of(peer->impersonation));

@@ -1,6 +1,7 @@
 // WTSQueryUserToken: the primary token of the user at a session, for the system account only.
 #include <wtsapi32.h>
 
+#include "base/api_edge.h"
 #include "base/utf16.h"
 #include "kernel/api_guard.h"
 #include "kernel/token_thread.h"
@@ -10,7 +11,7 @@ namespace k = winplat::kernel;
 namespace kp = winplat::kernel::processes;
 
 WINBASEAPI BOOL WINAPI WTSQueryUserToken(ULONG SessionId, PHANDLE phToken) {
-  return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("WTSQueryUserToken", FALSE, [&]() -> BOOL {
     // Only the system account holds the privilege to act for the machine's users.
     if (!winplat::equal_nocase(winplat::from_utf8(kp::effective_identity().user), u"SYSTEM"))
       return k::fail(ERROR_PRIVILEGE_NOT_HELD);

@@ -1,4 +1,5 @@
 // Thread tokens: OpenThreadToken, SetThreadToken, ImpersonateLoggedOnUser and RevertToSelf.
+#include "base/api_edge.h"
 #include "kernel/token_thread.h"
 
 #include <algorithm>
@@ -39,6 +40,16 @@ bool service_account(const std::string& user) {
   return false;
 }
 
+// What the calling thread acts as: only a token at SecurityImpersonation or above makes it act as the
+// token's account; an identification token lets it query who the client is, nothing more.
+std::optional<machine::Identity> impersonated_identity() {
+  auto token = thread_token(current_thread_id());
+  if (token && token->level() >= SecurityImpersonation) return token->identity();
+  return std::nullopt;
+}
+
+[[maybe_unused]] const bool source_installed = (machine::set_impersonation_source(&impersonated_identity), true);
+
 // The thread a handle names (a thread of this process); 0 for anything else.
 DWORD thread_id_of(HANDLE h) {
   auto thread = resolve_thread(h);
@@ -65,11 +76,7 @@ void set_thread_token(DWORD tid, std::shared_ptr<TokenObject> token) {
     tokens().tokens.erase(tid);
 }
 
-machine::Identity effective_identity() {
-  auto token = thread_token(current_thread_id());
-  if (token && token->level() >= SecurityImpersonation) return token->identity();
-  return machine::identity();
-}
+machine::Identity effective_identity() { return machine::effective_identity(); }
 
 bool may_impersonate(const machine::Identity& caller, const machine::Identity& client) {
   return caller.admin || service_account(caller.user) || equal_account(caller.user, client.user);
@@ -87,7 +94,7 @@ namespace k = winplat::kernel;
 namespace kp = winplat::kernel::processes;
 
 WINBASEAPI BOOL WINAPI OpenThreadToken(HANDLE ThreadHandle, DWORD DesiredAccess, BOOL, PHANDLE TokenHandle) {
-  return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("OpenThreadToken", FALSE, [&]() -> BOOL {
     DWORD tid = kp::thread_id_of(ThreadHandle);
     if (!tid) return k::fail(ERROR_INVALID_HANDLE);
     if (!TokenHandle) return k::fail(ERROR_NOACCESS);
@@ -102,7 +109,7 @@ WINBASEAPI BOOL WINAPI OpenThreadToken(HANDLE ThreadHandle, DWORD DesiredAccess,
 }
 
 WINBASEAPI BOOL WINAPI SetThreadToken(PHANDLE Thread, HANDLE Token) {
-  return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("SetThreadToken", FALSE, [&]() -> BOOL {
     DWORD tid = Thread ? kp::thread_id_of(*Thread) : k::current_thread_id();
     if (!tid) return k::fail(ERROR_INVALID_HANDLE);
     if (!Token) {
@@ -120,7 +127,7 @@ WINBASEAPI BOOL WINAPI SetThreadToken(PHANDLE Thread, HANDLE Token) {
 }
 
 WINBASEAPI BOOL WINAPI ImpersonateLoggedOnUser(HANDLE hToken) {
-  return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("ImpersonateLoggedOnUser", FALSE, [&]() -> BOOL {
     auto token = kp::token_of(hToken);
     if (!token) return k::fail(ERROR_INVALID_HANDLE);
     if (!token->allows(TOKEN_QUERY | TOKEN_DUPLICATE)) return k::fail(ERROR_ACCESS_DENIED);
@@ -131,7 +138,7 @@ WINBASEAPI BOOL WINAPI ImpersonateLoggedOnUser(HANDLE hToken) {
 }
 
 WINBASEAPI BOOL WINAPI RevertToSelf(void) {
-  return k::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("RevertToSelf", FALSE, [&]() -> BOOL {
     kp::set_thread_token(k::current_thread_id(), nullptr);
     return TRUE;
   });

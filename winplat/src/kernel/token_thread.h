@@ -10,8 +10,7 @@ namespace winplat::kernel::processes {
 std::shared_ptr<TokenObject> thread_token(DWORD tid);
 // nullptr ends the impersonation.
 void set_thread_token(DWORD tid, std::shared_ptr<TokenObject> token);
-// Who the caller acts as: the thread's token when it impersonates at SecurityImpersonation or above,
-// else its process.
+// Who the caller acts as: machine::effective_identity().
 machine::Identity effective_identity();
 // May a caller acting as `caller` impersonate `client` at full level (SeImpersonatePrivilege, or the
 // same account)?

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/api_edge.h"
 #include "kernel/api_guard.h"
 #include "kernel/thread_state.h"
 #include "kernel/waitable.h"
@@ -65,26 +66,32 @@ namespace k = winplat::kernel;
 
 WINBASEAPI DWORD WINAPI WaitForMultipleObjectsEx(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll,
                                                  DWORD dwMilliseconds, BOOL bAlertable) {
-  return k::guarded<DWORD>(WAIT_FAILED,
+  return winplat::edge::call("WaitForMultipleObjectsEx", WAIT_FAILED,
                            [&] { return k::wait_handles(nCount, lpHandles, bWaitAll, dwMilliseconds, bAlertable); });
 }
 
 WINBASEAPI DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll,
                                                DWORD dwMilliseconds) {
+  return winplat::edge::call("WaitForMultipleObjects", WAIT_FAILED, [&]() -> DWORD {
   return WaitForMultipleObjectsEx(nCount, lpHandles, bWaitAll, dwMilliseconds, FALSE);
+  });
 }
 
 WINBASEAPI DWORD WINAPI WaitForSingleObjectEx(HANDLE hHandle, DWORD dwMilliseconds, BOOL bAlertable) {
+  return winplat::edge::call("WaitForSingleObjectEx", WAIT_FAILED, [&]() -> DWORD {
   return WaitForMultipleObjectsEx(1, &hHandle, FALSE, dwMilliseconds, bAlertable);
+  });
 }
 
 WINBASEAPI DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
+  return winplat::edge::call("WaitForSingleObject", WAIT_FAILED, [&]() -> DWORD {
   return WaitForMultipleObjectsEx(1, &hHandle, FALSE, dwMilliseconds, FALSE);
+  });
 }
 
 WINBASEAPI DWORD WINAPI SignalObjectAndWait(HANDLE hObjectToSignal, HANDLE hObjectToWaitOn, DWORD dwMilliseconds,
                                             BOOL bAlertable) {
-  return k::guarded<DWORD>(WAIT_FAILED, [&]() -> DWORD {
+  return winplat::edge::call("SignalObjectAndWait", WAIT_FAILED, [&]() -> DWORD {
     auto signal = k::resolve_waitable(hObjectToSignal);
     auto target = k::resolve_waitable(hObjectToWaitOn);
     if (!signal || !target) {

@@ -1,6 +1,7 @@
 // LoadLibraryW/A, LoadLibraryExW/A and FreeLibrary.
 #include <windows.h>
 
+#include "base/api_edge.h"
 #include "base/utf16.h"
 #include "modules/ansi_text.h"
 #include "modules/api_edge.h"
@@ -46,7 +47,7 @@ HMODULE load(std::u16string_view name, DWORD flags) {
 }  // namespace
 
 WINBASEAPI HMODULE WINAPI LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags) {
-  return guarded("LoadLibraryExW", static_cast<HMODULE>(nullptr), [&]() -> HMODULE {
+  return winplat::edge::call("LoadLibraryExW", static_cast<HMODULE>(nullptr), [&]() -> HMODULE {
     if (!lpLibFileName || hFile || !flags_valid(dwFlags)) return fail<HMODULE>(nullptr, ERROR_INVALID_PARAMETER);
     if (!*lpLibFileName) return fail<HMODULE>(nullptr, ERROR_MOD_NOT_FOUND);
     return load(winplat::wview(lpLibFileName), dwFlags);
@@ -54,22 +55,25 @@ WINBASEAPI HMODULE WINAPI LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DW
 }
 
 WINBASEAPI HMODULE WINAPI LoadLibraryW(LPCWSTR lpLibFileName) {
-  if (auto fault = winplat::TakeFault("LoadLibraryW")) return fail<HMODULE>(nullptr, *fault);
+  return winplat::edge::call("LoadLibraryW", nullptr, [&]() -> HMODULE {
   return LoadLibraryExW(lpLibFileName, nullptr, 0);
+  });
 }
 
 WINBASEAPI HMODULE WINAPI LoadLibraryExA(LPCSTR lpLibFileName, HANDLE hFile, DWORD dwFlags) {
-  return guarded("LoadLibraryExA", static_cast<HMODULE>(nullptr), [&]() -> HMODULE {
+  return winplat::edge::call("LoadLibraryExA", static_cast<HMODULE>(nullptr), [&]() -> HMODULE {
     if (!lpLibFileName) return fail<HMODULE>(nullptr, ERROR_INVALID_PARAMETER);
     std::u16string wide = ansi_to_wide(lpLibFileName);
     return LoadLibraryExW(wide.c_str(), hFile, dwFlags);
   });
 }
 
-WINBASEAPI HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName) { return LoadLibraryExA(lpLibFileName, nullptr, 0); }
+WINBASEAPI HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName) {
+  return winplat::edge::call("LoadLibraryA", nullptr, [&]() -> HMODULE { return LoadLibraryExA(lpLibFileName, nullptr, 0); });
+}
 
 WINBASEAPI BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
-  return guarded("FreeLibrary", FALSE, [&]() -> BOOL {
+  return winplat::edge::call("FreeLibrary", FALSE, [&]() -> BOOL {
     std::lock_guard guard(loader_lock());
     Module* m = hLibModule ? find_module(hLibModule) : nullptr;
     if (!m) return fail<BOOL>(FALSE, ERROR_MOD_NOT_FOUND);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/api_edge.h"
 #include "base/paths.h"
 #include "base/utf16.h"
 #include "modules/ansi_text.h"
@@ -58,7 +59,7 @@ bool module_path(HMODULE h, std::u16string& out) {
 }  // namespace
 
 WINBASEAPI HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName) {
-  return guarded("GetModuleHandleW", static_cast<HMODULE>(nullptr), [&]() -> HMODULE {
+  return winplat::edge::call("GetModuleHandleW", static_cast<HMODULE>(nullptr), [&]() -> HMODULE {
     std::lock_guard guard(loader_lock());
     Module* m = lpModuleName ? module_by_name(winplat::wview(lpModuleName)) : program_module();
     return m ? m->hmodule() : fail<HMODULE>(nullptr, ERROR_MOD_NOT_FOUND);
@@ -66,7 +67,7 @@ WINBASEAPI HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName) {
 }
 
 WINBASEAPI HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
-  return guarded("GetModuleHandleA", static_cast<HMODULE>(nullptr), [&]() -> HMODULE {
+  return winplat::edge::call("GetModuleHandleA", static_cast<HMODULE>(nullptr), [&]() -> HMODULE {
     if (!lpModuleName) return GetModuleHandleW(nullptr);
     std::u16string wide = ansi_to_wide(lpModuleName);
     return GetModuleHandleW(wide.c_str());
@@ -74,7 +75,7 @@ WINBASEAPI HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
 }
 
 WINBASEAPI BOOL WINAPI GetModuleHandleExW(DWORD dwFlags, LPCWSTR lpModuleName, HMODULE* phModule) {
-  return guarded("GetModuleHandleExW", FALSE, [&]() -> BOOL {
+  return winplat::edge::call("GetModuleHandleExW", FALSE, [&]() -> BOOL {
     if (!phModule) return fail<BOOL>(FALSE, ERROR_INVALID_PARAMETER);
     *phModule = nullptr;
     constexpr DWORD kPinAndKeep = GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
@@ -97,7 +98,7 @@ WINBASEAPI BOOL WINAPI GetModuleHandleExW(DWORD dwFlags, LPCWSTR lpModuleName, H
 }
 
 WINBASEAPI DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
-  return guarded("GetModuleFileNameW", DWORD{0}, [&]() -> DWORD {
+  return winplat::edge::call("GetModuleFileNameW", DWORD{0}, [&]() -> DWORD {
     std::u16string path;
     if (!module_path(hModule, path)) return 0;
     if (!lpFilename && nSize) return fail<DWORD>(0, ERROR_INVALID_PARAMETER);
@@ -106,7 +107,7 @@ WINBASEAPI DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, D
 }
 
 WINBASEAPI DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) {
-  return guarded("GetModuleFileNameA", DWORD{0}, [&]() -> DWORD {
+  return winplat::edge::call("GetModuleFileNameA", DWORD{0}, [&]() -> DWORD {
     std::u16string path;
     if (!module_path(hModule, path)) return 0;
     if (!lpFilename && nSize) return fail<DWORD>(0, ERROR_INVALID_PARAMETER);
@@ -115,7 +116,7 @@ WINBASEAPI DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DW
 }
 
 WINBASEAPI BOOL WINAPI DisableThreadLibraryCalls(HMODULE hLibModule) {
-  return guarded("DisableThreadLibraryCalls", FALSE, [&]() -> BOOL {
+  return winplat::edge::call("DisableThreadLibraryCalls", FALSE, [&]() -> BOOL {
     std::lock_guard guard(loader_lock());
     Module* m = hLibModule ? find_module(hLibModule) : nullptr;
     if (!m || m->kind == Kind::kData) return fail<BOOL>(FALSE, ERROR_INVALID_HANDLE);

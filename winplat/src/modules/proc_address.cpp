@@ -6,6 +6,7 @@
 #include <cstring>
 #include <span>
 
+#include "base/api_edge.h"
 #include "modules/api_edge.h"
 #include "modules/export_table.h"
 #include "modules/image_scan.h"
@@ -64,7 +65,7 @@ void* lookup(Module& m, LPCSTR proc) {
 }  // namespace
 
 WINBASEAPI FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
-  return guarded("GetProcAddress", static_cast<FARPROC>(nullptr), [&]() -> FARPROC {
+  return winplat::edge::call("GetProcAddress", static_cast<FARPROC>(nullptr), [&]() -> FARPROC {
     std::lock_guard guard(loader_lock());
     Module* m = hModule ? find_module(hModule) : program_module();
     if (!m) return fail<FARPROC>(nullptr, ERROR_MOD_NOT_FOUND);

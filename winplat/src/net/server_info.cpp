@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "base/api_edge.h"
 #include "base/utf16.h"
 #include "net/api_buffers.h"
 #include <winplat/control.h>
@@ -95,6 +96,7 @@ NET_API_STATUS pack(const ServerFacts& f, DWORD level, LPBYTE* out) {
 }  // namespace
 
 NET_API_STATUS NET_API_FUNCTION NetServerGetInfo(LMSTR servername, DWORD level, LPBYTE* bufptr) {
+  return winplat::edge::status("NetServerGetInfo", [&]() -> NET_API_STATUS {
   if (!bufptr) return ERROR_INVALID_PARAMETER;
   *bufptr = nullptr;
   if (level != 100 && level != 101) return ERROR_INVALID_LEVEL;
@@ -105,10 +107,13 @@ NET_API_STATUS NET_API_FUNCTION NetServerGetInfo(LMSTR servername, DWORD level, 
   } catch (...) {
     return ERROR_NOT_ENOUGH_MEMORY;
   }
+  });
 }
 
 NET_API_STATUS NET_API_FUNCTION NetApiBufferFree(LPVOID Buffer) {
+  return winplat::edge::status("NetApiBufferFree", [&]() -> NET_API_STATUS {
   if (!Buffer) return NERR_Success;
   return winplat::net::buffer_free(winplat::net::BufferFamily::kNetApi, Buffer) ? NERR_Success
                                                                                 : ERROR_INVALID_PARAMETER;
+  });
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/api_edge.h"
 #include "base/utf16.h"
 
 namespace {
@@ -31,15 +32,19 @@ DWORD check_remote(LPCWSTR remote) {
 }  // namespace
 
 WINBASEAPI DWORD WINAPI WNetAddConnection2W(LPNETRESOURCEW lpNetResource, LPCWSTR, LPCWSTR, DWORD) {
+  return winplat::edge::status("WNetAddConnection2W", [&]() -> DWORD {
   if (!lpNetResource || !lpNetResource->lpRemoteName) return ERROR_INVALID_PARAMETER;
   DWORD result = check_remote(lpNetResource->lpRemoteName);
   SetLastError(result);
   return result;
+  });
 }
 
 WINBASEAPI DWORD WINAPI WNetCancelConnection2W(LPCWSTR lpName, DWORD, BOOL) {
+  return winplat::edge::status("WNetCancelConnection2W", [&]() -> DWORD {
   if (!lpName) return ERROR_INVALID_PARAMETER;
   DWORD result = check_remote(lpName) == NO_ERROR ? static_cast<DWORD>(NO_ERROR) : static_cast<DWORD>(ERROR_NOT_CONNECTED);
   SetLastError(result);
   return result;
+  });
 }

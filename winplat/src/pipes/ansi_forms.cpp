@@ -1,6 +1,7 @@
 // The A forms: pipe names in the machine's ANSI code page, converted and passed to the W forms.
 #include <string>
 
+#include "base/api_edge.h"
 #include "files/api_edge.h"
 
 namespace {
@@ -23,17 +24,16 @@ class Wide {
 
 }  // namespace
 
-using winplat::files::guarded;
 
 WINBASEAPI HANDLE WINAPI CreateNamedPipeA(LPCSTR lpName, DWORD dwOpenMode, DWORD dwPipeMode, DWORD nMaxInstances,
                                           DWORD nOutBufferSize, DWORD nInBufferSize, DWORD nDefaultTimeOut,
                                           LPSECURITY_ATTRIBUTES lpSecurityAttributes) {
-  return guarded("CreateNamedPipeA", INVALID_HANDLE_VALUE, [&] {
+  return winplat::edge::call("CreateNamedPipeA", INVALID_HANDLE_VALUE, [&] {
     return CreateNamedPipeW(Wide(lpName).get(), dwOpenMode, dwPipeMode, nMaxInstances, nOutBufferSize, nInBufferSize,
                             nDefaultTimeOut, lpSecurityAttributes);
   });
 }
 
 WINBASEAPI BOOL WINAPI WaitNamedPipeA(LPCSTR lpNamedPipeName, DWORD nTimeOut) {
-  return guarded("WaitNamedPipeA", FALSE, [&] { return WaitNamedPipeW(Wide(lpNamedPipeName).get(), nTimeOut); });
+  return winplat::edge::call("WaitNamedPipeA", FALSE, [&] { return WaitNamedPipeW(Wide(lpNamedPipeName).get(), nTimeOut); });
 }

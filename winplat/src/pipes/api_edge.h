@@ -12,7 +12,6 @@
 namespace winplat::pipes {
 
 using files::fail;
-using files::guarded;
 using files::result_of;
 
 // The pipe end behind h; otherwise nullptr and `error` says why: ERROR_INVALID_FUNCTION for a handle

@@ -1,10 +1,11 @@
 // ConnectNamedPipe and DisconnectNamedPipe.
+#include "base/api_edge.h"
 #include "pipes/api_edge.h"
 
 using namespace winplat::pipes;
 
 WINBASEAPI BOOL WINAPI ConnectNamedPipe(HANDLE hNamedPipe, LPOVERLAPPED lpOverlapped) {
-  return guarded("ConnectNamedPipe", FALSE, [&]() -> BOOL {
+  return winplat::edge::call("ConnectNamedPipe", FALSE, [&]() -> BOOL {
     DWORD err = ERROR_SUCCESS;
     auto end = end_or_error(hNamedPipe, err);
     if (!end) return fail(FALSE, err);
@@ -13,7 +14,7 @@ WINBASEAPI BOOL WINAPI ConnectNamedPipe(HANDLE hNamedPipe, LPOVERLAPPED lpOverla
 }
 
 WINBASEAPI BOOL WINAPI DisconnectNamedPipe(HANDLE hNamedPipe) {
-  return guarded("DisconnectNamedPipe", FALSE, [&]() -> BOOL {
+  return winplat::edge::call("DisconnectNamedPipe", FALSE, [&]() -> BOOL {
     DWORD err = ERROR_SUCCESS;
     auto end = end_or_error(hNamedPipe, err);
     if (!end) return fail(FALSE, err);

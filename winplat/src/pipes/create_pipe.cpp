@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "base/api_edge.h"
 #include "base/machine.h"
 #include "base/utf16.h"
 #include "files/api_edge.h"
@@ -112,12 +113,11 @@ HANDLE create_instance(const WCHAR* name, DWORD open_mode, DWORD pipe_mode, DWOR
 }  // namespace
 }  // namespace winplat::pipes
 
-using winplat::files::guarded;
 
 WINBASEAPI HANDLE WINAPI CreateNamedPipeW(LPCWSTR lpName, DWORD dwOpenMode, DWORD dwPipeMode, DWORD nMaxInstances,
                                           DWORD nOutBufferSize, DWORD nInBufferSize, DWORD nDefaultTimeOut,
                                           LPSECURITY_ATTRIBUTES lpSecurityAttributes) {
-  return guarded("CreateNamedPipeW", INVALID_HANDLE_VALUE, [&] {
+  return winplat::edge::call("CreateNamedPipeW", INVALID_HANDLE_VALUE, [&] {
     return winplat::pipes::create_instance(lpName, dwOpenMode, dwPipeMode, nMaxInstances, nOutBufferSize, nInBufferSize,
                                            nDefaultTimeOut, lpSecurityAttributes);
   });

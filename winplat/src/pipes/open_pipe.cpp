@@ -86,7 +86,7 @@ HANDLE open_client(LPCWSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWO
   auto pipe = SharedPipe::open(key, false);
   if (!pipe) return fail(INVALID_HANDLE_VALUE, ERROR_FILE_NOT_FOUND);
   DWORD rights = files::map_generic_access(access);
-  auto id = machine::identity();
+  auto id = machine::effective_identity();
   Handshake me{id.session, impersonation_level(flags), id.user};
   Claim c;
   if (DWORD err = claim(*pipe, rights, me, c)) return fail(INVALID_HANDLE_VALUE, err);

@@ -1,4 +1,5 @@
 // GetOverlappedResult(Ex), CancelIo and CancelIoEx, for every handle that does I/O.
+#include "base/api_edge.h"
 #include "base/clock.h"
 #include "pipes/api_edge.h"
 #include "pipes/overlapped.h"
@@ -47,22 +48,22 @@ std::optional<size_t> cancel(HANDLE file, const OVERLAPPED* which, bool calling_
 
 WINBASEAPI BOOL WINAPI GetOverlappedResult(HANDLE, LPOVERLAPPED lpOverlapped, LPDWORD lpNumberOfBytesTransferred,
                                            BOOL bWait) {
-  return guarded("GetOverlappedResult", FALSE,
+  return winplat::edge::call("GetOverlappedResult", FALSE,
                  [&] { return overlapped_result(lpOverlapped, lpNumberOfBytesTransferred, bWait ? INFINITE : 0); });
 }
 
 WINBASEAPI BOOL WINAPI GetOverlappedResultEx(HANDLE, LPOVERLAPPED lpOverlapped, LPDWORD lpNumberOfBytesTransferred,
                                              DWORD dwMilliseconds, BOOL) {
-  return guarded("GetOverlappedResultEx", FALSE,
+  return winplat::edge::call("GetOverlappedResultEx", FALSE,
                  [&] { return overlapped_result(lpOverlapped, lpNumberOfBytesTransferred, dwMilliseconds); });
 }
 
 WINBASEAPI BOOL WINAPI CancelIo(HANDLE hFile) {
-  return guarded("CancelIo", FALSE, [&]() -> BOOL { return cancel(hFile, nullptr, true) ? TRUE : FALSE; });
+  return winplat::edge::call("CancelIo", FALSE, [&]() -> BOOL { return cancel(hFile, nullptr, true) ? TRUE : FALSE; });
 }
 
 WINBASEAPI BOOL WINAPI CancelIoEx(HANDLE hFile, LPOVERLAPPED lpOverlapped) {
-  return guarded("CancelIoEx", FALSE, [&]() -> BOOL {
+  return winplat::edge::call("CancelIoEx", FALSE, [&]() -> BOOL {
     auto n = cancel(hFile, lpOverlapped, false);
     if (!n) return FALSE;
     if (*n == 0) return fail(FALSE, ERROR_NOT_FOUND);

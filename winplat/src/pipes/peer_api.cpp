@@ -1,4 +1,5 @@
 // The process ids and sessions of a pipe's two ends, as either end asks for them.
+#include "base/api_edge.h"
 #include "pipes/api_edge.h"
 
 using namespace winplat::pipes;
@@ -9,8 +10,7 @@ enum class Side { kClient, kServer };
 enum class Field { kPid, kSession };
 
 // Each end knows itself; the other side is known once connected.
-BOOL query(const char* name, HANDLE pipe, PULONG out, Side side, Field field) {
-  return guarded(name, FALSE, [&]() -> BOOL {
+BOOL query(HANDLE pipe, PULONG out, Side side, Field field) {
     DWORD err = ERROR_SUCCESS;
     auto end = end_or_error(pipe, err);
     if (!end) return fail(FALSE, err);
@@ -20,23 +20,30 @@ BOOL query(const char* name, HANDLE pipe, PULONG out, Side side, Field field) {
     if (!who) return fail(FALSE, ERROR_PIPE_NOT_CONNECTED);
     *out = field == Field::kPid ? who->pid : who->session;
     return TRUE;
-  });
 }
 
 }  // namespace
 
 WINBASEAPI BOOL WINAPI GetNamedPipeClientProcessId(HANDLE Pipe, PULONG ClientProcessId) {
-  return query("GetNamedPipeClientProcessId", Pipe, ClientProcessId, Side::kClient, Field::kPid);
+  return winplat::edge::call("GetNamedPipeClientProcessId", FALSE, [&]() -> BOOL {
+  return query(Pipe, ClientProcessId, Side::kClient, Field::kPid);
+  });
 }
 
 WINBASEAPI BOOL WINAPI GetNamedPipeClientSessionId(HANDLE Pipe, PULONG ClientSessionId) {
-  return query("GetNamedPipeClientSessionId", Pipe, ClientSessionId, Side::kClient, Field::kSession);
+  return winplat::edge::call("GetNamedPipeClientSessionId", FALSE, [&]() -> BOOL {
+  return query(Pipe, ClientSessionId, Side::kClient, Field::kSession);
+  });
 }
 
 WINBASEAPI BOOL WINAPI GetNamedPipeServerProcessId(HANDLE Pipe, PULONG ServerProcessId) {
-  return query("GetNamedPipeServerProcessId", Pipe, ServerProcessId, Side::kServer, Field::kPid);
+  return winplat::edge::call("GetNamedPipeServerProcessId", FALSE, [&]() -> BOOL {
+  return query(Pipe, ServerProcessId, Side::kServer, Field::kPid);
+  });
 }
 
 WINBASEAPI BOOL WINAPI GetNamedPipeServerSessionId(HANDLE Pipe, PULONG ServerSessionId) {
-  return query("GetNamedPipeServerSessionId", Pipe, ServerSessionId, Side::kServer, Field::kSession);
+  return winplat::edge::call("GetNamedPipeServerSessionId", FALSE, [&]() -> BOOL {
+  return query(Pipe, ServerSessionId, Side::kServer, Field::kSession);
+  });
 }

@@ -1,5 +1,6 @@
 // The state of a pipe handle: read and wait mode, what the pipe was made with, and a look at what
 // waits to be read.
+#include "base/api_edge.h"
 #include "base/utf16.h"
 #include "pipes/api_edge.h"
 
@@ -24,7 +25,7 @@ DWORD client_user_name(PipeEnd& end, LPWSTR out, DWORD size) {
 
 WINBASEAPI BOOL WINAPI SetNamedPipeHandleState(HANDLE hNamedPipe, LPDWORD lpMode, LPDWORD lpMaxCollectionCount,
                                                LPDWORD lpCollectDataTimeout) {
-  return guarded("SetNamedPipeHandleState", FALSE, [&]() -> BOOL {
+  return winplat::edge::call("SetNamedPipeHandleState", FALSE, [&]() -> BOOL {
     DWORD err = ERROR_SUCCESS;
     auto end = end_or_error(hNamedPipe, err);
     if (!end) return fail(FALSE, err);
@@ -37,7 +38,7 @@ WINBASEAPI BOOL WINAPI SetNamedPipeHandleState(HANDLE hNamedPipe, LPDWORD lpMode
 WINBASEAPI BOOL WINAPI GetNamedPipeHandleStateW(HANDLE hNamedPipe, LPDWORD lpState, LPDWORD lpCurInstances,
                                                 LPDWORD lpMaxCollectionCount, LPDWORD lpCollectDataTimeout,
                                                 LPWSTR lpUserName, DWORD nMaxUserNameSize) {
-  return guarded("GetNamedPipeHandleStateW", FALSE, [&]() -> BOOL {
+  return winplat::edge::call("GetNamedPipeHandleStateW", FALSE, [&]() -> BOOL {
     DWORD err = ERROR_SUCCESS;
     auto end = end_or_error(hNamedPipe, err);
     if (!end) return fail(FALSE, err);
@@ -51,7 +52,7 @@ WINBASEAPI BOOL WINAPI GetNamedPipeHandleStateW(HANDLE hNamedPipe, LPDWORD lpSta
 
 WINBASEAPI BOOL WINAPI GetNamedPipeInfo(HANDLE hNamedPipe, LPDWORD lpFlags, LPDWORD lpOutBufferSize,
                                         LPDWORD lpInBufferSize, LPDWORD lpMaxInstances) {
-  return guarded("GetNamedPipeInfo", FALSE, [&]() -> BOOL {
+  return winplat::edge::call("GetNamedPipeInfo", FALSE, [&]() -> BOOL {
     DWORD err = ERROR_SUCCESS;
     auto end = end_or_error(hNamedPipe, err);
     if (!end) return fail(FALSE, err);
@@ -66,7 +67,7 @@ WINBASEAPI BOOL WINAPI GetNamedPipeInfo(HANDLE hNamedPipe, LPDWORD lpFlags, LPDW
 
 WINBASEAPI BOOL WINAPI PeekNamedPipe(HANDLE hNamedPipe, LPVOID lpBuffer, DWORD nBufferSize, LPDWORD lpBytesRead,
                                      LPDWORD lpTotalBytesAvail, LPDWORD lpBytesLeftThisMessage) {
-  return guarded("PeekNamedPipe", FALSE, [&]() -> BOOL {
+  return winplat::edge::call("PeekNamedPipe", FALSE, [&]() -> BOOL {
     DWORD err = ERROR_SUCCESS;
     auto end = end_or_error(hNamedPipe, err);
     if (!end) return fail(FALSE, err);

@@ -1,6 +1,7 @@
 // WaitNamedPipe: until an instance of the pipe listens, or the time-out passes on the machine clock.
 #include <chrono>
 
+#include "base/api_edge.h"
 #include "base/clock.h"
 #include "base/utf16.h"
 #include "files/api_edge.h"
@@ -57,6 +58,6 @@ BOOL wait_pipe(const WCHAR* name, DWORD timeout) {
 }  // namespace winplat::pipes
 
 WINBASEAPI BOOL WINAPI WaitNamedPipeW(LPCWSTR lpNamedPipeName, DWORD nTimeOut) {
-  return winplat::files::guarded("WaitNamedPipeW", FALSE,
+  return winplat::edge::call("WaitNamedPipeW", FALSE,
                                  [&] { return winplat::pipes::wait_pipe(lpNamedPipeName, nTimeOut); });
 }

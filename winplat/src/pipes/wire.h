@@ -4,8 +4,8 @@
 //
 // Trust model: the host kernel vouches for the peer's pid and host user (SO_PEERCRED), and only this
 // host user can reach the socket files. The account and session are what the client's winplat says
-// its process runs as (winplat::machine::identity()); every process of the machine runs winplat, so
-// that word is taken, but a handshake without an account is refused.
+// the connecting thread acts as (winplat::machine::effective_identity()); every process of the machine
+// runs winplat, so that word is taken, but a handshake without an account is refused.
 #pragma once
 #include <windows.h>
 

@@ -4,6 +4,7 @@
 #include <new>
 #include <optional>
 
+#include "base/api_edge.h"
 #include "core/codepage_text.h"
 #include "profile/profile_read.h"
 
@@ -27,6 +28,7 @@ class Wide {
 
 WINBASEAPI DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
                                                  LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName) {
+  return winplat::edge::call("GetPrivateProfileStringA", 0, [&]() -> DWORD {
   try {
     Wide app(lpAppName), key(lpKeyName), def(lpDefault), file(lpFileName);
     ProfileAnswer a = string_answer(app.get(), key.get(), def.get(), file.get());
@@ -37,19 +39,23 @@ WINBASEAPI DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyN
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return 0;
   }
+  });
 }
 
 WINBASEAPI UINT WINAPI GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName) {
+  return winplat::edge::always("GetPrivateProfileIntA", static_cast<UINT>(nDefault), [&]() -> UINT {
   try {
     Wide app(lpAppName), key(lpKeyName), file(lpFileName);
     return int_answer(app.get(), key.get(), nDefault, file.get());
   } catch (const std::bad_alloc&) {
     return static_cast<UINT>(nDefault);
   }
+  });
 }
 
 WINBASEAPI BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString,
                                                   LPCSTR lpFileName) {
+  return winplat::edge::call("WritePrivateProfileStringA", FALSE, [&]() -> BOOL {
   try {
     Wide app(lpAppName), key(lpKeyName), text(lpString), file(lpFileName);
     return WritePrivateProfileStringW(app.get(), key.get(), text.get(), file.get());
@@ -57,4 +63,5 @@ WINBASEAPI BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKey
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;
   }
+  });
 }

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "base/api_edge.h"
 #include "base/utf16.h"
 #include "profile/profile_file.h"
 #include "profile/profile_read.h"
@@ -36,6 +37,7 @@ BOOL write_profile(const WCHAR* file, const std::function<void(ProfileDocument&)
 
 WINBASEAPI DWORD WINAPI GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpDefault,
                                                  LPWSTR lpReturnedString, DWORD nSize, LPCWSTR lpFileName) {
+  return winplat::edge::call("GetPrivateProfileStringW", 0, [&]() -> DWORD {
   try {
     ProfileAnswer a = string_answer(lpAppName, lpKeyName, lpDefault, lpFileName);
     return copy_answer(a, a.items, lpReturnedString, nSize);
@@ -43,18 +45,22 @@ WINBASEAPI DWORD WINAPI GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKe
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return 0;
   }
+  });
 }
 
 WINBASEAPI UINT WINAPI GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDefault, LPCWSTR lpFileName) {
+  return winplat::edge::always("GetPrivateProfileIntW", static_cast<UINT>(nDefault), [&]() -> UINT {
   try {
     return int_answer(lpAppName, lpKeyName, nDefault, lpFileName);
   } catch (const std::bad_alloc&) {
     return static_cast<UINT>(nDefault);
   }
+  });
 }
 
 WINBASEAPI DWORD WINAPI GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lpReturnedString, DWORD nSize,
                                                   LPCWSTR lpFileName) {
+  return winplat::edge::call("GetPrivateProfileSectionW", 0, [&]() -> DWORD {
   try {
     auto host = host_file(winplat::wview(profile_name(lpFileName)));
     LoadedProfile p = host ? read_profile(*host) : LoadedProfile{};
@@ -63,9 +69,11 @@ WINBASEAPI DWORD WINAPI GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lpRe
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return 0;
   }
+  });
 }
 
 WINBASEAPI DWORD WINAPI GetPrivateProfileSectionNamesW(LPWSTR lpszReturnBuffer, DWORD nSize, LPCWSTR lpFileName) {
+  return winplat::edge::call("GetPrivateProfileSectionNamesW", 0, [&]() -> DWORD {
   try {
     auto host = host_file(winplat::wview(profile_name(lpFileName)));
     LoadedProfile p = host ? read_profile(*host) : LoadedProfile{};
@@ -74,10 +82,12 @@ WINBASEAPI DWORD WINAPI GetPrivateProfileSectionNamesW(LPWSTR lpszReturnBuffer, 
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return 0;
   }
+  });
 }
 
 WINBASEAPI BOOL WINAPI WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpString,
                                                   LPCWSTR lpFileName) {
+  return winplat::edge::call("WritePrivateProfileStringW", FALSE, [&]() -> BOOL {
   // All NULL asks to flush a cache; every write here already reached the file.
   if (!lpAppName && !lpKeyName && !lpString) return TRUE;
   if (!lpAppName) {
@@ -93,9 +103,11 @@ WINBASEAPI BOOL WINAPI WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpK
     else
       doc.set(app, key, text);
   });
+  });
 }
 
 WINBASEAPI BOOL WINAPI WritePrivateProfileSectionW(LPCWSTR lpAppName, LPCWSTR lpString, LPCWSTR lpFileName) {
+  return winplat::edge::call("WritePrivateProfileSectionW", FALSE, [&]() -> BOOL {
   if (!lpAppName) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -108,17 +120,24 @@ WINBASEAPI BOOL WINAPI WritePrivateProfileSectionW(LPCWSTR lpAppName, LPCWSTR lp
     else
       doc.replace_section(app, lines);
   });
+  });
 }
 
 WINBASEAPI DWORD WINAPI GetProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpDefault,
                                           LPWSTR lpReturnedString, DWORD nSize) {
+  return winplat::edge::call("GetProfileStringW", 0, [&]() -> DWORD {
   return GetPrivateProfileStringW(lpAppName, lpKeyName, lpDefault, lpReturnedString, nSize, u"win.ini");
+  });
 }
 
 WINBASEAPI UINT WINAPI GetProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDefault) {
+  return winplat::edge::always("GetProfileIntW", static_cast<UINT>(nDefault), [&]() -> UINT {
   return GetPrivateProfileIntW(lpAppName, lpKeyName, nDefault, u"win.ini");
+  });
 }
 
 WINBASEAPI BOOL WINAPI WriteProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpString) {
+  return winplat::edge::call("WriteProfileStringW", FALSE, [&]() -> BOOL {
   return WritePrivateProfileStringW(lpAppName, lpKeyName, lpString, u"win.ini");
+  });
 }

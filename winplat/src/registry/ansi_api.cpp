@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "base/api_edge.h"
 #include "base/utf16.h"
 #include "core/codepage_text.h"
 #include "registry/key_handles.h"
@@ -48,12 +49,14 @@ std::vector<BYTE> to_unicode(const BYTE* data, DWORD size) {
 
 WINBASEAPI LSTATUS WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired,
                                         PHKEY phkResult) {
+  return winplat::edge::status("RegOpenKeyExA", ERROR_REGISTRY_IO_FAILED, [&]() -> LSTATUS {
   return RegOpenKeyExW(hKey, Wide(lpSubKey).get(), ulOptions, samDesired, phkResult);
+  });
 }
 
 WINBASEAPI LSTATUS WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
                                            LPBYTE lpData, LPDWORD lpcbData) {
-  return guarded("RegQueryValueExA", [&]() -> LSTATUS {
+  return winplat::edge::status("RegQueryValueExA", ERROR_REGISTRY_IO_FAILED, [&]() -> LSTATUS {
     if (lpReserved || (lpData && !lpcbData)) return ERROR_INVALID_PARAMETER;
     Wide name(lpValueName);
     Session s(Mode::kRead, hKey);
@@ -68,8 +71,10 @@ WINBASEAPI LSTATUS WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWOR
 
 WINBASEAPI LSTATUS WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwType,
                                          const BYTE* lpData, DWORD cbData) {
+  return winplat::edge::status("RegSetValueExA", ERROR_REGISTRY_IO_FAILED, [&]() -> LSTATUS {
   if (!lpData || !is_string(dwType))
     return RegSetValueExW(hKey, Wide(lpValueName).get(), Reserved, dwType, lpData, cbData);
   std::vector<BYTE> wide = to_unicode(lpData, cbData);
   return RegSetValueExW(hKey, Wide(lpValueName).get(), Reserved, dwType, wide.data(), static_cast<DWORD>(wide.size()));
+  });
 }

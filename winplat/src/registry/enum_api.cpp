@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/api_edge.h"
 #include "registry/key_handles.h"
 #include "registry/rights.h"
 #include "registry/session.h"
@@ -39,7 +40,7 @@ constexpr DWORD kSecurityDescriptorSize = 152;
 
 WINBASEAPI LSTATUS WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,
                                         LPWSTR lpClass, LPDWORD lpcchClass, PFILETIME lpftLastWriteTime) {
-  return guarded("RegEnumKeyExW", [&]() -> LSTATUS {
+  return winplat::edge::status("RegEnumKeyExW", ERROR_REGISTRY_IO_FAILED, [&]() -> LSTATUS {
     if (!lpName || !lpcchName || lpReserved || (lpClass && !lpcchClass)) return ERROR_INVALID_PARAMETER;
     Session s(Mode::kRead, hKey);
     OpenKey key = lookup_handle(s.store(), hKey);
@@ -56,7 +57,7 @@ WINBASEAPI LSTATUS WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName,
 
 WINBASEAPI LSTATUS WINAPI RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName,
                                         LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
-  return guarded("RegEnumValueW", [&]() -> LSTATUS {
+  return winplat::edge::status("RegEnumValueW", ERROR_REGISTRY_IO_FAILED, [&]() -> LSTATUS {
     if (!lpValueName || !lpcchValueName || lpReserved || (lpData && !lpcbData)) return ERROR_INVALID_PARAMETER;
     Session s(Mode::kRead, hKey);
     OpenKey key = lookup_handle(s.store(), hKey);
@@ -73,7 +74,7 @@ WINBASEAPI LSTATUS WINAPI RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lp
                                            LPDWORD lpcSubKeys, LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen,
                                            LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen,
                                            LPDWORD lpcbSecurityDescriptor, PFILETIME lpftLastWriteTime) {
-  return guarded("RegQueryInfoKeyW", [&]() -> LSTATUS {
+  return winplat::edge::status("RegQueryInfoKeyW", ERROR_REGISTRY_IO_FAILED, [&]() -> LSTATUS {
     if (lpReserved || (lpClass && !lpcchClass)) return ERROR_INVALID_PARAMETER;
     Session s(Mode::kRead, hKey);
     OpenKey key = lookup_handle(s.store(), hKey);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/api_edge.h"
 #include "base/utf16.h"
 #include "registry/key_handles.h"
 #include "registry/key_path.h"
@@ -67,7 +68,7 @@ WINBASEAPI LSTATUS WINAPI RegGetValueW(HKEY hkey, LPCWSTR lpSubKey, LPCWSTR lpVa
                                        PVOID pvData, LPDWORD pcbData) {
   DWORD capacity = pcbData ? *pcbData : 0;
   LSTATUS rc =
-      guarded("RegGetValueW", [&] { return get_value(hkey, lpSubKey, lpValue, dwFlags, pdwType, pvData, pcbData); });
+      winplat::edge::status("RegGetValueW", ERROR_REGISTRY_IO_FAILED, [&] { return get_value(hkey, lpSubKey, lpValue, dwFlags, pdwType, pvData, pcbData); });
   if (rc != ERROR_SUCCESS && (dwFlags & RRF_ZEROONFAILURE) && pvData && capacity) std::memset(pvData, 0, capacity);
   return rc;
 }

@@ -35,7 +35,7 @@ OpenKey open_predefined(Store& store, HKEY key) {
     if (entry.key != key) continue;
     OpenKey open;
     open.path = entry.path;
-    if (key == HKEY_CURRENT_USER) open.path[1] = from_utf8(machine::user_sid(machine::identity().user));
+    if (key == HKEY_CURRENT_USER) open.path[1] = from_utf8(machine::user_sid(machine::effective_identity().user));
     open.id = store.root(open.path[0]);
     for (size_t i = 1; i < open.path.size(); ++i) {
       auto child = store.find_child(open.id, open.path[i]);

@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <winplat/control.h>
 
+#include "base/api_edge.h"
 #include "base/utf16.h"
 #include "registry/key_handles.h"
 #include "registry/session.h"
@@ -9,7 +10,7 @@
 using namespace winplat::registry;
 
 WINBASEAPI LSTATUS WINAPI RegFlushKey(HKEY hKey) {
-  return guarded("RegFlushKey", [&]() -> LSTATUS {
+  return winplat::edge::status("RegFlushKey", ERROR_REGISTRY_IO_FAILED, [&]() -> LSTATUS {
     Session s(Mode::kRead, hKey);
     lookup_handle(s.store(), hKey);
     return ERROR_SUCCESS;
@@ -17,7 +18,7 @@ WINBASEAPI LSTATUS WINAPI RegFlushKey(HKEY hKey) {
 }
 
 WINBASEAPI LSTATUS WINAPI RegConnectRegistryW(LPCWSTR lpMachineName, HKEY hKey, PHKEY phkResult) {
-  return guarded("RegConnectRegistryW", [&]() -> LSTATUS {
+  return winplat::edge::status("RegConnectRegistryW", ERROR_REGISTRY_IO_FAILED, [&]() -> LSTATUS {
     if (!phkResult) return ERROR_INVALID_PARAMETER;
     std::u16string_view name = winplat::wview(lpMachineName);
     if (name.substr(0, 2) == u"\\\\") name.remove_prefix(2);

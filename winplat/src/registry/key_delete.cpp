@@ -2,6 +2,7 @@
 // does; RegDeleteTreeW removes a whole branch.
 #include <windows.h>
 
+#include "base/api_edge.h"
 #include "registry/key_handles.h"
 #include "registry/key_path.h"
 #include "registry/rights.h"
@@ -18,8 +19,7 @@ OpenKey doomed_key(Store& store, HKEY base, const WCHAR* subkey) {
   return key;
 }
 
-LSTATUS delete_key(const char* function, HKEY hKey, LPCWSTR lpSubKey) {
-  return guarded(function, [&]() -> LSTATUS {
+LSTATUS delete_key(HKEY hKey, LPCWSTR lpSubKey) {
     if (!lpSubKey) return ERROR_INVALID_PARAMETER;
     Session s(Mode::kWrite, hKey);
     OpenKey key = doomed_key(s.store(), hKey, lpSubKey);
@@ -27,21 +27,24 @@ LSTATUS delete_key(const char* function, HKEY hKey, LPCWSTR lpSubKey) {
     s.store().remove_tree(key.id, false);
     s.commit();
     return ERROR_SUCCESS;
-  });
 }
 
 }  // namespace
 
 WINBASEAPI LSTATUS WINAPI RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
-  return delete_key("RegDeleteKeyW", hKey, lpSubKey);
+  return winplat::edge::status("RegDeleteKeyW", ERROR_REGISTRY_IO_FAILED, [&]() -> LSTATUS {
+  return delete_key(hKey, lpSubKey);
+  });
 }
 
 WINBASEAPI LSTATUS WINAPI RegDeleteKeyExW(HKEY hKey, LPCWSTR lpSubKey, REGSAM, DWORD) {
-  return delete_key("RegDeleteKeyExW", hKey, lpSubKey);
+  return winplat::edge::status("RegDeleteKeyExW", ERROR_REGISTRY_IO_FAILED, [&]() -> LSTATUS {
+  return delete_key(hKey, lpSubKey);
+  });
 }
 
 WINBASEAPI LSTATUS WINAPI RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey) {
-  return guarded("RegDeleteTreeW", [&]() -> LSTATUS {
+  return winplat::edge::status("RegDeleteTreeW", ERROR_REGISTRY_IO_FAILED, [&]() -> LSTATUS {
     Session s(Mode::kWrite, hKey);
     if (lpSubKey && *lpSubKey) {
       OpenKey key = doomed_key(s.store(), hKey, lpSubKey);

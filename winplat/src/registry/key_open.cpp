@@ -1,6 +1,7 @@
 // Opening, creating and closing keys.
 #include <windows.h>
 
+#include "base/api_edge.h"
 #include "base/utf16.h"
 #include "registry/key_handles.h"
 #include "registry/key_path.h"
@@ -11,7 +12,7 @@ using namespace winplat::registry;
 WINBASEAPI LSTATUS WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR lpClass, DWORD dwOptions,
                                           REGSAM samDesired, struct _SECURITY_ATTRIBUTES*, PHKEY phkResult,
                                           LPDWORD lpdwDisposition) {
-  return guarded("RegCreateKeyExW", [&]() -> LSTATUS {
+  return winplat::edge::status("RegCreateKeyExW", ERROR_REGISTRY_IO_FAILED, [&]() -> LSTATUS {
     if (!phkResult) return ERROR_INVALID_PARAMETER;
     auto parts = split_subkey(lpSubKey);
     Session s(Mode::kWrite, hKey);
@@ -27,16 +28,18 @@ WINBASEAPI LSTATUS WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LP
 }
 
 WINBASEAPI LSTATUS WINAPI RegCreateKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult) {
+  return winplat::edge::status("RegCreateKeyW", ERROR_REGISTRY_IO_FAILED, [&]() -> LSTATUS {
   if (phkResult && winplat::wview(lpSubKey).empty()) {
     *phkResult = hKey;
     return ERROR_SUCCESS;
   }
   return RegCreateKeyExW(hKey, lpSubKey, 0, nullptr, REG_OPTION_NON_VOLATILE, MAXIMUM_ALLOWED, nullptr, phkResult,
                          nullptr);
+  });
 }
 
 WINBASEAPI LSTATUS WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult) {
-  return guarded("RegOpenKeyExW", [&]() -> LSTATUS {
+  return winplat::edge::status("RegOpenKeyExW", ERROR_REGISTRY_IO_FAILED, [&]() -> LSTATUS {
     if (!phkResult) return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;
     auto parts = split_subkey(lpSubKey);
@@ -49,15 +52,17 @@ WINBASEAPI LSTATUS WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGS
 }
 
 WINBASEAPI LSTATUS WINAPI RegOpenKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult) {
+  return winplat::edge::status("RegOpenKeyW", ERROR_REGISTRY_IO_FAILED, [&]() -> LSTATUS {
   if (phkResult && winplat::wview(lpSubKey).empty()) {
     *phkResult = hKey;
     return ERROR_SUCCESS;
   }
   return RegOpenKeyExW(hKey, lpSubKey, 0, MAXIMUM_ALLOWED, phkResult);
+  });
 }
 
 WINBASEAPI LSTATUS WINAPI RegCloseKey(HKEY hKey) {
-  return guarded("RegCloseKey", [&]() -> LSTATUS {
+  return winplat::edge::status("RegCloseKey", ERROR_REGISTRY_IO_FAILED, [&]() -> LSTATUS {
     if (is_predefined(hKey)) return ERROR_SUCCESS;
     return remove_handle(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
   });

@@ -1,5 +1,6 @@
 #include <winplat/registry_control.h>
 
+#include "base/api_edge.h"
 #include "registry/key_handles.h"
 #include "registry/session.h"
 
@@ -8,7 +9,7 @@ namespace winplat {
 size_t RegistryOpenKeyCount() { return registry::handle_total(); }
 
 void RegistryDropVolatileKeys() {
-  registry::guarded("RegistryDropVolatileKeys", []() -> LSTATUS {
+  edge::status("RegistryDropVolatileKeys", []() -> LSTATUS {
     registry::Session s(registry::Mode::kWrite);
     for (registry::KeyId id : s.store().volatile_keys()) s.store().remove_tree(id, false);
     s.commit();

@@ -21,7 +21,7 @@ constexpr GenericMap kGeneric[] = {{GENERIC_READ, KEY_READ},
 }  // namespace
 
 bool may_write(const std::vector<std::u16string>& path) {
-  machine::Identity id = machine::identity();
+  machine::Identity id = machine::effective_identity();
   if (id.admin) return true;
   return path.size() >= 2 && path[0] == u"USER" && equal_nocase(path[1], from_utf8(machine::user_sid(id.user)));
 }

@@ -49,7 +49,7 @@ Store& open_store() {
 }
 
 void ensure_current_user_hive(Store& store) {
-  std::string sid = machine::user_sid(machine::identity().user);
+  std::string sid = machine::user_sid(machine::effective_identity().user);
   if (state().user_hives.count(sid)) return;
   store.begin(true);
   try {
@@ -83,19 +83,6 @@ Session::~Session() {
 void Session::commit() {
   store_->commit();
   open_ = false;
-}
-
-LSTATUS guarded(std::string_view function, const std::function<LSTATUS()>& body) {
-  try {
-    if (auto fault = TakeFault(function)) return static_cast<LSTATUS>(*fault);
-    return body();
-  } catch (const Failure& f) {
-    return f.status;
-  } catch (const std::bad_alloc&) {
-    return ERROR_OUTOFMEMORY;
-  } catch (...) {
-    return ERROR_REGISTRY_IO_FAILED;
-  }
 }
 
 }  // namespace winplat::registry

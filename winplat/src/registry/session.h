@@ -31,8 +31,4 @@ class Session {
   bool open_ = false;
 };
 
-// Runs an exported registry function: the fault switch named `function`, then `body`, whose
-// Failure or other exceptions become the status.
-LSTATUS guarded(std::string_view function, const std::function<LSTATUS()>& body);
-
 }  // namespace winplat::registry

@@ -2,6 +2,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "base/api_edge.h"
 #include "registry/store.h"
 
 #include <sqlite3.h>
@@ -56,7 +57,7 @@ void check(int rc) {
 
 }  // namespace
 
-void fail(LSTATUS status) { throw Failure{status}; }
+void fail(LSTATUS status) { throw edge::Failure{static_cast<DWORD>(status)}; }
 
 // A cached statement in use: binds, steps, and resets itself when done.
 class Store::Stmt {

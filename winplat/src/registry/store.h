@@ -20,10 +20,7 @@ namespace winplat::registry {
 
 using KeyId = int64_t;
 
-// Thrown inside the registry module; the exported function returns its status.
-struct Failure {
-  LSTATUS status;
-};
+// Throws edge::Failure: the exported function returns `status`.
 [[noreturn]] void fail(LSTATUS status);
 
 struct KeyInfo {

@@ -2,6 +2,7 @@
 // stored only when the caller counted it in cbData.
 #include <windows.h>
 
+#include "base/api_edge.h"
 #include "base/utf16.h"
 #include "registry/key_handles.h"
 #include "registry/key_path.h"
@@ -22,7 +23,7 @@ std::span<const BYTE> given_bytes(const void* data, DWORD size) {
 
 WINBASEAPI LSTATUS WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
                                            LPBYTE lpData, LPDWORD lpcbData) {
-  return guarded("RegQueryValueExW", [&]() -> LSTATUS {
+  return winplat::edge::status("RegQueryValueExW", ERROR_REGISTRY_IO_FAILED, [&]() -> LSTATUS {
     if (lpReserved || (lpData && !lpcbData)) return ERROR_INVALID_PARAMETER;
     Session s(Mode::kRead, hKey);
     OpenKey key = lookup_handle(s.store(), hKey);
@@ -36,7 +37,7 @@ WINBASEAPI LSTATUS WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWO
 
 WINBASEAPI LSTATUS WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData,
                                          DWORD cbData) {
-  return guarded("RegSetValueExW", [&]() -> LSTATUS {
+  return winplat::edge::status("RegSetValueExW", ERROR_REGISTRY_IO_FAILED, [&]() -> LSTATUS {
     auto data = given_bytes(lpData, cbData);
     Session s(Mode::kWrite, hKey);
     OpenKey key = lookup_handle(s.store(), hKey);
@@ -49,7 +50,7 @@ WINBASEAPI LSTATUS WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, 
 
 WINBASEAPI LSTATUS WINAPI RegSetKeyValueW(HKEY hKey, LPCWSTR lpSubKey, LPCWSTR lpValueName, DWORD dwType,
                                           LPCVOID lpData, DWORD cbData) {
-  return guarded("RegSetKeyValueW", [&]() -> LSTATUS {
+  return winplat::edge::status("RegSetKeyValueW", ERROR_REGISTRY_IO_FAILED, [&]() -> LSTATUS {
     auto data = given_bytes(lpData, cbData);
     auto parts = split_subkey(lpSubKey);
     Session s(Mode::kWrite, hKey);
@@ -64,7 +65,7 @@ WINBASEAPI LSTATUS WINAPI RegSetKeyValueW(HKEY hKey, LPCWSTR lpSubKey, LPCWSTR l
 }
 
 WINBASEAPI LSTATUS WINAPI RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
-  return guarded("RegDeleteValueW", [&]() -> LSTATUS {
+  return winplat::edge::status("RegDeleteValueW", ERROR_REGISTRY_IO_FAILED, [&]() -> LSTATUS {
     Session s(Mode::kWrite, hKey);
     OpenKey key = lookup_handle(s.store(), hKey);
     require(key, KEY_SET_VALUE);

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/api_edge.h"
 #include "base/utf16.h"
 #include "modules/api_edge.h"
 #include "resources/resource_lookup.h"
 
 using winplat::modules::fail;
-using winplat::modules::guarded;
 namespace res = winplat::resources;
 
 namespace {
@@ -25,16 +25,16 @@ HRSRC find(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language) {
 }  // namespace
 
 WINBASEAPI HRSRC WINAPI FindResourceW(HMODULE hModule, LPCWSTR lpName, LPCWSTR lpType) {
-  return guarded("FindResourceW", static_cast<HRSRC>(nullptr), [&] { return find(hModule, lpType, lpName, 0); });
+  return winplat::edge::call("FindResourceW", static_cast<HRSRC>(nullptr), [&] { return find(hModule, lpType, lpName, 0); });
 }
 
 WINBASEAPI HRSRC WINAPI FindResourceExW(HMODULE hModule, LPCWSTR lpType, LPCWSTR lpName, WORD wLanguage) {
-  return guarded("FindResourceExW", static_cast<HRSRC>(nullptr),
+  return winplat::edge::call("FindResourceExW", static_cast<HRSRC>(nullptr),
                  [&] { return find(hModule, lpType, lpName, wLanguage); });
 }
 
 WINBASEAPI HGLOBAL WINAPI LoadResource(HMODULE hModule, HRSRC hResInfo) {
-  return guarded("LoadResource", static_cast<HGLOBAL>(nullptr), [&]() -> HGLOBAL {
+  return winplat::edge::call("LoadResource", static_cast<HGLOBAL>(nullptr), [&]() -> HGLOBAL {
     auto e = res::from_hrsrc(hModule, hResInfo);
     if (!e) return fail<HGLOBAL>(nullptr, ERROR_RESOURCE_DATA_NOT_FOUND);
     return const_cast<uint8_t*>(e->data.data());
@@ -42,10 +42,12 @@ WINBASEAPI HGLOBAL WINAPI LoadResource(HMODULE hModule, HRSRC hResInfo) {
 }
 
 // Resources are mapped with their module: the loaded handle is the data itself.
-WINBASEAPI LPVOID WINAPI LockResource(HGLOBAL hResData) { return hResData; }
+WINBASEAPI LPVOID WINAPI LockResource(HGLOBAL hResData) {
+  return winplat::edge::call("LockResource", nullptr, [&]() -> LPVOID { return hResData; });
+}
 
 WINBASEAPI DWORD WINAPI SizeofResource(HMODULE hModule, HRSRC hResInfo) {
-  return guarded("SizeofResource", DWORD{0}, [&]() -> DWORD {
+  return winplat::edge::call("SizeofResource", DWORD{0}, [&]() -> DWORD {
     auto e = res::from_hrsrc(hModule, hResInfo);
     if (!e) return fail<DWORD>(0, ERROR_RESOURCE_DATA_NOT_FOUND);
     return static_cast<DWORD>(e->data.size());
@@ -53,11 +55,13 @@ WINBASEAPI DWORD WINAPI SizeofResource(HMODULE hModule, HRSRC hResInfo) {
 }
 
 // Obsolete since 32-bit Windows: nothing to free, and it reports FALSE.
-WINBASEAPI BOOL WINAPI FreeResource(HGLOBAL) { return FALSE; }
+WINBASEAPI BOOL WINAPI FreeResource(HGLOBAL) {
+  return winplat::edge::call("FreeResource", FALSE, [&]() -> BOOL { return FALSE; });
+}
 
 WINBASEAPI BOOL WINAPI EnumResourceNamesW(HMODULE hModule, LPCWSTR lpType, ENUMRESNAMEPROCW lpEnumFunc,
                                           LONG_PTR lParam) {
-  return guarded("EnumResourceNamesW", FALSE, [&]() -> BOOL {
+  return winplat::edge::call("EnumResourceNamesW", FALSE, [&]() -> BOOL {
     if (!lpType || !lpEnumFunc) return fail<BOOL>(FALSE, ERROR_INVALID_PARAMETER);
     auto view = winplat::rsrc::BlobView::parse(res::blob_of(hModule));
     if (!view || view->size() == 0) return fail<BOOL>(FALSE, ERROR_RESOURCE_DATA_NOT_FOUND);

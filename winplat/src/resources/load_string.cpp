@@ -3,15 +3,15 @@
 
 #include <cstring>
 
+#include "base/api_edge.h"
 #include "modules/ansi_text.h"
 #include "modules/api_edge.h"
 #include "resources/string_table.h"
 
 using winplat::modules::fail;
-using winplat::modules::guarded;
 
 WINBASEAPI int WINAPI LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBufferMax) {
-  return guarded("LoadStringW", 0, [&]() -> int {
+  return winplat::edge::call("LoadStringW", 0, [&]() -> int {
     if (!lpBuffer || cchBufferMax < 0) return fail(0, ERROR_INVALID_PARAMETER);
     auto text = winplat::resources::find_string(hInstance, uID);
     if (cchBufferMax == 0) {  // the caller gets the read-only string itself
@@ -27,7 +27,7 @@ WINBASEAPI int WINAPI LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer
 }
 
 WINBASEAPI int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax) {
-  return guarded("LoadStringA", 0, [&]() -> int {
+  return winplat::edge::call("LoadStringA", 0, [&]() -> int {
     if (!lpBuffer || cchBufferMax <= 0) return fail(0, ERROR_INVALID_PARAMETER);
     auto text = winplat::resources::find_string(hInstance, uID);
     std::string ansi = text ? winplat::modules::wide_to_ansi(*text) : std::string();

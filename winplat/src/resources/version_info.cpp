@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/api_edge.h"
 #include "base/utf16.h"
 #include "modules/ansi_text.h"
 #include "modules/api_edge.h"
@@ -11,7 +12,6 @@
 #include "resources/version_file.h"
 
 using winplat::modules::fail;
-using winplat::modules::guarded;
 namespace res = winplat::resources;
 
 namespace {
@@ -87,14 +87,14 @@ BOOL query(LPCVOID block, std::u16string_view sub, LPVOID* out, PUINT len, bool 
 }  // namespace
 
 WINBASEAPI DWORD WINAPI GetFileVersionInfoSizeW(LPCWSTR lptstrFilename, LPDWORD lpdwHandle) {
-  return guarded("GetFileVersionInfoSizeW", DWORD{0}, [&]() -> DWORD {
+  return winplat::edge::call("GetFileVersionInfoSizeW", DWORD{0}, [&]() -> DWORD {
     if (lpdwHandle) *lpdwHandle = 0;
     return info_size(lptstrFilename);
   });
 }
 
 WINBASEAPI DWORD WINAPI GetFileVersionInfoSizeA(LPCSTR lptstrFilename, LPDWORD lpdwHandle) {
-  return guarded("GetFileVersionInfoSizeA", DWORD{0}, [&]() -> DWORD {
+  return winplat::edge::call("GetFileVersionInfoSizeA", DWORD{0}, [&]() -> DWORD {
     if (lpdwHandle) *lpdwHandle = 0;
     if (!lptstrFilename) return fail<DWORD>(0, ERROR_INVALID_PARAMETER);
     return info_size(winplat::modules::ansi_to_wide(lptstrFilename).c_str());
@@ -102,25 +102,25 @@ WINBASEAPI DWORD WINAPI GetFileVersionInfoSizeA(LPCSTR lptstrFilename, LPDWORD l
 }
 
 WINBASEAPI BOOL WINAPI GetFileVersionInfoW(LPCWSTR lptstrFilename, DWORD, DWORD dwLen, LPVOID lpData) {
-  return guarded("GetFileVersionInfoW", FALSE, [&] { return info(lptstrFilename, dwLen, lpData); });
+  return winplat::edge::call("GetFileVersionInfoW", FALSE, [&] { return info(lptstrFilename, dwLen, lpData); });
 }
 
 WINBASEAPI BOOL WINAPI GetFileVersionInfoA(LPCSTR lptstrFilename, DWORD, DWORD dwLen, LPVOID lpData) {
-  return guarded("GetFileVersionInfoA", FALSE, [&]() -> BOOL {
+  return winplat::edge::call("GetFileVersionInfoA", FALSE, [&]() -> BOOL {
     if (!lptstrFilename) return fail<BOOL>(FALSE, ERROR_INVALID_PARAMETER);
     return info(winplat::modules::ansi_to_wide(lptstrFilename).c_str(), dwLen, lpData);
   });
 }
 
 WINBASEAPI BOOL WINAPI VerQueryValueW(LPCVOID pBlock, LPCWSTR lpSubBlock, LPVOID* lplpBuffer, PUINT puLen) {
-  return guarded("VerQueryValueW", FALSE, [&]() -> BOOL {
+  return winplat::edge::call("VerQueryValueW", FALSE, [&]() -> BOOL {
     if (!lpSubBlock) return fail<BOOL>(FALSE, ERROR_INVALID_PARAMETER);
     return query(pBlock, winplat::wview(lpSubBlock), lplpBuffer, puLen, false);
   });
 }
 
 WINBASEAPI BOOL WINAPI VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer, PUINT puLen) {
-  return guarded("VerQueryValueA", FALSE, [&]() -> BOOL {
+  return winplat::edge::call("VerQueryValueA", FALSE, [&]() -> BOOL {
     if (!lpSubBlock) return fail<BOOL>(FALSE, ERROR_INVALID_PARAMETER);
     return query(pBlock, winplat::modules::ansi_to_wide(lpSubBlock), lplpBuffer, puLen, true);
   });

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <span>
 
 #include "security/security_descriptor.h"
 
@@ -170,6 +171,22 @@ std::optional<Descriptor> read_descriptor(const void* sd_ptr) {
     (p == kSacl ? d.sacl : d.dacl) = std::move(acl);
   }
   return d;
+}
+
+std::optional<Descriptor> read_self_relative(std::span<const BYTE> bytes) {
+  const BYTE* sd = bytes.data();
+  if (bytes.size() < sizeof(SECURITY_DESCRIPTOR_RELATIVE) || !(get16(sd + 2) & SE_SELF_RELATIVE)) return std::nullopt;
+  // Every part the header names lies inside the bytes: a SID with all its sub-authorities, an ACL of
+  // the size it states.
+  for (Part p : {kOwner, kGroup, kSacl, kDacl}) {
+    size_t offset = get32(sd + 4 + 4 * p);
+    if (!offset) continue;
+    if (offset > bytes.size() - 8) return std::nullopt;
+    size_t left = bytes.size() - offset;
+    size_t needed = p == kOwner || p == kGroup ? 8 + 4 * size_t{sd[offset + 1]} : get16(sd + offset + 2);
+    if (needed > left) return std::nullopt;
+  }
+  return read_descriptor(sd);
 }
 
 size_t reported_length(const void* sd) {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/api_edge.h"
 #include "base/utf16.h"
 #include "core/strings_ansi.h"
 #include "security/sddl_parse.h"
@@ -56,6 +57,7 @@ BOOL WINAPI ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR StringS
                                                                  DWORD StringSDRevision,
                                                                  PSECURITY_DESCRIPTOR* SecurityDescriptor,
                                                                  PULONG SecurityDescriptorSize) {
+  return winplat::edge::call("ConvertStringSecurityDescriptorToSecurityDescriptorW", FALSE, [&]() -> BOOL {
   if (!StringSecurityDescriptor || !SecurityDescriptor) return fail(ERROR_INVALID_PARAMETER);
   try {
     return descriptor_from_string(winplat::wview(StringSecurityDescriptor), StringSDRevision, SecurityDescriptor,
@@ -63,12 +65,14 @@ BOOL WINAPI ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR StringS
   } catch (...) {
     return fail(ERROR_NOT_ENOUGH_MEMORY);
   }
+  });
 }
 
 BOOL WINAPI ConvertStringSecurityDescriptorToSecurityDescriptorA(LPCSTR StringSecurityDescriptor,
                                                                  DWORD StringSDRevision,
                                                                  PSECURITY_DESCRIPTOR* SecurityDescriptor,
                                                                  PULONG SecurityDescriptorSize) {
+  return winplat::edge::call("ConvertStringSecurityDescriptorToSecurityDescriptorA", FALSE, [&]() -> BOOL {
   if (!StringSecurityDescriptor || !SecurityDescriptor) return fail(ERROR_INVALID_PARAMETER);
   try {
     return descriptor_from_string(winplat::strings::ansi_to_wide(StringSecurityDescriptor), StringSDRevision,
@@ -76,9 +80,11 @@ BOOL WINAPI ConvertStringSecurityDescriptorToSecurityDescriptorA(LPCSTR StringSe
   } catch (...) {
     return fail(ERROR_NOT_ENOUGH_MEMORY);
   }
+  });
 }
 
 BOOL WINAPI ConvertSidToStringSidW(PSID Sid, LPWSTR* StringSid) {
+  return winplat::edge::call("ConvertSidToStringSidW", FALSE, [&]() -> BOOL {
   if (!Sid || !StringSid) return fail(ERROR_INVALID_PARAMETER);
   try {
     auto text = sid_text(Sid);
@@ -91,9 +97,11 @@ BOOL WINAPI ConvertSidToStringSidW(PSID Sid, LPWSTR* StringSid) {
   } catch (...) {
     return fail(ERROR_NOT_ENOUGH_MEMORY);
   }
+  });
 }
 
 BOOL WINAPI ConvertSidToStringSidA(PSID Sid, LPSTR* StringSid) {
+  return winplat::edge::call("ConvertSidToStringSidA", FALSE, [&]() -> BOOL {
   if (!Sid || !StringSid) return fail(ERROR_INVALID_PARAMETER);
   try {
     auto text = sid_text(Sid);
@@ -105,22 +113,27 @@ BOOL WINAPI ConvertSidToStringSidA(PSID Sid, LPSTR* StringSid) {
   } catch (...) {
     return fail(ERROR_NOT_ENOUGH_MEMORY);
   }
+  });
 }
 
 BOOL WINAPI ConvertStringSidToSidW(LPCWSTR StringSid, PSID* Sid) {
+  return winplat::edge::call("ConvertStringSidToSidW", FALSE, [&]() -> BOOL {
   if (!StringSid || !Sid) return fail(ERROR_INVALID_PARAMETER);
   try {
     return sid_from_string(winplat::wview(StringSid), Sid);
   } catch (...) {
     return fail(ERROR_NOT_ENOUGH_MEMORY);
   }
+  });
 }
 
 BOOL WINAPI ConvertStringSidToSidA(LPCSTR StringSid, PSID* Sid) {
+  return winplat::edge::call("ConvertStringSidToSidA", FALSE, [&]() -> BOOL {
   if (!StringSid || !Sid) return fail(ERROR_INVALID_PARAMETER);
   try {
     return sid_from_string(winplat::strings::ansi_to_wide(StringSid), Sid);
   } catch (...) {
     return fail(ERROR_NOT_ENOUGH_MEMORY);
   }
+  });
 }

@@ -5,6 +5,7 @@
 #include <winplat/api/security.h>
 
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +45,9 @@ WINPLAT_EXPORT size_t self_relative_size(const Descriptor& d);
 WINPLAT_EXPORT std::vector<BYTE> to_self_relative(const Descriptor& d);
 // Either layout; nullopt when the revision or any part is not valid.
 WINPLAT_EXPORT std::optional<Descriptor> read_descriptor(const void* sd);
+// A self-relative descriptor held in `bytes` (one winplat stored): nullopt also when a part would lie
+// beyond them.
+std::optional<Descriptor> read_self_relative(std::span<const BYTE> bytes);
 std::optional<Acl> read_acl(const BYTE* p, size_t limit);
 // The length Windows reports: the header of the descriptor's own layout and every part it refers to.
 size_t reported_length(const void* sd);

@@ -31,6 +31,8 @@ WINPLAT_EXPORT std::optional<Sid> parse_sid_string(std::u16string_view text);
 WINPLAT_EXPORT std::optional<Sid> parse_sid_or_alias(std::u16string_view text);
 // The alias's SID; nullopt for a name that is not one.
 std::optional<Sid> sid_alias(std::u16string_view alias);
+// The two-letter name of a well-known SID; nullopt for any other.
+std::optional<std::string> alias_of(const Sid& sid);
 // The SID of a machine account (as the machine's identity names it).
 WINPLAT_EXPORT Sid account_sid(std::string_view account);
 

@@ -43,4 +43,12 @@ std::optional<Sid> sid_alias(std::u16string_view alias) {
   return std::nullopt;
 }
 
+std::optional<std::string> alias_of(const Sid& sid) {
+  for (const auto& a : kAliases) {
+    auto known = sid_alias(from_utf8(a.name));
+    if (known && *known == sid) return std::string(a.name);
+  }
+  return std::nullopt;
+}
+
 }  // namespace winplat::security

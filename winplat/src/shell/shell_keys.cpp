@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "base/api_edge.h"
 #include "base/utf16.h"
 #include "registry/store.h"
 #include "registry/value_copy.h"
@@ -76,12 +77,15 @@ LSTATUS copy_tree(HKEY from, HKEY to) {
 }  // namespace
 
 WINBASEAPI LSTATUS WINAPI SHDeleteKeyW(HKEY hkey, LPCWSTR pszSubKey) {
+  return winplat::edge::status("SHDeleteKeyW", [&]() -> LSTATUS {
   if (pszSubKey && *pszSubKey) return RegDeleteTreeW(hkey, pszSubKey);
   LSTATUS rc = RegDeleteTreeW(hkey, nullptr);
   return rc == ERROR_SUCCESS ? RegDeleteKeyW(hkey, u"") : rc;
+  });
 }
 
 WINBASEAPI LSTATUS WINAPI SHDeleteEmptyKeyW(HKEY hkey, LPCWSTR pszSubKey) {
+  return winplat::edge::status("SHDeleteEmptyKeyW", [&]() -> LSTATUS {
   Key key;
   LSTATUS rc = open(hkey, pszSubKey, KEY_READ, key);
   if (rc != ERROR_SUCCESS) return rc;
@@ -91,32 +95,41 @@ WINBASEAPI LSTATUS WINAPI SHDeleteEmptyKeyW(HKEY hkey, LPCWSTR pszSubKey) {
   if (rc != ERROR_SUCCESS) return rc;
   if (subkeys || values) return ERROR_KEY_HAS_CHILDREN;
   return RegDeleteKeyW(hkey, pszSubKey ? pszSubKey : u"");
+  });
 }
 
 WINBASEAPI LSTATUS WINAPI SHDeleteValueW(HKEY hkey, LPCWSTR pszSubKey, LPCWSTR pszValue) {
+  return winplat::edge::status("SHDeleteValueW", [&]() -> LSTATUS {
   Key key;
   LSTATUS rc = open(hkey, pszSubKey, KEY_SET_VALUE, key);
   return rc == ERROR_SUCCESS ? RegDeleteValueW(key.get(), pszValue) : rc;
+  });
 }
 
 WINBASEAPI LSTATUS WINAPI SHGetValueW(HKEY hkey, LPCWSTR pszSubKey, LPCWSTR pszValue, DWORD* pdwType, void* pvData,
                                       DWORD* pcbData) {
+  return winplat::edge::status("SHGetValueW", [&]() -> LSTATUS {
   Key key;
   LSTATUS rc = open(hkey, pszSubKey, KEY_QUERY_VALUE, key);
   return rc == ERROR_SUCCESS ? query_expanded(key.get(), pszValue, pdwType, pvData, pcbData) : rc;
+  });
 }
 
 WINBASEAPI LSTATUS WINAPI SHSetValueW(HKEY hkey, LPCWSTR pszSubKey, LPCWSTR pszValue, DWORD dwType, LPCVOID pvData,
                                       DWORD cbData) {
+  return winplat::edge::status("SHSetValueW", [&]() -> LSTATUS {
   Key key;
   LSTATUS rc =
       RegCreateKeyExW(hkey, pszSubKey ? pszSubKey : u"", 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.out(), nullptr);
   return rc == ERROR_SUCCESS ? RegSetValueExW(key.get(), pszValue, 0, dwType, static_cast<const BYTE*>(pvData), cbData)
                              : rc;
+  });
 }
 
 WINBASEAPI LSTATUS WINAPI SHCopyKeyW(HKEY hkeySrc, LPCWSTR pszSrcSubKey, HKEY hkeyDest, DWORD) {
+  return winplat::edge::status("SHCopyKeyW", [&]() -> LSTATUS {
   Key src;
   LSTATUS rc = open(hkeySrc, pszSrcSubKey, KEY_READ, src);
   return rc == ERROR_SUCCESS ? copy_tree(src.get(), hkeyDest) : rc;
+  });
 }

@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <new>
 
+#include "base/api_edge.h"
+
 namespace {
 
 struct UserKey {
@@ -54,6 +56,7 @@ LSTATUS write_one(HKEY key, bool wanted, bool forced, LPCWSTR name, DWORD type, 
 
 WINBASEAPI LSTATUS WINAPI SHRegCreateUSKeyW(LPCWSTR pwzPath, REGSAM samDesired, HUSKEY hRelativeUSKey,
                                             PHUSKEY phNewUSKey, DWORD dwFlags) {
+  return winplat::edge::status("SHRegCreateUSKeyW", [&]() -> LSTATUS {
   if (!phNewUSKey) return ERROR_INVALID_PARAMETER;
   *phNewUSKey = nullptr;
   UserKey key;
@@ -66,10 +69,12 @@ WINBASEAPI LSTATUS WINAPI SHRegCreateUSKeyW(LPCWSTR pwzPath, REGSAM samDesired, 
   if (dwFlags & (SHREGSET_HKCU | SHREGSET_FORCE_HKCU)) make(HKEY_CURRENT_USER, key.user);
   if (dwFlags & (SHREGSET_HKLM | SHREGSET_FORCE_HKLM)) make(HKEY_LOCAL_MACHINE, key.machine);
   return hand_out(key, rc, phNewUSKey);
+  });
 }
 
 WINBASEAPI LSTATUS WINAPI SHRegOpenUSKeyW(LPCWSTR pwzPath, REGSAM samDesired, HUSKEY hRelativeUSKey, PHUSKEY phNewUSKey,
                                           BOOL fIgnoreHKCU) {
+  return winplat::edge::status("SHRegOpenUSKeyW", [&]() -> LSTATUS {
   if (!phNewUSKey) return ERROR_INVALID_PARAMETER;
   *phNewUSKey = nullptr;
   UserKey key;
@@ -81,18 +86,22 @@ WINBASEAPI LSTATUS WINAPI SHRegOpenUSKeyW(LPCWSTR pwzPath, REGSAM samDesired, HU
   if (!fIgnoreHKCU) open(HKEY_CURRENT_USER, key.user);
   open(HKEY_LOCAL_MACHINE, key.machine);
   return hand_out(key, rc, phNewUSKey);
+  });
 }
 
 WINBASEAPI LSTATUS WINAPI SHRegCloseUSKey(HUSKEY hUSKey) {
+  return winplat::edge::status("SHRegCloseUSKey", [&]() -> LSTATUS {
   UserKey* key = as_user_key(hUSKey);
   if (!key) return ERROR_INVALID_PARAMETER;
   close_hives(*key);
   delete key;
   return ERROR_SUCCESS;
+  });
 }
 
 WINBASEAPI LSTATUS WINAPI SHRegWriteUSValueW(HUSKEY hUSKey, LPCWSTR pwzValue, DWORD dwType, const void* pvData,
                                              DWORD cbData, DWORD dwFlags) {
+  return winplat::edge::status("SHRegWriteUSValueW", [&]() -> LSTATUS {
   UserKey* key = as_user_key(hUSKey);
   if (!key) return ERROR_INVALID_PARAMETER;
   LSTATUS rc =
@@ -100,11 +109,13 @@ WINBASEAPI LSTATUS WINAPI SHRegWriteUSValueW(HUSKEY hUSKey, LPCWSTR pwzValue, DW
   if (rc != ERROR_SUCCESS) return rc;
   return write_one(key->machine, dwFlags & SHREGSET_HKLM, dwFlags & SHREGSET_FORCE_HKLM, pwzValue, dwType, pvData,
                    cbData);
+  });
 }
 
 WINBASEAPI LSTATUS WINAPI SHRegQueryUSValueW(HUSKEY hUSKey, LPCWSTR pszValue, DWORD* pdwType, void* pvData,
                                              DWORD* pcbData, BOOL fIgnoreHKCU, void* pvDefaultData,
                                              DWORD dwDefaultDataSize) {
+  return winplat::edge::status("SHRegQueryUSValueW", [&]() -> LSTATUS {
   UserKey* key = as_user_key(hUSKey);
   if (!key) return ERROR_INVALID_PARAMETER;
   LSTATUS rc = ERROR_FILE_NOT_FOUND;
@@ -121,4 +132,5 @@ WINBASEAPI LSTATUS WINAPI SHRegQueryUSValueW(HUSKEY hUSKey, LPCWSTR pszValue, DW
   if (pvData) std::memcpy(pvData, pvDefaultData, dwDefaultDataSize);
   *pcbData = dwDefaultDataSize;
   return ERROR_SUCCESS;
+  });
 }

@@ -30,7 +30,7 @@ constexpr ACCESS_MASK kAdminRights = PRINTER_ACCESS_ADMINISTER | SERVER_ACCESS_A
 
 }  // namespace
 
-bool caller_is_admin() { return machine::identity().admin; }
+bool caller_is_admin() { return machine::effective_identity().admin; }
 
 std::optional<ACCESS_MASK> grant_access(ACCESS_MASK desired, bool server) {
   bool admin = caller_is_admin();

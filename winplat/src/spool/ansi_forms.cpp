@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/api_edge.h"
 #include "spool/packer.h"
 #include "spool/spool_call.h"
 
@@ -139,7 +140,7 @@ void fill_ansi(const LevelLayout& l, const BYTE* wide, Packer& pk, BYTE* record)
 using namespace winplat::spool;
 
 BOOL WINAPI OpenPrinterA(LPSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSA pDefault) {
-  return guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("OpenPrinterA", FALSE, kInternalError, [&]() -> BOOL {
     std::u16string name = widen(pPrinterName);
     if (!pDefault) return OpenPrinterW(pPrinterName ? name.data() : nullptr, phPrinter, nullptr);
     std::u16string datatype = widen(pDefault->pDatatype);
@@ -152,7 +153,7 @@ BOOL WINAPI OpenPrinterA(LPSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAU
 }
 
 BOOL WINAPI GetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded) {
-  return guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("GetPrinterA", FALSE, kInternalError, [&]() -> BOOL {
     if (!pcbNeeded) return fail(RPC_X_NULL_REF_POINTER);
     const LevelLayout* l = layout(Level);
     DWORD wide_size = 0;

@@ -9,6 +9,7 @@
 
 #include <winplat/control.h>
 
+#include "base/api_edge.h"
 #include "base/clock.h"
 #include "base/machine.h"
 #include "base/utf16.h"
@@ -30,7 +31,7 @@ JobRecord new_job(const PrinterHandle& h, const PrinterRecord& printer, const DO
   job.document = wview(doc.pDocName);
   job.output_file = wview(doc.pOutputFile);
   job.datatype = std::move(datatype);
-  job.user = from_utf8(machine::identity().user);
+  job.user = from_utf8(machine::effective_identity().user);
   job.machine = server_unc();
   job.driver = printer.driver;
   job.print_processor = printer.print_processor;
@@ -99,22 +100,21 @@ bool write_all(int fd, const BYTE* data, size_t size) {
 
 BOOL write_document(PrinterHandle& h, const void* buf, DWORD cb, LPDWORD written) {
   if (!h.doc_job) return fail(ERROR_SPL_NO_STARTDOC);
-  if (auto fault = TakeFault("WritePrinter")) return fail(*fault);
   if (!job_still_live(h)) return fail(ERROR_PRINT_CANCELLED);
   if (cb && !buf) return fail(ERROR_INVALID_PARAMETER);
-  if (!write_all(h.spool_fd, static_cast<const BYTE*>(buf), cb)) return fail(ERROR_DISK_FULL);
-  *written = cb;
+  DWORD n = cb;
+  if (auto cap = TakeShortWrite("WritePrinter"); cap && *cap < n) n = *cap;
+  if (!write_all(h.spool_fd, static_cast<const BYTE*>(buf), n)) return fail(ERROR_DISK_FULL);
+  *written = n;
   return TRUE;
 }
 
 template <class F>
 BOOL with_document_handle(HANDLE hPrinter, F&& body) {
-  return guarded<BOOL>(FALSE, [&]() -> BOOL {
     auto h = printer_handle(hPrinter);
     if (!h) return FALSE;
     std::lock_guard guard(h->lock);
     return body(*h);
-  });
 }
 
 }  // namespace
@@ -150,7 +150,7 @@ void abort_document(PrinterHandle& h) {
 using namespace winplat::spool;
 
 DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
-  return guarded<DWORD>(0, [&]() -> DWORD {
+  return winplat::edge::call("StartDocPrinterW", 0, kInternalError, [&]() -> DWORD {
     auto h = printer_handle(hPrinter);
     if (!h) return 0;
     if (Level != 1) return fail(ERROR_INVALID_LEVEL);
@@ -161,42 +161,52 @@ DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
 }
 
 BOOL WINAPI StartPagePrinter(HANDLE hPrinter) {
+  return winplat::edge::call("StartPagePrinter", FALSE, kInternalError, [&]() -> BOOL {
   return with_document_handle(hPrinter, [](PrinterHandle& h) -> BOOL {
     if (!h.doc_job) return fail(ERROR_SPL_NO_STARTDOC);
     h.in_page = true;
     return TRUE;
   });
+  });
 }
 
 BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) {
   if (pcWritten) *pcWritten = 0;
+  return winplat::edge::call("WritePrinter", FALSE, kInternalError, [&]() -> BOOL {
   return with_document_handle(hPrinter, [&](PrinterHandle& h) -> BOOL {
     if (!pcWritten) return fail(RPC_X_NULL_REF_POINTER);
     return write_document(h, pBuf, cbBuf, pcWritten);
   });
+  });
 }
 
 BOOL WINAPI EndPagePrinter(HANDLE hPrinter) {
+  return winplat::edge::call("EndPagePrinter", FALSE, kInternalError, [&]() -> BOOL {
   return with_document_handle(hPrinter, [](PrinterHandle& h) -> BOOL {
     if (!h.doc_job) return fail(ERROR_SPL_NO_STARTDOC);
     h.in_page = false;
     jobs::update(h.doc_job, [](JobRecord& job) { ++job.pages; });
     return TRUE;
   });
+  });
 }
 
 BOOL WINAPI EndDocPrinter(HANDLE hPrinter) {
+  return winplat::edge::call("EndDocPrinter", FALSE, kInternalError, [&]() -> BOOL {
   return with_document_handle(hPrinter, [](PrinterHandle& h) -> BOOL {
     if (!h.doc_job) return fail(ERROR_SPL_NO_STARTDOC);
     finish_document(h);
     return TRUE;
   });
+  });
 }
 
 BOOL WINAPI AbortPrinter(HANDLE hPrinter) {
+  return winplat::edge::call("AbortPrinter", FALSE, kInternalError, [&]() -> BOOL {
   return with_document_handle(hPrinter, [](PrinterHandle& h) -> BOOL {
     if (!h.doc_job) return fail(ERROR_SPL_NO_STARTDOC);
     abort_document(h);
     return TRUE;
+  });
   });
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/api_edge.h"
 #include "base/paths.h"
 #include "base/utf16.h"
 #include "spool/access_rights.h"
@@ -116,7 +117,7 @@ std::vector<Environment> environments_named(const WCHAR* env) {
 using namespace winplat::spool;
 
 BOOL WINAPI AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo, DWORD dwFileCopyFlags) {
-  return guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("AddPrinterDriverExW", FALSE, kInternalError, [&]() -> BOOL {
     if (!is_local_server(pName)) return fail(ERROR_INVALID_NAME);
     if (Level != 2 && Level != 3) return fail(ERROR_INVALID_LEVEL);
     if (!pDriverInfo) return fail(ERROR_INVALID_PARAMETER);
@@ -131,12 +132,14 @@ BOOL WINAPI AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo, D
 }
 
 BOOL WINAPI AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
+  return winplat::edge::call("AddPrinterDriverW", FALSE, kInternalError, [&]() -> BOOL {
   return AddPrinterDriverExW(pName, Level, pDriverInfo, APD_COPY_NEW_FILES);
+  });
 }
 
 BOOL WINAPI DeletePrinterDriverExW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pDriverName, DWORD dwDeleteFlag,
                                    DWORD dwVersionFlag) {
-  return guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("DeletePrinterDriverExW", FALSE, kInternalError, [&]() -> BOOL {
     if (!is_local_server(pName)) return fail(ERROR_INVALID_NAME);
     if (!pDriverName) return fail(ERROR_INVALID_PARAMETER);
     if (!caller_is_admin()) return fail(ERROR_ACCESS_DENIED);
@@ -147,12 +150,14 @@ BOOL WINAPI DeletePrinterDriverExW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pDr
 }
 
 BOOL WINAPI DeletePrinterDriverW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pDriverName) {
+  return winplat::edge::call("DeletePrinterDriverW", FALSE, kInternalError, [&]() -> BOOL {
   return DeletePrinterDriverExW(pName, pEnvironment, pDriverName, 0, 0);
+  });
 }
 
 BOOL WINAPI EnumPrinterDriversW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo, DWORD cbBuf,
                                 LPDWORD pcbNeeded, LPDWORD pcReturned) {
-  return guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("EnumPrinterDriversW", FALSE, kInternalError, [&]() -> BOOL {
     if (!pcbNeeded || !pcReturned) return fail(RPC_X_NULL_REF_POINTER);
     *pcReturned = 0;
     if (!is_local_server(pName)) return fail(ERROR_INVALID_NAME);
@@ -174,7 +179,7 @@ BOOL WINAPI EnumPrinterDriversW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, 
 
 BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo, DWORD cbBuf,
                               LPDWORD pcbNeeded) {
-  return guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("GetPrinterDriverW", FALSE, kInternalError, [&]() -> BOOL {
     auto h = printer_handle(hPrinter);
     if (!h) return FALSE;
     if (!pcbNeeded) return fail(RPC_X_NULL_REF_POINTER);
@@ -193,7 +198,7 @@ BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level,
 
 BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverDirectory,
                                        DWORD cbBuf, LPDWORD pcbNeeded) {
-  return guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("GetPrinterDriverDirectoryW", FALSE, kInternalError, [&]() -> BOOL {
     if (!is_local_server(pName)) return fail(ERROR_INVALID_NAME);
     auto env = find_environment(pEnvironment);
     if (!env) return fail(ERROR_INVALID_ENVIRONMENT);
@@ -203,7 +208,7 @@ BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD 
 
 BOOL WINAPI GetPrintProcessorDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pPrintProcessorInfo,
                                         DWORD cbBuf, LPDWORD pcbNeeded) {
-  return guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("GetPrintProcessorDirectoryW", FALSE, kInternalError, [&]() -> BOOL {
     if (!is_local_server(pName)) return fail(ERROR_INVALID_NAME);
     auto env = find_environment(pEnvironment);
     if (!env) return fail(ERROR_INVALID_ENVIRONMENT);

@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include "base/api_edge.h"
 #include "base/machine.h"
 #include "base/utf16.h"
 #include "spool/access_rights.h"
@@ -31,7 +32,7 @@ std::optional<QueuedJob> queued_job(const PrinterHandle& h, DWORD id) {
 }
 
 bool may_control(const JobRecord& job) {
-  return caller_is_admin() || equal_nocase(job.user, from_utf8(machine::identity().user));
+  return caller_is_admin() || equal_nocase(job.user, from_utf8(machine::effective_identity().user));
 }
 
 bool keeps_printed(const JobRecord& job) {
@@ -99,7 +100,7 @@ BOOL set_job_info_1(DWORD id, const JOB_INFO_1W& info) {
 using namespace winplat::spool;
 
 BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded) {
-  return guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("GetJobW", FALSE, kInternalError, [&]() -> BOOL {
     auto h = printer_handle(hPrinter);
     if (!h) return FALSE;
     if (!pcbNeeded) return fail(RPC_X_NULL_REF_POINTER);
@@ -114,7 +115,7 @@ BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWOR
 
 BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob, DWORD cbBuf,
                       LPDWORD pcbNeeded, LPDWORD pcReturned) {
-  return guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("EnumJobsW", FALSE, kInternalError, [&]() -> BOOL {
     auto h = printer_handle(hPrinter);
     if (!h) return FALSE;
     if (!pcbNeeded || !pcReturned) return fail(RPC_X_NULL_REF_POINTER);
@@ -133,7 +134,7 @@ BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level
 }
 
 BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command) {
-  return guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("SetJobW", FALSE, kInternalError, [&]() -> BOOL {
     auto h = printer_handle(hPrinter);
     if (!h) return FALSE;
     auto q = queued_job(*h, JobId);

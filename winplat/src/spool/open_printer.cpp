@@ -4,6 +4,7 @@
 
 #include <charconv>
 
+#include "base/api_edge.h"
 #include "base/utf16.h"
 #include "spool/access_rights.h"
 #include "spool/document_state.h"
@@ -71,7 +72,7 @@ BOOL open_printer(std::u16string_view name, LPHANDLE out, const PRINTER_DEFAULTS
 using namespace winplat::spool;
 
 BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW pDefault) {
-  return guarded<BOOL>(FALSE, [&] {
+  return winplat::edge::call("OpenPrinterW", FALSE, kInternalError, [&] {
     if (!phPrinter) return fail(ERROR_INVALID_PARAMETER);
     return open_printer(winplat::wview(pPrinterName), phPrinter, pDefault);
   });
@@ -79,7 +80,7 @@ BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFA
 
 BOOL WINAPI OpenPrinter2W(LPCWSTR pPrinterName, LPHANDLE phPrinter, PPRINTER_DEFAULTSW pDefault,
                           PPRINTER_OPTIONSW pOptions) {
-  return guarded<BOOL>(FALSE, [&] {
+  return winplat::edge::call("OpenPrinter2W", FALSE, kInternalError, [&] {
     if (!phPrinter) return fail(ERROR_INVALID_PARAMETER);
     if (pOptions && pOptions->cbSize < sizeof(PRINTER_OPTIONSW)) return fail(ERROR_INVALID_PARAMETER);
     return open_printer(winplat::wview(pPrinterName), phPrinter, pDefault);
@@ -87,7 +88,7 @@ BOOL WINAPI OpenPrinter2W(LPCWSTR pPrinterName, LPHANDLE phPrinter, PPRINTER_DEF
 }
 
 BOOL WINAPI ClosePrinter(HANDLE hPrinter) {
-  return guarded<BOOL>(FALSE, [&] {
+  return winplat::edge::call("ClosePrinter", FALSE, kInternalError, [&] {
     auto h = take_handle(hPrinter);
     if (!h) return fail(ERROR_INVALID_HANDLE);
     std::lock_guard guard(h->lock);

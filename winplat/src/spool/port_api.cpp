@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include "base/api_edge.h"
 #include "spool/packer.h"
 #include "spool/port_list.h"
 #include "spool/spool_call.h"
@@ -10,7 +11,7 @@
 using namespace winplat::spool;
 
 BOOL WINAPI EnumPortsW(LPWSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned) {
-  return guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("EnumPortsW", FALSE, kInternalError, [&]() -> BOOL {
     if (!pcbNeeded || !pcReturned) return fail(RPC_X_NULL_REF_POINTER);
     *pcReturned = 0;
     if (!is_local_server(pName)) return fail(ERROR_INVALID_NAME);

@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include "base/api_edge.h"
 #include "base/utf16.h"
 #include "spool/access_rights.h"
 #include "spool/document_state.h"
@@ -126,7 +127,7 @@ void reap_printer_if_done(std::u16string_view printer) {
 using namespace winplat::spool;
 
 HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
-  return guarded<HANDLE>(nullptr, [&]() -> HANDLE {
+  return winplat::edge::call("AddPrinterW", nullptr, kInternalError, [&]() -> HANDLE {
     if (!is_local_server(pName)) return SetLastError(ERROR_INVALID_NAME), nullptr;
     if (Level != 2) return SetLastError(ERROR_INVALID_LEVEL), nullptr;
     if (!pPrinter) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
@@ -139,7 +140,7 @@ HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
 // With jobs in its queue the printer is only marked pending deletion, as Windows does: it takes no new
 // documents and goes when its last job is gone.
 BOOL WINAPI DeletePrinter(HANDLE hPrinter) {
-  return guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("DeletePrinter", FALSE, kInternalError, [&]() -> BOOL {
     auto h = printer_handle(hPrinter);
     if (!h) return FALSE;
     if (!(h->access & PRINTER_ACCESS_ADMINISTER)) return fail(ERROR_ACCESS_DENIED);
@@ -156,7 +157,7 @@ BOOL WINAPI DeletePrinter(HANDLE hPrinter) {
 }
 
 BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command) {
-  return guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("SetPrinterW", FALSE, kInternalError, [&]() -> BOOL {
     auto h = printer_handle(hPrinter);
     if (!h) return FALSE;
     if (Level != 0 && Level != 2) return fail(ERROR_INVALID_LEVEL);

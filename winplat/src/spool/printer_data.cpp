@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include "base/api_edge.h"
 #include "base/utf16.h"
 #include "spool/printer_handles.h"
 #include "spool/reg_key.h"
@@ -76,34 +77,34 @@ using namespace winplat::spool;
 
 DWORD WINAPI GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
                              LPDWORD pcbNeeded) {
-  return guarded_status([&] { return get_data(hPrinter, u"PrinterDriverData", pValueName, pType, pData, nSize, pcbNeeded); });
+  return winplat::edge::status("GetPrinterDataW", kInternalError, [&] { return get_data(hPrinter, u"PrinterDriverData", pValueName, pType, pData, nSize, pcbNeeded); });
 }
 
 DWORD WINAPI GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, LPDWORD pType, LPBYTE pData,
                                DWORD nSize, LPDWORD pcbNeeded) {
-  return guarded_status([&] { return get_data(hPrinter, pKeyName, pValueName, pType, pData, nSize, pcbNeeded); });
+  return winplat::edge::status("GetPrinterDataExW", kInternalError, [&] { return get_data(hPrinter, pKeyName, pValueName, pType, pData, nSize, pcbNeeded); });
 }
 
 DWORD WINAPI SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPBYTE pData, DWORD cbData) {
-  return guarded_status([&] { return set_data(hPrinter, u"PrinterDriverData", pValueName, Type, pData, cbData); });
+  return winplat::edge::status("SetPrinterDataW", kInternalError, [&] { return set_data(hPrinter, u"PrinterDriverData", pValueName, Type, pData, cbData); });
 }
 
 DWORD WINAPI SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, DWORD Type, LPBYTE pData,
                                DWORD cbData) {
-  return guarded_status([&] { return set_data(hPrinter, pKeyName, pValueName, Type, pData, cbData); });
+  return winplat::edge::status("SetPrinterDataExW", kInternalError, [&] { return set_data(hPrinter, pKeyName, pValueName, Type, pData, cbData); });
 }
 
 DWORD WINAPI DeletePrinterDataW(HANDLE hPrinter, LPWSTR pValueName) {
-  return guarded_status([&] { return delete_data(hPrinter, u"PrinterDriverData", pValueName); });
+  return winplat::edge::status("DeletePrinterDataW", kInternalError, [&] { return delete_data(hPrinter, u"PrinterDriverData", pValueName); });
 }
 
 DWORD WINAPI DeletePrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName) {
-  return guarded_status([&] { return delete_data(hPrinter, pKeyName, pValueName); });
+  return winplat::edge::status("DeletePrinterDataExW", kInternalError, [&] { return delete_data(hPrinter, pKeyName, pValueName); });
 }
 
 DWORD WINAPI EnumPrinterDataW(HANDLE hPrinter, DWORD dwIndex, LPWSTR pValueName, DWORD cbValueName,
                               LPDWORD pcbValueName, LPDWORD pType, LPBYTE pData, DWORD cbData, LPDWORD pcbData) {
-  return guarded_status([&]() -> DWORD {
+  return winplat::edge::status("EnumPrinterDataW", kInternalError, [&]() -> DWORD {
     auto h = printer_handle(hPrinter);
     if (!h) return ERROR_INVALID_HANDLE;
     if (!pcbValueName || !pcbData) return RPC_X_NULL_REF_POINTER;

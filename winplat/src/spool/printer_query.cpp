@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include "base/api_edge.h"
 #include "base/utf16.h"
 #include "spool/printer_handles.h"
 #include "spool/printer_info.h"
@@ -46,7 +47,7 @@ std::vector<PrinterView> enum_views(const EnumScope& scope, DWORD flags) {
 using namespace winplat::spool;
 
 BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded) {
-  return guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("GetPrinterW", FALSE, kInternalError, [&]() -> BOOL {
     auto h = printer_handle(hPrinter);
     if (!h) return FALSE;
     if (!pcbNeeded) return fail(RPC_X_NULL_REF_POINTER);
@@ -62,7 +63,7 @@ BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbB
 
 BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf, LPDWORD pcbNeeded,
                           LPDWORD pcReturned) {
-  return guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("EnumPrintersW", FALSE, kInternalError, [&]() -> BOOL {
     if (!pcbNeeded || !pcReturned) return fail(RPC_X_NULL_REF_POINTER);
     *pcReturned = 0;
     size_t record = printer_level_size(Level);

@@ -30,7 +30,7 @@ constexpr Rights kService{
     0};
 
 DWORD grant(const Rights& r, DWORD desired, DWORD& granted) {
-  DWORD allowed = machine::identity().admin ? r.all : r.everyone;
+  DWORD allowed = machine::effective_identity().admin ? r.all : r.everyone;
   DWORD wanted = desired & ~(GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE | GENERIC_ALL | MAXIMUM_ALLOWED);
   if (desired & GENERIC_READ) wanted |= r.read;
   if (desired & GENERIC_WRITE) wanted |= r.write;

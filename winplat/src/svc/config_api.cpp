@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <winplat/control.h>
 
+#include "base/api_edge.h"
 #include "kernel/api_guard.h"
 #include "svc/database.h"
 #include "svc/out_buffer.h"
@@ -52,7 +53,6 @@ BOOL change_config2(SC_HANDLE h, DWORD level, LPVOID info) {
   auto object = service_of(h);
   if (!object) return kernel::fail(ERROR_INVALID_HANDLE);
   if (!(object->access & SERVICE_CHANGE_CONFIG)) return kernel::fail(ERROR_ACCESS_DENIED);
-  if (auto fault = TakeFault("ChangeServiceConfig2W")) return kernel::fail(*fault);
   if (!info) return TRUE;  // nothing to change
   DatabaseLock lock;
   auto s = find_service(object->name);
@@ -156,17 +156,17 @@ BOOL query_config(SC_HANDLE h, LPQUERY_SERVICE_CONFIGW buffer, DWORD size, LPDWO
 namespace svc = winplat::svc;
 
 WINBASEAPI BOOL WINAPI ChangeServiceConfig2W(SC_HANDLE hService, DWORD dwInfoLevel, LPVOID lpInfo) {
-  return winplat::kernel::guarded<BOOL>(FALSE, [&] { return svc::change_config2(hService, dwInfoLevel, lpInfo); });
+  return winplat::edge::call("ChangeServiceConfig2W", FALSE, [&] { return svc::change_config2(hService, dwInfoLevel, lpInfo); });
 }
 
 WINBASEAPI BOOL WINAPI QueryServiceConfig2W(SC_HANDLE hService, DWORD dwInfoLevel, LPBYTE lpBuffer, DWORD cbBufSize,
                                             LPDWORD pcbBytesNeeded) {
-  return winplat::kernel::guarded<BOOL>(
+  return winplat::edge::call("QueryServiceConfig2W", 
       FALSE, [&] { return svc::query_config2(hService, dwInfoLevel, lpBuffer, cbBufSize, pcbBytesNeeded); });
 }
 
 WINBASEAPI BOOL WINAPI QueryServiceConfigW(SC_HANDLE hService, LPQUERY_SERVICE_CONFIGW lpServiceConfig, DWORD cbBufSize,
                                            LPDWORD pcbBytesNeeded) {
-  return winplat::kernel::guarded<BOOL>(
+  return winplat::edge::call("QueryServiceConfigW", 
       FALSE, [&] { return svc::query_config(hService, lpServiceConfig, cbBufSize, pcbBytesNeeded); });
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/api_edge.h"
 #include "kernel/api_guard.h"
 #include "svc/control_channel.h"
 #include "svc/database.h"
@@ -122,6 +123,6 @@ BOOL control_service(SC_HANDLE h, DWORD control, LPSERVICE_STATUS status) {
 }  // namespace winplat::svc
 
 WINBASEAPI BOOL WINAPI ControlService(SC_HANDLE hService, DWORD dwControl, LPSERVICE_STATUS lpServiceStatus) {
-  return winplat::kernel::guarded<BOOL>(
+  return winplat::edge::call("ControlService", 
       FALSE, [&] { return winplat::svc::control_service(hService, dwControl, lpServiceStatus); });
 }

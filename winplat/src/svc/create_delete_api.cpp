@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/api_edge.h"
 #include "base/utf16.h"
 #include "kernel/api_guard.h"
 #include "svc/access.h"
@@ -110,12 +111,12 @@ WINBASEAPI SC_HANDLE WINAPI CreateServiceW(SC_HANDLE hSCManager, LPCWSTR lpServi
                                            DWORD dwDesiredAccess, DWORD dwServiceType, DWORD dwStartType,
                                            DWORD dwErrorControl, LPCWSTR lpBinaryPathName, LPCWSTR, LPDWORD,
                                            LPCWSTR lpDependencies, LPCWSTR lpServiceStartName, LPCWSTR) {
-  return winplat::kernel::guarded<SC_HANDLE>(nullptr, [&] {
+  return winplat::edge::call("CreateServiceW", nullptr, [&] {
     return svc::create_service({hSCManager, lpServiceName, lpDisplayName, dwDesiredAccess, dwServiceType, dwStartType,
                                 dwErrorControl, lpBinaryPathName, lpDependencies, lpServiceStartName});
   });
 }
 
 WINBASEAPI BOOL WINAPI DeleteService(SC_HANDLE hService) {
-  return winplat::kernel::guarded<BOOL>(FALSE, [&] { return svc::delete_service(hService); });
+  return winplat::edge::call("DeleteService", FALSE, [&] { return svc::delete_service(hService); });
 }

@@ -3,6 +3,7 @@
 // hands the manager's controls to the registered handler until the service reports it stopped.
 #include <windows.h>
 
+#include "base/api_edge.h"
 #include "base/utf16.h"
 #include "kernel/api_guard.h"
 #include "kernel/process_table.h"
@@ -145,5 +146,5 @@ ProgramState& program() {
 }  // namespace winplat::svc
 
 WINBASEAPI BOOL WINAPI StartServiceCtrlDispatcherW(const SERVICE_TABLE_ENTRYW* lpServiceStartTable) {
-  return winplat::kernel::guarded<BOOL>(FALSE, [&] { return winplat::svc::dispatch(lpServiceStartTable); });
+  return winplat::edge::call("StartServiceCtrlDispatcherW", FALSE, [&] { return winplat::svc::dispatch(lpServiceStartTable); });
 }

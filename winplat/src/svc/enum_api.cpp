@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/api_edge.h"
 #include "kernel/api_guard.h"
 #include "svc/database.h"
 #include "svc/out_buffer.h"
@@ -101,7 +102,7 @@ BOOL enum_dependents(SC_HANDLE h, DWORD state, const EnumOut& out) {
 WINBASEAPI BOOL WINAPI EnumServicesStatusW(SC_HANDLE hSCManager, DWORD dwServiceType, DWORD dwServiceState,
                                            LPENUM_SERVICE_STATUSW lpServices, DWORD cbBufSize, LPDWORD pcbBytesNeeded,
                                            LPDWORD lpServicesReturned, LPDWORD lpResumeHandle) {
-  return winplat::kernel::guarded<BOOL>(FALSE, [&] {
+  return winplat::edge::call("EnumServicesStatusW", FALSE, [&] {
     return winplat::svc::enum_services(hSCManager, dwServiceType, dwServiceState,
                                        {lpServices, cbBufSize, pcbBytesNeeded, lpServicesReturned}, lpResumeHandle);
   });
@@ -110,7 +111,7 @@ WINBASEAPI BOOL WINAPI EnumServicesStatusW(SC_HANDLE hSCManager, DWORD dwService
 WINBASEAPI BOOL WINAPI EnumDependentServicesW(SC_HANDLE hService, DWORD dwServiceState,
                                               LPENUM_SERVICE_STATUSW lpServices, DWORD cbBufSize,
                                               LPDWORD pcbBytesNeeded, LPDWORD lpServicesReturned) {
-  return winplat::kernel::guarded<BOOL>(FALSE, [&] {
+  return winplat::edge::call("EnumDependentServicesW", FALSE, [&] {
     return winplat::svc::enum_dependents(hService, dwServiceState,
                                          {lpServices, cbBufSize, pcbBytesNeeded, lpServicesReturned});
   });

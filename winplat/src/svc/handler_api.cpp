@@ -1,6 +1,7 @@
 // RegisterServiceCtrlHandlerW / ExW and SetServiceStatus: the service program's reports to the manager.
 #include <windows.h>
 
+#include "base/api_edge.h"
 #include "base/utf16.h"
 #include "kernel/api_guard.h"
 #include "svc/database.h"
@@ -67,17 +68,17 @@ namespace svc = winplat::svc;
 
 WINBASEAPI SERVICE_STATUS_HANDLE WINAPI RegisterServiceCtrlHandlerW(LPCWSTR lpServiceName,
                                                                     LPHANDLER_FUNCTION lpHandlerProc) {
-  return winplat::kernel::guarded<SERVICE_STATUS_HANDLE>(
+  return winplat::edge::call("RegisterServiceCtrlHandlerW", 
       nullptr, [&] { return svc::register_handler(lpServiceName, lpHandlerProc, nullptr, nullptr); });
 }
 
 WINBASEAPI SERVICE_STATUS_HANDLE WINAPI RegisterServiceCtrlHandlerExW(LPCWSTR lpServiceName,
                                                                       LPHANDLER_FUNCTION_EX lpHandlerProc,
                                                                       LPVOID lpContext) {
-  return winplat::kernel::guarded<SERVICE_STATUS_HANDLE>(
+  return winplat::edge::call("RegisterServiceCtrlHandlerExW", 
       nullptr, [&] { return svc::register_handler(lpServiceName, nullptr, lpHandlerProc, lpContext); });
 }
 
 WINBASEAPI BOOL WINAPI SetServiceStatus(SERVICE_STATUS_HANDLE hServiceStatus, LPSERVICE_STATUS lpServiceStatus) {
-  return winplat::kernel::guarded<BOOL>(FALSE, [&] { return svc::set_status(hServiceStatus, lpServiceStatus); });
+  return winplat::edge::call("SetServiceStatus", FALSE, [&] { return svc::set_status(hServiceStatus, lpServiceStatus); });
 }

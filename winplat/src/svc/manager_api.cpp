@@ -1,6 +1,7 @@
 // OpenSCManagerW, OpenServiceW and CloseServiceHandle.
 #include <windows.h>
 
+#include "base/api_edge.h"
 #include "base/utf16.h"
 #include "kernel/api_guard.h"
 #include "svc/access.h"
@@ -66,15 +67,15 @@ BOOL close_handle(SC_HANDLE h) {
 namespace svc = winplat::svc;
 
 WINBASEAPI SC_HANDLE WINAPI OpenSCManagerW(LPCWSTR lpMachineName, LPCWSTR lpDatabaseName, DWORD dwDesiredAccess) {
-  return winplat::kernel::guarded<SC_HANDLE>(
+  return winplat::edge::call("OpenSCManagerW", 
       nullptr, [&] { return svc::open_manager(lpMachineName, lpDatabaseName, dwDesiredAccess); });
 }
 
 WINBASEAPI SC_HANDLE WINAPI OpenServiceW(SC_HANDLE hSCManager, LPCWSTR lpServiceName, DWORD dwDesiredAccess) {
-  return winplat::kernel::guarded<SC_HANDLE>(
+  return winplat::edge::call("OpenServiceW", 
       nullptr, [&] { return svc::open_service(hSCManager, lpServiceName, dwDesiredAccess); });
 }
 
 WINBASEAPI BOOL WINAPI CloseServiceHandle(SC_HANDLE hSCObject) {
-  return winplat::kernel::guarded<BOOL>(FALSE, [&] { return svc::close_handle(hSCObject); });
+  return winplat::edge::call("CloseServiceHandle", FALSE, [&] { return svc::close_handle(hSCObject); });
 }

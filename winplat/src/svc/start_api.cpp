@@ -4,6 +4,7 @@
 #include <winplat/control.h>
 #include <winplat/process_control.h>
 
+#include "base/api_edge.h"
 #include "base/utf16.h"
 #include "kernel/api_guard.h"
 #include "svc/control_channel.h"
@@ -120,7 +121,6 @@ BOOL start_service(SC_HANDLE h, DWORD argc, LPCWSTR* argv) {
   if (argc && !argv) return kernel::fail(ERROR_INVALID_PARAMETER);
   for (DWORD i = 0; i < argc; ++i)
     if (!argv[i]) return kernel::fail(ERROR_INVALID_PARAMETER);
-  if (auto fault = TakeFault("StartServiceW")) return kernel::fail(*fault);
   Launch l;
   if (DWORD e = mark_starting(*object, argc, argv, l)) return kernel::fail(e);
   PROCESS_INFORMATION pi{};
@@ -143,6 +143,6 @@ BOOL start_service(SC_HANDLE h, DWORD argc, LPCWSTR* argv) {
 }  // namespace winplat::svc
 
 WINBASEAPI BOOL WINAPI StartServiceW(SC_HANDLE hService, DWORD dwNumServiceArgs, LPCWSTR* lpServiceArgVectors) {
-  return winplat::kernel::guarded<BOOL>(
+  return winplat::edge::call("StartServiceW", 
       FALSE, [&] { return winplat::svc::start_service(hService, dwNumServiceArgs, lpServiceArgVectors); });
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/api_edge.h"
 #include "kernel/api_guard.h"
 #include "svc/database.h"
 #include "svc/sc_handles.h"
@@ -49,11 +50,11 @@ BOOL query_ex(SC_HANDLE h, SC_STATUS_TYPE level, LPBYTE buffer, DWORD size, LPDW
 }  // namespace winplat::svc
 
 WINBASEAPI BOOL WINAPI QueryServiceStatus(SC_HANDLE hService, LPSERVICE_STATUS lpServiceStatus) {
-  return winplat::kernel::guarded<BOOL>(FALSE, [&] { return winplat::svc::query(hService, lpServiceStatus); });
+  return winplat::edge::call("QueryServiceStatus", FALSE, [&] { return winplat::svc::query(hService, lpServiceStatus); });
 }
 
 WINBASEAPI BOOL WINAPI QueryServiceStatusEx(SC_HANDLE hService, SC_STATUS_TYPE InfoLevel, LPBYTE lpBuffer,
                                             DWORD cbBufSize, LPDWORD pcbBytesNeeded) {
-  return winplat::kernel::guarded<BOOL>(
+  return winplat::edge::call("QueryServiceStatusEx", 
       FALSE, [&] { return winplat::svc::query_ex(hService, InfoLevel, lpBuffer, cbBufSize, pcbBytesNeeded); });
 }

@@ -7,6 +7,7 @@
 
 #include <mutex>
 
+#include "base/api_edge.h"
 #include "base/machine.h"
 #include "base/utf16.h"
 #include "ui_agent/ui_log.h"
@@ -49,6 +50,7 @@ void record(UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeout) {
 
 LRESULT WINAPI SendMessageTimeoutW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT fuFlags, UINT uTimeout,
                                    PDWORD_PTR lpdwResult) {
+  return winplat::edge::call("SendMessageTimeoutW", 0, [&]() -> LRESULT {
   if (hWnd != HWND_BROADCAST) return winplat::user::send_message_timeout(hWnd, Msg, wParam, lParam, fuFlags, uTimeout,
                                                                         lpdwResult);
   try {
@@ -59,6 +61,7 @@ LRESULT WINAPI SendMessageTimeoutW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lP
   }
   if (lpdwResult) *lpdwResult = 0;
   return 1;
+  });
 }
 
 namespace winplat {

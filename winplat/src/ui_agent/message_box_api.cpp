@@ -1,6 +1,7 @@
 // MessageBoxW and its relatives: headless boxes for the caller's session.
 #include <winuser.h>
 
+#include "base/api_edge.h"
 #include "base/machine.h"
 #include "base/utf16.h"
 #include "core/strings_ansi.h"
@@ -50,22 +51,32 @@ int show_ansi(LPCSTR text, LPCSTR caption, UINT type) {
 
 // The owner window is not checked: the boxes have no window of their own yet.
 int WINAPI MessageBoxW(HWND, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
+  return winplat::edge::call("MessageBoxW", 0, [&]() -> int {
   return show_wide(lpText, lpCaption, uType, std::nullopt);
+  });
 }
 
 int WINAPI MessageBoxExW(HWND, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType, WORD) {
+  return winplat::edge::call("MessageBoxExW", 0, [&]() -> int {
   return show_wide(lpText, lpCaption, uType, std::nullopt);
+  });
 }
 
 int WINAPI MessageBoxA(HWND, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
+  return winplat::edge::call("MessageBoxA", 0, [&]() -> int {
   return show_ansi(lpText, lpCaption, uType);
+  });
 }
 
 int WINAPI MessageBoxExA(HWND, LPCSTR lpText, LPCSTR lpCaption, UINT uType, WORD) {
+  return winplat::edge::call("MessageBoxExA", 0, [&]() -> int {
   return show_ansi(lpText, lpCaption, uType);
+  });
 }
 
 int WINAPI MessageBoxTimeoutW(HWND, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType, WORD, DWORD dwMilliseconds) {
+  return winplat::edge::call("MessageBoxTimeoutW", 0, [&]() -> int {
   bool limited = dwMilliseconds != 0 && dwMilliseconds != 0xFFFFFFFFu;
   return show_wide(lpText, lpCaption, uType, limited ? std::optional<DWORD>(dwMilliseconds) : std::nullopt);
+  });
 }

@@ -5,7 +5,6 @@
 namespace winplat::user {
 
 using kernel::fail;
-using kernel::guarded;
 
 // The class or window name an API call names: a string, or an atom given as MAKEINTATOM.
 inline bool is_atom(LPCWSTR name) { return reinterpret_cast<ULONG_PTR>(name) <= 0xFFFF; }

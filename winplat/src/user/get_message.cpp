@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/api_edge.h"
 #include "user/api_edge.h"
 #include "user/user_state.h"
 
@@ -79,7 +80,7 @@ std::optional<MSG> peek(const Filter& f, bool remove) {
 namespace u = winplat::user;
 
 WINBASEAPI BOOL WINAPI PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
-  return u::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("PeekMessageW", FALSE, [&]() -> BOOL {
     if (!lpMsg) return u::fail(ERROR_INVALID_PARAMETER);
     if (!u::valid_filter(hWnd)) return u::fail(ERROR_INVALID_WINDOW_HANDLE);
     auto m = u::peek({hWnd, wMsgFilterMin, wMsgFilterMax}, (wRemoveMsg & PM_REMOVE) != 0);
@@ -90,7 +91,7 @@ WINBASEAPI BOOL WINAPI PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, 
 }
 
 WINBASEAPI BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
-  return u::guarded<BOOL>(-1, [&]() -> BOOL {
+  return winplat::edge::call("GetMessageW", -1, [&]() -> BOOL {
     if (!lpMsg) return SetLastError(ERROR_INVALID_PARAMETER), -1;
     u::Filter f{hWnd, wMsgFilterMin, wMsgFilterMax};
     for (;;) {
@@ -111,10 +112,12 @@ WINBASEAPI BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, U
   });
 }
 
-WINBASEAPI BOOL WINAPI TranslateMessage(const MSG*) { return FALSE; }
+WINBASEAPI BOOL WINAPI TranslateMessage(const MSG*) {
+  return winplat::edge::always("TranslateMessage", {}, [&]() -> BOOL { return FALSE; });
+}
 
 WINBASEAPI LRESULT WINAPI DispatchMessageW(const MSG* lpMsg) {
-  return u::guarded<LRESULT>(0, [&]() -> LRESULT {
+  return winplat::edge::call("DispatchMessageW", 0, [&]() -> LRESULT {
     if (!lpMsg) return u::fail(ERROR_INVALID_PARAMETER);
     if (lpMsg->message == WM_TIMER && lpMsg->lParam) {
       reinterpret_cast<TIMERPROC>(lpMsg->lParam)(lpMsg->hwnd, WM_TIMER, lpMsg->wParam, static_cast<DWORD>(u::now_ms()));

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/api_edge.h"
 #include "kernel/thread_state.h"
 #include "user/api_edge.h"
 #include "user/user_state.h"
@@ -39,7 +40,7 @@ namespace k = winplat::kernel;
 
 WINBASEAPI DWORD WINAPI MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE* pHandles, DWORD dwMilliseconds,
                                                     DWORD dwWakeMask, DWORD dwFlags) {
-  return u::guarded<DWORD>(WAIT_FAILED, [&]() -> DWORD {
+  return winplat::edge::call("MsgWaitForMultipleObjectsEx", WAIT_FAILED, [&]() -> DWORD {
     if (nCount >= MAXIMUM_WAIT_OBJECTS || (nCount && !pHandles) ||
         (dwFlags & ~DWORD{MWMO_WAITALL | MWMO_ALERTABLE | MWMO_INPUTAVAILABLE})) {
       SetLastError(ERROR_INVALID_PARAMETER);
@@ -64,11 +65,13 @@ WINBASEAPI DWORD WINAPI MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE* 
 
 WINBASEAPI DWORD WINAPI MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll,
                                                   DWORD dwMilliseconds, DWORD dwWakeMask) {
+  return winplat::edge::call("MsgWaitForMultipleObjects", WAIT_FAILED, [&]() -> DWORD {
   return MsgWaitForMultipleObjectsEx(nCount, pHandles, dwMilliseconds, dwWakeMask, fWaitAll ? MWMO_WAITALL : 0);
+  });
 }
 
 WINBASEAPI BOOL WINAPI WaitMessage(void) {
-  return u::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("WaitMessage", FALSE, [&]() -> BOOL {
     u::InputWait how;
     auto outcome = u::wait_for_input(how);
     if (outcome.result == WAIT_FAILED) return u::fail(outcome.error);

@@ -1,6 +1,7 @@
 // Posting: a message queued for a window's thread or a thread, read in order by GetMessageW.
 #include <vector>
 
+#include "base/api_edge.h"
 #include "kernel/thread_state.h"
 #include "user/api_edge.h"
 #include "user/user_state.h"
@@ -62,18 +63,18 @@ BOOL post_window(HWND h, UINT msg, WPARAM wparam, LPARAM lparam) {
 namespace u = winplat::user;
 
 WINBASEAPI BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-  return u::guarded<BOOL>(FALSE, [&] { return u::post_window(hWnd, Msg, wParam, lParam); });
+  return winplat::edge::call("PostMessageW", FALSE, [&] { return u::post_window(hWnd, Msg, wParam, lParam); });
 }
 
 WINBASEAPI BOOL WINAPI PostThreadMessageW(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {
-  return u::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("PostThreadMessageW", FALSE, [&]() -> BOOL {
     if (u::sync_only(Msg)) return u::fail(ERROR_MESSAGE_SYNC_ONLY);
     return u::post_to(idThread, u::make(nullptr, Msg, wParam, lParam), ERROR_INVALID_THREAD_ID);
   });
 }
 
 WINBASEAPI void WINAPI PostQuitMessage(int nExitCode) {
-  u::guarded<int>(0, [&] {
+  winplat::edge::run("PostQuitMessage", [&] {
     auto& q = u::current_queue();
     auto lock = winplat::kernel::lock_dispatcher();
     q.quit = true;

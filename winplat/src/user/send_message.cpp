@@ -3,6 +3,7 @@
 // (unless SMTO_BLOCK).
 #include <algorithm>
 
+#include "base/api_edge.h"
 #include "kernel/thread_state.h"
 #include "user/api_edge.h"
 #include "user/send_route.h"
@@ -99,7 +100,7 @@ LRESULT send(HWND h, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags, DWORD t
 
 LRESULT send_message_timeout(HWND h, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags, UINT timeout,
                              PDWORD_PTR result) {
-  return guarded<LRESULT>(0, [&] { return send(h, msg, wparam, lparam, flags, timeout, result); });
+  return send(h, msg, wparam, lparam, flags, timeout, result);
 }
 
 }  // namespace winplat::user
@@ -107,7 +108,7 @@ LRESULT send_message_timeout(HWND h, UINT msg, WPARAM wparam, LPARAM lparam, UIN
 namespace u = winplat::user;
 
 WINBASEAPI LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-  return u::guarded<LRESULT>(0, [&]() -> LRESULT {
+  return winplat::edge::call("SendMessageW", 0, [&]() -> LRESULT {
     DWORD_PTR result = 0;
     if (!u::send(hWnd, Msg, wParam, lParam, SMTO_NORMAL, INFINITE, &result)) return 0;
     return static_cast<LRESULT>(result);

@@ -1,5 +1,6 @@
 // Messages other threads sent to this one: run on this thread when it reads its queue, answered at
 // once through ReplyMessage or when the procedure returns.
+#include "base/api_edge.h"
 #include "user/api_edge.h"
 #include "user/user_state.h"
 
@@ -64,7 +65,7 @@ void handle_sent(Queue& q) {
 namespace u = winplat::user;
 
 WINBASEAPI BOOL WINAPI ReplyMessage(LRESULT lResult) {
-  return u::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("ReplyMessage", FALSE, [&]() -> BOOL {
     auto& q = u::current_queue();
     auto lock = winplat::kernel::lock_dispatcher();
     if (q.running.empty() || q.running.back()->done) return FALSE;
@@ -77,7 +78,7 @@ WINBASEAPI BOOL WINAPI ReplyMessage(LRESULT lResult) {
 }
 
 WINBASEAPI BOOL WINAPI InSendMessage(void) {
-  return u::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("InSendMessage", FALSE, [&]() -> BOOL {
     auto& q = u::current_queue();
     auto lock = winplat::kernel::lock_dispatcher();
     return q.running.empty() ? FALSE : TRUE;

@@ -2,6 +2,7 @@
 // nothing posted, one at a time per timer.
 #include <algorithm>
 
+#include "base/api_edge.h"
 #include "kernel/thread_state.h"
 #include "user/api_edge.h"
 #include "user/user_state.h"
@@ -50,11 +51,11 @@ UINT_PTR set_timer(HWND h, UINT_PTR id, UINT ms, TIMERPROC proc) {
 namespace u = winplat::user;
 
 WINBASEAPI UINT_PTR WINAPI SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc) {
-  return u::guarded<UINT_PTR>(0, [&] { return u::set_timer(hWnd, nIDEvent, uElapse, lpTimerFunc); });
+  return winplat::edge::call("SetTimer", 0, [&] { return u::set_timer(hWnd, nIDEvent, uElapse, lpTimerFunc); });
 }
 
 WINBASEAPI BOOL WINAPI KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
-  return u::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("KillTimer", FALSE, [&]() -> BOOL {
     u::current_queue();
     auto lock = winplat::kernel::lock_dispatcher();
     auto q = u::timer_queue(hWnd, lock);

@@ -1,4 +1,5 @@
 // Window classes: registered per process, found by name (without case) or atom.
+#include "base/api_edge.h"
 #include "base/utf16.h"
 #include "user/api_edge.h"
 #include "user/user_state.h"
@@ -40,7 +41,7 @@ ATOM register_class(const WNDCLASSEXW& wc) {
 namespace u = winplat::user;
 
 WINBASEAPI ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* lpWndClass) {
-  return u::guarded<ATOM>(0, [&]() -> ATOM {
+  return winplat::edge::call("RegisterClassExW", 0, [&]() -> ATOM {
     if (!lpWndClass || lpWndClass->cbSize != sizeof(WNDCLASSEXW))
       return static_cast<ATOM>(u::fail(ERROR_INVALID_PARAMETER));
     return u::register_class(*lpWndClass);
@@ -48,7 +49,7 @@ WINBASEAPI ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* lpWndClass) {
 }
 
 WINBASEAPI ATOM WINAPI RegisterClassW(const WNDCLASSW* lpWndClass) {
-  return u::guarded<ATOM>(0, [&]() -> ATOM {
+  return winplat::edge::call("RegisterClassW", 0, [&]() -> ATOM {
     if (!lpWndClass) return static_cast<ATOM>(u::fail(ERROR_INVALID_PARAMETER));
     WNDCLASSEXW wc{sizeof(WNDCLASSEXW),      lpWndClass->style,         lpWndClass->lpfnWndProc,
                    lpWndClass->cbClsExtra,   lpWndClass->cbWndExtra,    lpWndClass->hInstance,
@@ -59,7 +60,7 @@ WINBASEAPI ATOM WINAPI RegisterClassW(const WNDCLASSW* lpWndClass) {
 }
 
 WINBASEAPI BOOL WINAPI UnregisterClassW(LPCWSTR lpClassName, HINSTANCE) {
-  return u::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("UnregisterClassW", FALSE, [&]() -> BOOL {
     auto lock = winplat::kernel::lock_dispatcher();
     auto c = u::find_class(lpClassName, lock);
     if (!c) return u::fail(ERROR_CLASS_DOES_NOT_EXIST);

@@ -1,6 +1,7 @@
 // What a window keeps for its program (GetWindowLongPtrW / SetWindowLongPtrW), and finding windows.
 #include <cstring>
 
+#include "base/api_edge.h"
 #include "base/utf16.h"
 #include "user/api_edge.h"
 #include "user/user_state.h"
@@ -88,7 +89,7 @@ namespace u = winplat::user;
 namespace k = winplat::kernel;
 
 WINBASEAPI LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex) {
-  return u::guarded<LONG_PTR>(0, [&]() -> LONG_PTR {
+  return winplat::edge::call("GetWindowLongPtrW", 0, [&]() -> LONG_PTR {
     auto lock = k::lock_dispatcher();
     auto w = u::find_window(hWnd, lock);
     if (!w) return u::fail(ERROR_INVALID_WINDOW_HANDLE);
@@ -99,7 +100,7 @@ WINBASEAPI LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex) {
 }
 
 WINBASEAPI LONG_PTR WINAPI SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
-  return u::guarded<LONG_PTR>(0, [&]() -> LONG_PTR {
+  return winplat::edge::call("SetWindowLongPtrW", 0, [&]() -> LONG_PTR {
     auto lock = k::lock_dispatcher();
     auto w = u::find_window(hWnd, lock);
     if (!w) return u::fail(ERROR_INVALID_WINDOW_HANDLE);
@@ -111,9 +112,11 @@ WINBASEAPI LONG_PTR WINAPI SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwN
 }
 
 WINBASEAPI HWND WINAPI FindWindowExW(HWND hWndParent, HWND hWndChildAfter, LPCWSTR lpszClass, LPCWSTR lpszWindow) {
-  return u::guarded<HWND>(nullptr, [&] { return u::find(hWndParent, hWndChildAfter, lpszClass, lpszWindow); });
+  return winplat::edge::call("FindWindowExW", nullptr, [&] { return u::find(hWndParent, hWndChildAfter, lpszClass, lpszWindow); });
 }
 
 WINBASEAPI HWND WINAPI FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName) {
+  return winplat::edge::call("FindWindowW", nullptr, [&]() -> HWND {
   return FindWindowExW(nullptr, nullptr, lpClassName, lpWindowName);
+  });
 }

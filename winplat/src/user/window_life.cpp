@@ -1,6 +1,7 @@
 // Creating and destroying windows; a window belongs to the thread that created it.
 #include <algorithm>
 
+#include "base/api_edge.h"
 #include "base/utf16.h"
 #include "kernel/thread_state.h"
 #include "user/api_edge.h"
@@ -112,14 +113,14 @@ namespace k = winplat::kernel;
 WINBASEAPI HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X,
                                        int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
                                        HINSTANCE hInstance, LPVOID lpParam) {
-  return u::guarded<HWND>(nullptr, [&] {
+  return winplat::edge::call("CreateWindowExW", nullptr, [&] {
     u::Creation c{dwExStyle, lpClassName, lpWindowName, dwStyle, hWndParent, hMenu, hInstance};
     return u::create_window(c, X, Y, nWidth, nHeight, lpParam);
   });
 }
 
 WINBASEAPI BOOL WINAPI DestroyWindow(HWND hWnd) {
-  return u::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("DestroyWindow", FALSE, [&]() -> BOOL {
     {
       auto lock = k::lock_dispatcher();
       auto w = u::find_window(hWnd, lock);
@@ -137,14 +138,14 @@ WINBASEAPI BOOL WINAPI DestroyWindow(HWND hWnd) {
 }
 
 WINBASEAPI BOOL WINAPI IsWindow(HWND hWnd) {
-  return u::guarded<BOOL>(FALSE, [&]() -> BOOL {
+  return winplat::edge::call("IsWindow", FALSE, [&]() -> BOOL {
     auto lock = k::lock_dispatcher();
     return u::find_window(hWnd, lock) ? TRUE : FALSE;
   });
 }
 
 WINBASEAPI LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM, LPARAM) {
-  return u::guarded<LRESULT>(0, [&]() -> LRESULT {
+  return winplat::edge::call("DefWindowProcW", 0, [&]() -> LRESULT {
     switch (Msg) {
       case WM_NCCREATE:
         return TRUE;
@@ -158,11 +159,13 @@ WINBASEAPI LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM, LPARAM) {
 }
 
 WINBASEAPI LRESULT WINAPI CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  return winplat::edge::always("CallWindowProcW", 0, [&]() -> LRESULT {
   return lpPrevWndFunc ? lpPrevWndFunc(hWnd, Msg, wParam, lParam) : 0;
+  });
 }
 
 WINBASEAPI DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
-  return u::guarded<DWORD>(0, [&]() -> DWORD {
+  return winplat::edge::call("GetWindowThreadProcessId", 0, [&]() -> DWORD {
     auto lock = k::lock_dispatcher();
     auto w = u::find_window(hWnd, lock);
     if (!w) return static_cast<DWORD>(u::fail(ERROR_INVALID_WINDOW_HANDLE));

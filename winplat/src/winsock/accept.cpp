@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include "base/api_edge.h"
 #include "winsock/sockaddr_conv.h"
 #include "winsock/socket_table.h"
 #include "winsock/wsa_errors.h"
@@ -82,18 +83,22 @@ SOCKET accept_one(SOCKET s, sockaddr* addr, int* addrlen, LPCONDITIONPROC condit
 }  // namespace
 
 WINBASEAPI SOCKET WINAPI accept(SOCKET s, struct sockaddr* addr, int* addrlen) {
+  return winplat::edge::call("accept", INVALID_SOCKET, [&]() -> SOCKET {
   try {
     return accept_one(s, addr, addrlen, nullptr, 0);
   } catch (...) {
     return ws::fail_socket(WSAENOBUFS);
   }
+  });
 }
 
 WINBASEAPI SOCKET WINAPI WSAAccept(SOCKET s, struct sockaddr* addr, LPINT addrlen, LPCONDITIONPROC lpfnCondition,
                                    DWORD_PTR dwCallbackData) {
+  return winplat::edge::call("WSAAccept", INVALID_SOCKET, [&]() -> SOCKET {
   try {
     return accept_one(s, addr, addrlen, lpfnCondition, dwCallbackData);
   } catch (...) {
     return ws::fail_socket(WSAENOBUFS);
   }
+  });
 }

@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "base/api_edge.h"
 #include "base/utf16.h"
 #include "winsock/resolve.h"
 #include "winsock/sockaddr_conv.h"
@@ -123,27 +124,36 @@ INT get_name_info(const SOCKADDR* sa, int salen, C* node, DWORD node_size, C* se
 }  // namespace
 
 WINBASEAPI INT WINAPI getaddrinfo(PCSTR pNodeName, PCSTR pServiceName, const ADDRINFOA* pHints, PADDRINFOA* ppResult) {
+  return winplat::edge::status("getaddrinfo", [&]() -> INT {
   try {
     return get_addr_info(pNodeName, pServiceName, pHints, ppResult);
   } catch (...) {
     return ws::report(WSA_NOT_ENOUGH_MEMORY);
   }
+  });
 }
 
 WINBASEAPI INT WINAPI GetAddrInfoW(PCWSTR pNodeName, PCWSTR pServiceName, const ADDRINFOW* pHints,
                                    PADDRINFOW* ppResult) {
+  return winplat::edge::status("GetAddrInfoW", [&]() -> INT {
   try {
     return get_addr_info(pNodeName, pServiceName, pHints, ppResult);
   } catch (...) {
     return ws::report(WSA_NOT_ENOUGH_MEMORY);
   }
+  });
 }
 
-WINBASEAPI void WINAPI freeaddrinfo(PADDRINFOA pAddrInfo) { free_nodes(pAddrInfo); }
-WINBASEAPI void WINAPI FreeAddrInfoW(PADDRINFOW pAddrInfo) { free_nodes(pAddrInfo); }
+WINBASEAPI void WINAPI freeaddrinfo(PADDRINFOA pAddrInfo) {
+  winplat::edge::run("freeaddrinfo", [&] { free_nodes(pAddrInfo); });
+}
+WINBASEAPI void WINAPI FreeAddrInfoW(PADDRINFOW pAddrInfo) {
+  winplat::edge::run("FreeAddrInfoW", [&] { free_nodes(pAddrInfo); });
+}
 
 WINBASEAPI INT WINAPI getnameinfo(const SOCKADDR* pSockaddr, int SockaddrLength, PCHAR pNodeBuffer,
                                   DWORD NodeBufferSize, PCHAR pServiceBuffer, DWORD ServiceBufferSize, INT Flags) {
+  return winplat::edge::status("getnameinfo", [&]() -> INT {
   if (!ws::started()) return ws::report(WSANOTINITIALISED);
   try {
     return get_name_info(pSockaddr, SockaddrLength, pNodeBuffer, NodeBufferSize, pServiceBuffer, ServiceBufferSize,
@@ -151,10 +161,12 @@ WINBASEAPI INT WINAPI getnameinfo(const SOCKADDR* pSockaddr, int SockaddrLength,
   } catch (...) {
     return ws::report(WSA_NOT_ENOUGH_MEMORY);
   }
+  });
 }
 
 WINBASEAPI INT WINAPI GetNameInfoW(const SOCKADDR* pSockaddr, int SockaddrLength, PWCHAR pNodeBuffer,
                                    DWORD NodeBufferSize, PWCHAR pServiceBuffer, DWORD ServiceBufferSize, INT Flags) {
+  return winplat::edge::status("GetNameInfoW", [&]() -> INT {
   if (!ws::started()) return ws::report(WSANOTINITIALISED);
   try {
     return get_name_info(pSockaddr, SockaddrLength, pNodeBuffer, NodeBufferSize, pServiceBuffer, ServiceBufferSize,
@@ -162,4 +174,5 @@ WINBASEAPI INT WINAPI GetNameInfoW(const SOCKADDR* pSockaddr, int SockaddrLength
   } catch (...) {
     return ws::report(WSA_NOT_ENOUGH_MEMORY);
   }
+  });
 }

@@ -2,6 +2,7 @@
 // host socket to a loopback port of the host's choosing.
 #include <winsock2.h>
 
+#include "base/api_edge.h"
 #include "winsock/port_table.h"
 #include "winsock/sockaddr_conv.h"
 #include "winsock/socket_table.h"
@@ -29,6 +30,7 @@ int bind_socket(ws::Socket& s, const ws::Endpoint& wanted) {
 }  // namespace
 
 WINBASEAPI int WINAPI bind(SOCKET s, const struct sockaddr* name, int namelen) {
+  return winplat::edge::call("bind", SOCKET_ERROR, [&]() -> int {
   auto sock = ws::entry_socket(s);
   if (!sock) return SOCKET_ERROR;
   int error = 0;
@@ -42,9 +44,11 @@ WINBASEAPI int WINAPI bind(SOCKET s, const struct sockaddr* name, int namelen) {
   } catch (...) {
     return ws::fail(WSAENOBUFS);
   }
+  });
 }
 
 WINBASEAPI int WINAPI listen(SOCKET s, int backlog) {
+  return winplat::edge::call("listen", SOCKET_ERROR, [&]() -> int {
   auto sock = ws::entry_socket(s);
   if (!sock) return SOCKET_ERROR;
   if (!sock->stream()) return ws::fail(WSAEOPNOTSUPP);
@@ -57,4 +61,5 @@ WINBASEAPI int WINAPI listen(SOCKET s, int backlog) {
   if (int err = ws::host::listen(sock->fd, host_backlog)) return ws::fail(ws::wsa_from_errno(err));
   sock->listening = true;
   return 0;
+  });
 }

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "base/api_edge.h"
 #include "winsock/route.h"
 #include "winsock/sockaddr_conv.h"
 #include "winsock/socket_table.h"
@@ -81,6 +82,7 @@ int connect_datagram(ws::Socket& s, const ws::Endpoint& destination) {
 }  // namespace
 
 WINBASEAPI int WINAPI connect(SOCKET s, const struct sockaddr* name, int namelen) {
+  return winplat::edge::call("connect", SOCKET_ERROR, [&]() -> int {
   auto sock = ws::entry_socket(s);
   if (!sock) return SOCKET_ERROR;
   int error = 0;
@@ -91,4 +93,5 @@ WINBASEAPI int WINAPI connect(SOCKET s, const struct sockaddr* name, int namelen
   } catch (...) {
     return ws::fail(WSAENOBUFS);
   }
+  });
 }

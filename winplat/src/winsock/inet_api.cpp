@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/api_edge.h"
 #include "base/utf16.h"
 #include "winsock/endpoint.h"
 
@@ -55,25 +56,38 @@ std::optional<std::string> ntop(INT family, const VOID* addr, bool buffer_given)
 
 }  // namespace
 
-WINBASEAPI u_short WINAPI htons(u_short hostshort) { return swap16(hostshort); }
-WINBASEAPI u_short WINAPI ntohs(u_short netshort) { return swap16(netshort); }
-WINBASEAPI u_long WINAPI htonl(u_long hostlong) { return swap32(hostlong); }
-WINBASEAPI u_long WINAPI ntohl(u_long netlong) { return swap32(netlong); }
+WINBASEAPI u_short WINAPI htons(u_short hostshort) {
+  return winplat::edge::always("htons", {}, [&]() -> u_short { return swap16(hostshort); });
+}
+WINBASEAPI u_short WINAPI ntohs(u_short netshort) {
+  return winplat::edge::always("ntohs", {}, [&]() -> u_short { return swap16(netshort); });
+}
+WINBASEAPI u_long WINAPI htonl(u_long hostlong) {
+  return winplat::edge::always("htonl", {}, [&]() -> u_long { return swap32(hostlong); });
+}
+WINBASEAPI u_long WINAPI ntohl(u_long netlong) {
+  return winplat::edge::always("ntohl", {}, [&]() -> u_long { return swap32(netlong); });
+}
 
 WINBASEAPI ULONG WINAPI inet_addr(const char* cp) {
+  return winplat::edge::call("inet_addr", INADDR_NONE, [&]() -> ULONG {
   if (!cp) return INADDR_NONE;
   auto value = ws::parse_ipv4_classic(cp);
   return value ? swap32(*value) : INADDR_NONE;
+  });
 }
 
 WINBASEAPI char* WINAPI inet_ntoa(struct in_addr in) {
+  return winplat::edge::call("inet_ntoa", nullptr, [&]() -> char * {
   thread_local char text[16];  // one buffer per thread, as Windows keeps it
   const auto* b = reinterpret_cast<const unsigned char*>(&in);
   std::snprintf(text, sizeof text, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
   return text;
+  });
 }
 
 WINBASEAPI INT WINAPI inet_pton(INT Family, PCSTR pszAddrString, PVOID pAddrBuf) {
+  return winplat::edge::call("inet_pton", -1, [&]() -> INT {
   if (!pszAddrString || !pAddrBuf) {
     SetLastError(WSAEFAULT);
     return -1;
@@ -84,9 +98,11 @@ WINBASEAPI INT WINAPI inet_pton(INT Family, PCSTR pszAddrString, PVOID pAddrBuf)
     SetLastError(WSA_NOT_ENOUGH_MEMORY);
     return -1;
   }
+  });
 }
 
 WINBASEAPI INT WINAPI InetPtonW(INT Family, PCWSTR pszAddrString, PVOID pAddrBuf) {
+  return winplat::edge::call("InetPtonW", -1, [&]() -> INT {
   if (!pszAddrString || !pAddrBuf) {
     SetLastError(WSAEFAULT);
     return -1;
@@ -97,6 +113,7 @@ WINBASEAPI INT WINAPI InetPtonW(INT Family, PCWSTR pszAddrString, PVOID pAddrBuf
     SetLastError(WSA_NOT_ENOUGH_MEMORY);
     return -1;
   }
+  });
 }
 
 // Writes the text of an address into the caller's buffer of `size` characters.
@@ -118,9 +135,13 @@ const C* ntop_into(INT family, const VOID* addr, C* buffer, size_t size) {
 }
 
 WINBASEAPI PCSTR WINAPI inet_ntop(INT Family, const VOID* pAddr, PSTR pStringBuf, size_t StringBufSize) {
+  return winplat::edge::call("inet_ntop", nullptr, [&]() -> PCSTR {
   return ntop_into(Family, pAddr, pStringBuf, StringBufSize);
+  });
 }
 
 WINBASEAPI PCWSTR WINAPI InetNtopW(INT Family, const VOID* pAddr, PWSTR pStringBuf, size_t StringBufSize) {
+  return winplat::edge::call("InetNtopW", nullptr, [&]() -> PCWSTR {
   return ntop_into(Family, pAddr, pStringBuf, StringBufSize);
+  });
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/api_edge.h"
 #include "winsock/local_names.h"
 #include "winsock/sockaddr_conv.h"
 #include "winsock/socket_table.h"
@@ -12,6 +13,7 @@
 namespace ws = winplat::ws;
 
 WINBASEAPI int WINAPI getsockname(SOCKET s, struct sockaddr* name, int* namelen) {
+  return winplat::edge::call("getsockname", SOCKET_ERROR, [&]() -> int {
   auto sock = ws::entry_socket(s);
   if (!sock) return SOCKET_ERROR;
   std::lock_guard g(sock->lock);
@@ -21,9 +23,11 @@ WINBASEAPI int WINAPI getsockname(SOCKET s, struct sockaddr* name, int* namelen)
   if (ws::is_any(local) && sock->connect == ws::ConnectState::connected) local = ws::loopback(local.family, local.port);
   if (int err = ws::write_sockaddr(local, name, namelen)) return ws::fail(err);
   return 0;
+  });
 }
 
 WINBASEAPI int WINAPI getpeername(SOCKET s, struct sockaddr* name, int* namelen) {
+  return winplat::edge::call("getpeername", SOCKET_ERROR, [&]() -> int {
   auto sock = ws::entry_socket(s);
   if (!sock) return SOCKET_ERROR;
   std::lock_guard g(sock->lock);
@@ -31,9 +35,11 @@ WINBASEAPI int WINAPI getpeername(SOCKET s, struct sockaddr* name, int* namelen)
   if (sock->connect != ws::ConnectState::connected || !sock->peer) return ws::fail(WSAENOTCONN);
   if (int err = ws::write_sockaddr(*sock->peer, name, namelen)) return ws::fail(err);
   return 0;
+  });
 }
 
 WINBASEAPI int WINAPI gethostname(char* name, int namelen) {
+  return winplat::edge::call("gethostname", SOCKET_ERROR, [&]() -> int {
   if (!ws::started()) return ws::fail(WSANOTINITIALISED);
   try {
     std::string host = ws::host_name();
@@ -43,4 +49,5 @@ WINBASEAPI int WINAPI gethostname(char* name, int namelen) {
   } catch (...) {
     return ws::fail(WSAENOBUFS);
   }
+  });
 }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "base/api_edge.h"
 #include "base/clock.h"
 #include "winsock/socket_table.h"
 #include "winsock/wsa_errors.h"
@@ -158,6 +159,7 @@ const OptionDef* find_option(int level, int name, int& error) {
 }  // namespace
 
 WINBASEAPI int WINAPI setsockopt(SOCKET s, int level, int optname, const char* optval, int optlen) {
+  return winplat::edge::call("setsockopt", SOCKET_ERROR, [&]() -> int {
   auto sock = ws::entry_socket(s);
   if (!sock) return SOCKET_ERROR;
   int error = 0;
@@ -168,9 +170,11 @@ WINBASEAPI int WINAPI setsockopt(SOCKET s, int level, int optname, const char* o
   std::lock_guard g(sock->lock);
   if (int err = o->set(*sock, Value{optval, optlen})) return ws::fail(err);
   return 0;
+  });
 }
 
 WINBASEAPI int WINAPI getsockopt(SOCKET s, int level, int optname, char* optval, int* optlen) {
+  return winplat::edge::call("getsockopt", SOCKET_ERROR, [&]() -> int {
   auto sock = ws::entry_socket(s);
   if (!sock) return SOCKET_ERROR;
   int error = 0;
@@ -183,9 +187,11 @@ WINBASEAPI int WINAPI getsockopt(SOCKET s, int level, int optname, char* optval,
   std::memcpy(optval, &value, sizeof value);
   *optlen = sizeof value;
   return 0;
+  });
 }
 
 WINBASEAPI int WINAPI ioctlsocket(SOCKET s, LONG cmd, u_long* argp) {
+  return winplat::edge::call("ioctlsocket", SOCKET_ERROR, [&]() -> int {
   auto sock = ws::entry_socket(s);
   if (!sock) return SOCKET_ERROR;
   if (!argp) return ws::fail(WSAEFAULT);
@@ -203,4 +209,5 @@ WINBASEAPI int WINAPI ioctlsocket(SOCKET s, LONG cmd, u_long* argp) {
     return 0;
   }
   return ws::fail(WSAEINVAL);
+  });
 }

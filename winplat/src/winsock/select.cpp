@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/api_edge.h"
 #include "base/clock.h"
 #include "winsock/socket_table.h"
 #include "winsock/wsa_errors.h"
@@ -140,16 +141,20 @@ int select_sockets(fd_set* readfds, fd_set* writefds, fd_set* exceptfds, const s
 
 WINPLAT_EXPORT int WINAPI select(int, fd_set* readfds, fd_set* writefds, fd_set* exceptfds,
                                  const struct timeval* timeout) {
+  return winplat::edge::call("select", SOCKET_ERROR, [&]() -> int {
   try {
     return select_sockets(readfds, writefds, exceptfds, timeout);
   } catch (...) {
     return ws::fail(WSAENOBUFS);
   }
+  });
 }
 
 WINBASEAPI int WINAPI __WSAFDIsSet(SOCKET fd, fd_set* set) {
+  return winplat::edge::always("__WSAFDIsSet", {}, [&]() -> int {
   if (!set) return 0;
   for (u_int i = 0; i < set->fd_count; ++i)
     if (set->fd_array[i] == fd) return 1;
   return 0;
+  });
 }

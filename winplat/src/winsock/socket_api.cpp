@@ -1,6 +1,7 @@
 // Creating, shutting down and closing sockets.
 #include <winsock2.h>
 
+#include "base/api_edge.h"
 #include "winsock/sockaddr_conv.h"
 #include "winsock/socket_table.h"
 #include "winsock/wsa_errors.h"
@@ -36,35 +37,44 @@ SOCKET create(int af, int type, int protocol) {
 }  // namespace
 
 WINBASEAPI SOCKET WINAPI socket(int af, int type, int protocol) {
+  return winplat::edge::call("socket", INVALID_SOCKET, [&]() -> SOCKET {
   try {
     return create(af, type, protocol);
   } catch (...) {
     return ws::fail_socket(WSAENOBUFS);
   }
+  });
 }
 
 // Sockets here always allow overlapped use, and handles are never inherited.
 WINBASEAPI SOCKET WINAPI WSASocketW(int af, int type, int protocol, LPWSAPROTOCOL_INFOW lpProtocolInfo, GROUP, DWORD) {
+  return winplat::edge::call("WSASocketW", INVALID_SOCKET, [&]() -> SOCKET {
   if (lpProtocolInfo) return ws::fail_socket(WSAEINVAL);
   return socket(af, type, protocol);
+  });
 }
 
 WINBASEAPI SOCKET WINAPI WSASocketA(int af, int type, int protocol, LPWSAPROTOCOL_INFOA lpProtocolInfo, GROUP g,
                                     DWORD dwFlags) {
+  return winplat::edge::call("WSASocketA", INVALID_SOCKET, [&]() -> SOCKET {
   if (lpProtocolInfo) return ws::fail_socket(WSAEINVAL);
   return WSASocketW(af, type, protocol, nullptr, g, dwFlags);
+  });
 }
 
 WINBASEAPI int WINAPI closesocket(SOCKET s) {
+  return winplat::edge::call("closesocket", SOCKET_ERROR, [&]() -> int {
   if (!ws::started()) return ws::fail(WSANOTINITIALISED);
   try {
     return ws::remove_socket(s) ? 0 : ws::fail(WSAENOTSOCK);
   } catch (...) {
     return ws::fail(WSAENOBUFS);
   }
+  });
 }
 
 WINBASEAPI int WINAPI shutdown(SOCKET s, int how) {
+  return winplat::edge::call("shutdown", SOCKET_ERROR, [&]() -> int {
   auto sock = ws::entry_socket(s);
   if (!sock) return SOCKET_ERROR;
   if (how != SD_RECEIVE && how != SD_SEND && how != SD_BOTH) return ws::fail(WSAEINVAL);
@@ -77,4 +87,5 @@ WINBASEAPI int WINAPI shutdown(SOCKET s, int how) {
   sock->shut_receive |= receive;
   sock->shut_send |= send;
   return 0;
+  });
 }

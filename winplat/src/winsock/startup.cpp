@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/api_edge.h"
 #include "winsock/socket_table.h"
 
 namespace {
@@ -35,6 +36,7 @@ bool started() {
 }  // namespace winplat::ws
 
 WINBASEAPI int WINAPI WSAStartup(WORD wVersionRequested, LPWSADATA lpWSAData) {
+  return winplat::edge::status("WSAStartup", [&]() -> int {
   if (!lpWSAData) return WSAEFAULT;
   if (version_order(wVersionRequested) < version_order(MAKEWORD(1, 1))) {
     describe(lpWSAData, kHighest);
@@ -45,9 +47,11 @@ WINBASEAPI int WINAPI WSAStartup(WORD wVersionRequested, LPWSADATA lpWSAData) {
   std::lock_guard g(g_lock);
   ++g_starts;
   return 0;
+  });
 }
 
 WINBASEAPI int WINAPI WSACleanup(void) {
+  return winplat::edge::call("WSACleanup", SOCKET_ERROR, [&]() -> int {
   {
     std::lock_guard g(g_lock);
     if (g_starts == 0) {
@@ -59,6 +63,7 @@ WINBASEAPI int WINAPI WSACleanup(void) {
   // The last cleanup closes the sockets still open, as Windows does.
   winplat::ws::close_all_sockets();
   return 0;
+  });
 }
 
 WINBASEAPI int WINAPI WSAGetLastError(void) { return static_cast<int>(GetLastError()); }

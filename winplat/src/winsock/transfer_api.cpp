@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "base/api_edge.h"
 #include "winsock/sockaddr_conv.h"
 #include "winsock/transfer.h"
 #include "winsock/wsa_errors.h"
@@ -60,40 +61,49 @@ int receive_one(SOCKET s, char* buf, int len, int flags, sockaddr* from, int* fr
 }  // namespace
 
 WINBASEAPI int WINAPI send(SOCKET s, const char* buf, int len, int flags) {
+  return winplat::edge::call("send", SOCKET_ERROR, [&]() -> int {
   try {
     return send_one(s, buf, len, flags, nullptr, 0);
   } catch (...) {
     return ws::fail(WSAENOBUFS);
   }
+  });
 }
 
 WINBASEAPI int WINAPI sendto(SOCKET s, const char* buf, int len, int flags, const struct sockaddr* to, int tolen) {
+  return winplat::edge::call("sendto", SOCKET_ERROR, [&]() -> int {
   try {
     return send_one(s, buf, len, flags, to, tolen);
   } catch (...) {
     return ws::fail(WSAENOBUFS);
   }
+  });
 }
 
 WINBASEAPI int WINAPI recv(SOCKET s, char* buf, int len, int flags) {
+  return winplat::edge::call("recv", SOCKET_ERROR, [&]() -> int {
   try {
     return receive_one(s, buf, len, flags, nullptr, nullptr);
   } catch (...) {
     return ws::fail(WSAENOBUFS);
   }
+  });
 }
 
 WINBASEAPI int WINAPI recvfrom(SOCKET s, char* buf, int len, int flags, struct sockaddr* from, int* fromlen) {
+  return winplat::edge::call("recvfrom", SOCKET_ERROR, [&]() -> int {
   try {
     return receive_one(s, buf, len, flags, from, fromlen);
   } catch (...) {
     return ws::fail(WSAENOBUFS);
   }
+  });
 }
 
 WINBASEAPI int WINAPI WSASend(SOCKET s, LPWSABUF lpBuffers, DWORD dwBufferCount, LPDWORD lpNumberOfBytesSent,
                               DWORD dwFlags, LPWSAOVERLAPPED lpOverlapped,
                               LPWSAOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine) {
+  return winplat::edge::call("WSASend", SOCKET_ERROR, [&]() -> int {
   try {
     auto sock = ws::entry_socket(s);
     if (!sock) return SOCKET_ERROR;
@@ -108,11 +118,13 @@ WINBASEAPI int WINAPI WSASend(SOCKET s, LPWSABUF lpBuffers, DWORD dwBufferCount,
   } catch (...) {
     return ws::fail(WSAENOBUFS);
   }
+  });
 }
 
 WINBASEAPI int WINAPI WSARecv(SOCKET s, LPWSABUF lpBuffers, DWORD dwBufferCount, LPDWORD lpNumberOfBytesRecvd,
                               LPDWORD lpFlags, LPWSAOVERLAPPED lpOverlapped,
                               LPWSAOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine) {
+  return winplat::edge::call("WSARecv", SOCKET_ERROR, [&]() -> int {
   try {
     auto sock = ws::entry_socket(s);
     if (!sock) return SOCKET_ERROR;
@@ -129,4 +141,5 @@ WINBASEAPI int WINAPI WSARecv(SOCKET s, LPWSABUF lpBuffers, DWORD dwBufferCount,
   } catch (...) {
     return ws::fail(WSAENOBUFS);
   }
+  });
 }

@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 
+#include "base/api_edge.h"
 #include "base/machine.h"
 #include "kernel/process_table.h"
 
@@ -62,6 +63,7 @@ BOOL other_process_session(DWORD pid, DWORD* out) {
 }  // namespace
 
 BOOL WINAPI ProcessIdToSessionId(DWORD dwProcessId, DWORD* pSessionId) {
+  return winplat::edge::call("ProcessIdToSessionId", FALSE, [&]() -> BOOL {
   if (!pSessionId) return fail(ERROR_INVALID_PARAMETER);
   try {
     if (dwProcessId == ::GetCurrentProcessId()) {
@@ -72,4 +74,5 @@ BOOL WINAPI ProcessIdToSessionId(DWORD dwProcessId, DWORD* pSessionId) {
   } catch (...) {
     return fail(ERROR_NOT_ENOUGH_MEMORY);
   }
+  });
 }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/api_edge.h"
 #include "base/machine.h"
 #include "base/utf16.h"
 #include "net/api_buffers.h"
@@ -107,6 +108,7 @@ BOOL query(DWORD id, WTS_INFO_CLASS c, LPWSTR* out, DWORD* bytes_out) {
 
 BOOL WINAPI WTSEnumerateSessionsW(HANDLE hServer, DWORD Reserved, DWORD Version, PWTS_SESSION_INFOW* ppSessionInfo,
                                   DWORD* pCount) {
+  return winplat::edge::call("WTSEnumerateSessionsW", FALSE, [&]() -> BOOL {
   if (hServer != WTS_CURRENT_SERVER_HANDLE) return fail(ERROR_INVALID_HANDLE);
   if (Reserved != 0 || Version != 1 || !ppSessionInfo || !pCount) return fail(ERROR_INVALID_PARAMETER);
   try {
@@ -114,10 +116,12 @@ BOOL WINAPI WTSEnumerateSessionsW(HANDLE hServer, DWORD Reserved, DWORD Version,
   } catch (...) {
     return fail(ERROR_NOT_ENOUGH_MEMORY);
   }
+  });
 }
 
 BOOL WINAPI WTSQuerySessionInformationW(HANDLE hServer, DWORD SessionId, WTS_INFO_CLASS WTSInfoClass, LPWSTR* ppBuffer,
                                         DWORD* pBytesReturned) {
+  return winplat::edge::call("WTSQuerySessionInformationW", FALSE, [&]() -> BOOL {
   if (hServer != WTS_CURRENT_SERVER_HANDLE) return fail(ERROR_INVALID_HANDLE);
   if (!ppBuffer || !pBytesReturned) return fail(ERROR_INVALID_PARAMETER);
   try {
@@ -125,17 +129,22 @@ BOOL WINAPI WTSQuerySessionInformationW(HANDLE hServer, DWORD SessionId, WTS_INF
   } catch (...) {
     return fail(ERROR_NOT_ENOUGH_MEMORY);
   }
+  });
 }
 
 void WINAPI WTSFreeMemory(PVOID pMemory) {
+  winplat::edge::run("WTSFreeMemory", [&] {
   if (pMemory) winplat::net::buffer_free(BufferFamily::kWts, pMemory);
+  });
 }
 
 DWORD WINAPI WTSGetActiveConsoleSessionId(void) {
+  return winplat::edge::always("WTSGetActiveConsoleSessionId", {}, [&]() -> DWORD {
   try {
     for (const auto& s : winplat::wts::sessions())
       if (winplat::equal_nocase(s.station, u"Console")) return s.id;
   } catch (...) {
   }
   return 0xFFFFFFFFu;
+  });
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/api_edge.h"
 #include "base/machine.h"
 #include "ui_agent/message_box.h"
 #include "wts/session_table.h"
@@ -44,6 +45,7 @@ BOOL send(DWORD session_id, LPWSTR title, DWORD title_bytes, LPWSTR message, DWO
 
 BOOL WINAPI WTSSendMessageW(HANDLE hServer, DWORD SessionId, LPWSTR pTitle, DWORD TitleLength, LPWSTR pMessage,
                             DWORD MessageLength, DWORD Style, DWORD Timeout, DWORD* pResponse, BOOL bWait) {
+  return winplat::edge::call("WTSSendMessageW", FALSE, [&]() -> BOOL {
   if (hServer != WTS_CURRENT_SERVER_HANDLE) return fail(ERROR_INVALID_HANDLE);
   if (!pResponse || (!pTitle && TitleLength) || (!pMessage && MessageLength) ||
       winplat::ui_agent::box_buttons(Style).empty())
@@ -53,4 +55,5 @@ BOOL WINAPI WTSSendMessageW(HANDLE hServer, DWORD SessionId, LPWSTR pTitle, DWOR
   } catch (...) {
     return fail(ERROR_NOT_ENOUGH_MEMORY);
   }
+  });
 }

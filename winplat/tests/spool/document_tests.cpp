@@ -98,6 +98,46 @@ TEST_F(DocumentTest, FaultSwitchFailsTheArmedCallWithItsError) {
   }
 }
 
+TEST_F(DocumentTest, ShortWriteSwitchStoresOnlyTheBytesItReports) {
+  struct {
+    DWORD max_bytes;
+    unsigned after, times;
+    bool from_ini;
+    std::vector<DWORD> written;  // per call of a 5-byte write
+  } const cases[] = {
+      {2, 0, 1, false, {2, 5, 5, 5}},
+      {0, 1, 2, false, {5, 0, 0, 5}},
+      {3, 2, 0, false, {5, 5, 3, 3}},
+      {0, 1, 1, true, {5, 0, 5, 5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.max_bytes * 1000 + c.after * 100 + c.times * 10 + c.from_ini);
+    winplat::ClearFaults();
+    HANDLE h = open();
+    DWORD job = start(h);
+    ASSERT_NE(job, 0u);
+    if (c.from_ini) {
+      winplat::SetMachineSetting("short_writes", "WritePrinter",
+                                 std::to_string(c.max_bytes) + "," + std::to_string(c.after) + "," +
+                                     std::to_string(c.times));
+    } else {
+      winplat::ShortWriteNext("WritePrinter", c.max_bytes, c.after, c.times);
+    }
+    std::vector<BYTE> stored;
+    for (size_t call = 0; call < c.written.size(); ++call) {
+      std::vector<BYTE> chunk = {BYTE(call), 1, 2, 3, 4};
+      DWORD written = 99;
+      ASSERT_TRUE(write(h, chunk, &written)) << GetLastError();
+      EXPECT_EQ(written, c.written[call]) << "call " << call;
+      stored.insert(stored.end(), chunk.begin(), chunk.begin() + written);
+    }
+    winplat::SetMachineSetting("short_writes", "WritePrinter", "");
+    EXPECT_TRUE(EndDocPrinter(h));
+    EXPECT_TRUE(testkit::BytesEqual(stored, testkit::job_bytes(job)));
+  }
+  winplat::ClearFaults();
+}
+
 TEST_F(DocumentTest, StartDocNeedsUseRightsAndAKnownDatatype) {
   struct {
     ACCESS_MASK access;

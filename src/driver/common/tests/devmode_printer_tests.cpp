@@ -141,6 +141,58 @@ TEST_F(MODEL_SUITE(DevModePrinterTest), StoredIndicesOutsideTheirTablesBecomeThe
   EXPECT_EQ(b.dm.mirrorIndex, 1);
 }
 
+TEST_F(MODEL_SUITE(DevModePrinterTest), StoredFieldsOutsideTheirRangesTakeTheDefaults) {
+  const int rows = A ? 15 : 8;
+  struct Case {
+    const char* what;
+    size_t offset, width;
+    int32_t planted, expected;  // expected: what the read gives
+  };
+  std::vector<Case> cases = {
+      {"dmOrientation", offsetof(DEVMODEW, dmOrientation), 2, 7, 2},
+      {"dmPaperSize", offsetof(DEVMODEW, dmPaperSize), 2, 999, 262},
+      {"dmPaperLength", offsetof(DEVMODEW, dmPaperLength), 2, 32000, 10600},
+      {"dmCopies 0", offsetof(DEVMODEW, dmCopies), 2, 0, 1},
+      {"dmCopies 1000", offsetof(DEVMODEW, dmCopies), 2, 1000, 1},
+      {"appLabelLength huge", 260, 4, 2000000000, 30000},
+      {"appLabelLength negative", 260, 4, -5, 100},
+      {"appOffset huge", 380, 4, 1 << 30, 30000},
+      {"appOffset negative", 380, 4, -1, 0},
+      {"customLength of 262 too long", 2436 + 4 * 4, 4, 40000, 10600},
+      {"customLength of 262 too short", 2436 + 4 * 4, 4, 50, 10600},
+      {"customLength past the rows", 2436 + 4 * size_t(rows), 4, 1234, 0},
+      {"threshold", 2576, 4, 300, 128},
+      {"density", 2580, 4, -4, 0},
+      {"ditherId", 2584, 4, 209, 205},
+      {"showPreview", 2628, 4, 2, 0},
+      {"usageLogFlag", 2648, 4, 7, -1},
+      {"confirmSettings", 2652, 4, 5, 1},
+      {"speedId unknown", 2656, 4, 9999, 1114},
+      {"speedId medium", 2656, 4, 1155, A ? 1155 : 1114},
+      {"cutLabelShiftWidth", 2660, 2, 6, 0},
+      {"cutLabelShiftLength", 2662, 2, -6, 0},
+      {"autoCutAtEnd", 2568, 4, 2, 1},
+      {"kept in range", 2576, 4, 200, 200},
+  };
+  if (A) {
+    cases.push_back({"catchPrint", 2668, 4, 3, 0});
+    cases.push_back({"detectHalfCutError", 2676, 4, -1, 0});
+    cases.push_back({"reverseForWinder", 2684, 4, 2, 1});
+  }
+  SetPrinterBinary(printer_, u"Private DevMode", {0, 0, 0, 0});
+  for (const Case& c : cases) {
+    StoreMarked([&](DEVMODE_BUFFER& b) {
+      drvtest::SetFieldAt(&b.dm, 252, 4, 0x03030303);  // marked: the application's lengths count
+      drvtest::SetFieldAt(&b.dm, 260, 4, 5000);
+      drvtest::SetFieldAt(&b.dm, c.offset, c.width, c.planted);
+    });
+    DEVMODE_BUFFER b{};
+    ASSERT_TRUE(ReadPrinterDevMode(&b, printer_, printerName_.c_str()));
+    EXPECT_EQ(b.dm.threshold, c.offset == 2576 ? c.expected : 7) << c.what << ": the stored copy, mended";
+    EXPECT_EQ(FieldAt(&b.dm, c.offset, c.width), c.expected) << c.what;
+  }
+}
+
 TEST_F(MODEL_SUITE(DevModePrinterTest), PrivateValueIsWrittenAsFourBinaryBytes) {
   DEVMODE_BUFFER b{};
   BuildDefaultDevMode(&b, printer_, printerName_.c_str());

@@ -116,6 +116,45 @@ TEST_F(MODEL_SUITE(Document), AMarkedDevmodeLeavesTheHeaderToTheLabelApplication
   EXPECT_TRUE(s.jobEnd);
 }
 
+TEST_F(MODEL_SUITE(Document), ADocumentsEscapeRecordsEndWithIt) {
+  p_->dm->appMarker = 0x03030303;
+  p_->dm->appFlags |= 0x02;
+  // One document: its header as the band sender makes it, with escapes or without.
+  auto document = [&](bool escapes) {
+    int job = StartDoc();
+    EXPECT_GT(job, 0);
+    if (escapes) {
+      std::vector<BYTE> overrides(32, 0), data(1592, 0);
+      const DWORD sub2 = 2, densityFlag = 0x01, sub1 = 1, cutFlag = 0x04;
+      const INT32 density = 2, noCut = 3;
+      std::memcpy(overrides.data(), &sub2, 4);
+      std::memcpy(overrides.data() + 8, &densityFlag, 4);
+      std::memcpy(overrides.data() + 12, &density, 4);
+      EXPECT_EQ(dc_->escape(10001, 32, overrides.data(), 0, nullptr), 1);
+      std::memcpy(data.data(), &sub1, 4);
+      std::memcpy(data.data() + 4, &cutFlag, 4);
+      std::memcpy(data.data() + 4 + 1048, &noCut, 4);
+      EXPECT_EQ(dc_->escape(10001, 1592, data.data(), 0, nullptr), 1);
+    }
+    EXPECT_EQ(Page(), std::pair(1, 1));
+    EXPECT_EQ(dc_->end_doc(), 1);
+    testkit::DecodedStream s = testkit::DecodeStream(testkit::job_bytes(static_cast<DWORD>(job)), kTestModel);
+    EXPECT_TRUE(s.ok) << s.error;
+    return s.header;
+  };
+  testkit::JobHeaderFields before = document(false), with = document(true);
+  EXPECT_EQ(with.escapeFlags, 0x04u);
+  EXPECT_NE(with.density, before.density);
+  EXPECT_NE(with.cut, before.cut);
+  EXPECT_EQ(p_->escapeData.flags, 0u);
+  EXPECT_EQ(p_->escapeOverrides.flags, 0u);
+  testkit::JobHeaderFields after = document(false);
+  EXPECT_EQ(after.escapeFlags, 0u);
+  EXPECT_EQ(after.density, before.density);
+  EXPECT_EQ(after.cut, before.cut);
+  EXPECT_TRUE(testkit::BytesEqual(before.bytes, after.bytes));
+}
+
 TEST_F(MODEL_SUITE(Document), ARefusedWriteLosesTheJobAndSaysSo) {
   struct Case {
     unsigned after;  // WritePrinter calls that succeed first

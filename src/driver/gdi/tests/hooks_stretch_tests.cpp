@@ -155,6 +155,53 @@ TEST_F(MODEL_SUITE(HookHalftone), StretchBltRopDirectOrInTwoStepsByOsAndRop) {
   }
 }
 
+TEST_F(MODEL_SUITE(HookHalftone), TwoStepsScratchOnlyThePartOnTheBand) {
+  SetOs("5", "2", "3");
+  auto* pixels = static_cast<BYTE*>(colour_.get()->pvScan0);
+  std::fill(pixels, pixels + static_cast<size_t>(colour_.get()->lDelta) * 32, 0x00);
+  const LONG cx = band()->sizlBitmap.cx, cy = band()->sizlBitmap.cy;
+  RECTL src{0, 0, 32, 32};
+  struct Case {
+    RECTL dest;
+    LONG w, h;           // the scratch bitmap
+    RECTL placed, target;  // step 1's and step 2's destination rectangles
+  };
+  const Case cases[] = {
+      {{-8, -4, 16, 12}, 16, 12, {-8, -4, 16, 12}, {0, 0, 16, 12}},
+      {{16, 4, -8, 12}, 16, 8, {0, 0, 24, 8}, {16, 4, 0, 12}},  // mirrored across, its left end off the band
+      {{cx - 4, cy - 2, cx + 60, cy + 30}, 4, 2, {0, 0, 64, 32}, {cx - 4, cy - 2, cx, cy}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dest.left << "," << c.dest.top << "," << c.dest.right << "," << c.dest.bottom);
+    fillBand(std::vector<BYTE>(bandBytes().size(), 0xFF));
+    winplat::StartEngineRecording();
+    EXPECT_EQ(DrvStretchBltROP(device(), colour_.get(), nullptr, nullptr, bgr_.get(), nullptr, nullptr,
+                               const_cast<RECTL*>(&c.dest), &src, nullptr, HALFTONE, nullptr, 0xCCCC),
+              TRUE);
+    std::vector<EngineCall> calls = winplat::StopEngineRecording();
+    ASSERT_EQ(calls.size(), 2u) << Names(calls);
+    EXPECT_EQ(calls[0].destSize.cx, c.w);
+    EXPECT_EQ(calls[0].destSize.cy, c.h);
+    EXPECT_TRUE(Same(calls[0].destRect, c.placed));
+    EXPECT_TRUE(Same(calls[1].destRect, c.target));
+    EXPECT_TRUE(Same(calls[1].srcRect, RECTL{0, 0, c.w, c.h}));
+    RECTL on{std::max(std::min(c.dest.left, c.dest.right), LONG{0}), std::max(c.dest.top, LONG{0}),
+             std::min(std::max(c.dest.left, c.dest.right), cx), std::min(c.dest.bottom, cy)};
+    for (LONG y = 0; y < cy; ++y)
+      for (LONG x = 0; x < cx; ++x) {
+        bool in = x >= on.left && x < on.right && y >= on.top && y < on.bottom;
+        ASSERT_EQ(dot(x, y), in ? 0 : 1) << "dot " << x << "," << y;
+      }
+  }
+  // Wholly off the band: nothing to draw, and no scratch bitmap.
+  RECTL off{cx + 1, 0, cx + 20, 10};
+  winplat::StartEngineRecording();
+  EXPECT_EQ(DrvStretchBltROP(device(), colour_.get(), nullptr, nullptr, bgr_.get(), nullptr, nullptr, &off, &src,
+                             nullptr, HALFTONE, nullptr, 0xCCCC),
+            TRUE);
+  EXPECT_TRUE(winplat::StopEngineRecording().empty());
+}
+
 TEST_F(MODEL_SUITE(HookHalftone), TwoStepsFailWithoutDestinationOrScratchBitmap) {
   SetOs("5", "2", "3");
   RECTL dest{0, 0, 16, 16}, src{0, 0, 16, 16};

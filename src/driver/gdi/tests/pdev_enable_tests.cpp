@@ -49,14 +49,20 @@ TEST_F(MODEL_SUITE(PdevEnable), AnswersGdiWithTheDeviceCapabilities) {
   PDEV* p = Enable(nullptr, &gi, sizeof gi, &di, sizeof di, patterns);
   ASSERT_NE(p, nullptr);
   ASSERT_TRUE(IsValidPdev(p));
-  const PAGE_GEOMETRY& g = p->geometry[0];
 
   EXPECT_EQ(gi.ulVersion, 0x400u);
   EXPECT_EQ(gi.ulTechnology, 2u);
-  EXPECT_EQ(gi.ulHorzSize, ULONG(g.printableWidth / 10));
-  EXPECT_EQ(gi.ulVertSize, ULONG(g.printableHeight / 10));
-  EXPECT_EQ(gi.ulHorzRes, ULONG(g.printableWidth * kModelDpi / 254));
-  EXPECT_EQ(gi.ulVertRes, ULONG(g.printableHeight * kModelDpi / 254));
+  // The default page: the 18 mm tape (262) in landscape, 1060 mm long; across the tape 18 mm less
+  // margins 13 and 14 (model B 14 and 14) tenths of a millimetre.
+  struct Page {
+    ULONG horzSize, vertSize, horzRes, vertRes;
+    LONG physX, physY, offsetX, offsetY;
+  };
+  const Page want = kModelA ? Page{1060, 15, 12519, 180, 12519, 212, 0, 16} : Page{1060, 15, 15023, 215, 15023, 255, 0, 19};
+  EXPECT_EQ(gi.ulHorzSize, want.horzSize);
+  EXPECT_EQ(gi.ulVertSize, want.vertSize);
+  EXPECT_EQ(gi.ulHorzRes, want.horzRes);
+  EXPECT_EQ(gi.ulVertRes, want.vertRes);
   EXPECT_EQ(gi.cBitsPixel, 1u);
   EXPECT_EQ(gi.cPlanes, 1u);
   EXPECT_EQ(gi.ulNumColors, 2u);
@@ -68,9 +74,10 @@ TEST_F(MODEL_SUITE(PdevEnable), AnswersGdiWithTheDeviceCapabilities) {
   EXPECT_EQ(gi.ulAspectXY, ULONG(kModelDiagonal));
   EXPECT_EQ(gi.xStyleStep, 1);
   EXPECT_EQ(gi.denStyleStep, kModelDpi / 50);
-  EXPECT_EQ(gi.ptlPhysOffset.x, g.leftMarginDots);
-  EXPECT_EQ(gi.szlPhysSize.cx, LONG(g.paperWidth * kModelDpi / 254));
-  EXPECT_EQ(gi.szlPhysSize.cy, LONG(g.paperHeight * kModelDpi / 254));
+  EXPECT_EQ(gi.ptlPhysOffset.x, want.offsetX);
+  EXPECT_EQ(gi.ptlPhysOffset.y, want.offsetY);
+  EXPECT_EQ(gi.szlPhysSize.cx, want.physX);
+  EXPECT_EQ(gi.szlPhysSize.cy, want.physY);
   EXPECT_EQ(gi.ciDevice.Red.x, 6810);
   EXPECT_EQ(gi.ciDevice.Cyan.Y, 65534);
   EXPECT_EQ(gi.ciDevice.AlignmentWhite.Y, 10000);
@@ -274,6 +281,42 @@ TEST_F(MODEL_SUITE(PdevEnable), PageGeometryFollowsTapeKindOrientationAndMarker)
     EXPECT_EQ(std::memcmp(&g, &want, sizeof g), 0)
         << g.paperWidth << "x" << g.paperHeight << " want " << want.paperWidth << "x" << want.paperHeight;
   }
+}
+
+TEST_F(MODEL_SUITE(PdevEnable), APlantedStoredDevModeGivesALabelInRange) {
+  struct Case {
+    INT32 planted;
+    INT32 paperWidth, paperWidthDots;  // landscape: along the tape
+  };
+  // 3000 mm at most: 35433 lines at 300 dpi, 42519 at 360.
+  for (Case c : {Case{2000000000, 30000, kModelDpi == 300 ? 35433 : 42519}, Case{-7, 100, kModelDpi == 300 ? 118 : 141}}) {
+    SCOPED_TRACE(c.planted);
+    DEVMODE_BUFFER dm = Defaults();
+    dm.dm.appMarker = 0x03030303;
+    dm.dm.appLabelLength = c.planted;
+    dm.dm.customLength[4] = c.planted;
+    StoreDevMode(dm);
+    StorePrivateValue(4);
+    PDEV* p = Enable();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->dm->appLabelLength, c.paperWidth);
+    EXPECT_EQ(p->dm->customLength[4], 10600);
+    EXPECT_EQ(p->geometry[1].paperWidth, c.paperWidth);
+    EXPECT_EQ(p->geometry[1].paperWidthDots, c.paperWidthDots);
+  }
+}
+
+TEST_F(MODEL_SUITE(PdevEnable), ALabelIsAtMostTheLinesTheLeadPacketCounts) {
+  // Past the merge's range, as no stored or caller copy can be: the label stops at 65535 lines or
+  // just below (300 dpi: 55486 tenths of a millimetre, 360 dpi: 46238; 65534 lines either way).
+  DEVMODE_BUFFER dm = Defaults();
+  dm.dm.appMarker = 0x03030303;
+  dm.dm.appLabelLength = 60000;
+  PAGE_GEOMETRY g = ComputePageGeometry(&dm.dm, true);
+  EXPECT_EQ(g.paperWidth, kModelDpi == 300 ? 55486 : 46238);
+  EXPECT_EQ(g.paperWidthDots, 65534);
+  dm.dm.appLabelLength = 30000;
+  EXPECT_EQ(ComputePageGeometry(&dm.dm, true).paperWidth, 30000);
 }
 
 TEST_F(MODEL_SUITE(PdevEnable), LandscapeSwapsTheResolutionsAndBandsAcross) {

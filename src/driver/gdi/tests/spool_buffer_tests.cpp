@@ -73,6 +73,46 @@ TEST_F(MODEL_SUITE(SpoolBuffer), AFailureMidJobKeepsWhatWentBefore) {
   EXPECT_TRUE(testkit::BytesEqual(big, FinishJob()));
 }
 
+TEST_F(MODEL_SUITE(SpoolBuffer), ShortWritesAreContinuedUntilEveryByteIsTaken) {
+  PDEV* p = pdev_.get();
+  std::vector<BYTE> small = Bytes(5000, 16), big = Bytes(70001, 17);
+  struct {
+    DWORD max_bytes;
+    unsigned after, times;
+  } const cases[] = {{1, 0, 3}, {4096, 0, 0}, {999, 1, 7}};
+  std::vector<BYTE> want;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.max_bytes);
+    winplat::ShortWriteNext("WritePrinter", c.max_bytes, c.after, c.times);
+    EXPECT_TRUE(WriteSpoolData(p, small.data(), DWORD(small.size())));
+    EXPECT_TRUE(FlushSpoolBuffer(p));
+    EXPECT_TRUE(WriteSpoolData(p, big.data(), DWORD(big.size())));
+    for (auto* v : {&small, &big}) want.insert(want.end(), v->begin(), v->end());
+  }
+  winplat::ClearFaults();
+  EXPECT_FALSE(p->out.state & kOutWriteFailed);
+  EXPECT_TRUE(testkit::BytesEqual(want, FinishJob()));
+}
+
+TEST_F(MODEL_SUITE(SpoolBuffer), AWriteThatTakesNothingFailsTheJobWithWriteFault) {
+  PDEV* p = pdev_.get();
+  std::vector<BYTE> a = Bytes(300, 18), b = Bytes(70000, 19);
+  EXPECT_TRUE(WriteSpoolData(p, a.data(), 300));
+  EXPECT_TRUE(FlushSpoolBuffer(p));
+  // A partial write from the spooler (armed in-process), then one that takes nothing (machine.ini).
+  winplat::ShortWriteNext("WritePrinter", 1000);
+  winplat::SetMachineSetting("short_writes", "WritePrinter", "0");
+  EXPECT_FALSE(WriteSpoolData(p, b.data(), 70000));
+  winplat::SetMachineSetting("short_writes", "WritePrinter", "");
+  winplat::ClearFaults();
+  EXPECT_TRUE(p->out.state & kOutWriteFailed);
+  EXPECT_EQ(p->out.writeError, static_cast<DWORD>(ERROR_WRITE_FAULT));
+  EXPECT_FALSE(WriteSpoolData(p, a.data(), 300) && FlushSpoolBuffer(p));
+  std::vector<BYTE> want = a;
+  want.insert(want.end(), b.begin(), b.begin() + 1000);
+  EXPECT_TRUE(testkit::BytesEqual(want, FinishJob()));
+}
+
 TEST_F(MODEL_SUITE(SpoolBuffer), PiecesAreOneUnitAndMustAddUp) {
   PDEV* p = pdev_.get();
   std::vector<BYTE> a = Bytes(3, 12), b = Bytes(4, 13), big = Bytes(64000, 14);
