@@ -1,6 +1,5 @@
 #include "base/machine.h"
 
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "base/api_edge.h"
+#include "base/file_lock.h"
 #include "base/ini_text.h"
 
 namespace fs = std::filesystem;
@@ -111,19 +111,9 @@ void refresh_settings_locked(State& s) {
 }
 
 // Holds an exclusive lock on <root>/machine.ini.lock so writers in several processes do not interleave.
-class MachineFileLock {
+class MachineFileLock : public FileLock {
  public:
-  explicit MachineFileLock(const fs::path& root) : fd_(::open((root / "machine.ini.lock").c_str(), O_CREAT | O_RDWR, 0644)) {
-    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-  }
-  ~MachineFileLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  MachineFileLock(const MachineFileLock&) = delete;
-  MachineFileLock& operator=(const MachineFileLock&) = delete;
-
- private:
-  int fd_;
+  explicit MachineFileLock(const fs::path& root) : FileLock(root / "machine.ini.lock", O_CREAT | O_RDWR) {}
 };
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/codepage_text.h"
 #include "core/format_directive.h"
-#include "core/strings_ansi.h"
 
 namespace winplat::format {
 namespace {
@@ -182,21 +182,13 @@ size_t bounded_length(const T* s, int precision) {
 
 // Wide text in ANSI bytes; a precision counts bytes and never splits a character.
 std::string to_narrow(std::u16string_view s, int precision) {
-  if (precision < 0) return strings::wide_to_ansi(s);
-  std::string out;
-  for (size_t i = 0; i < s.size();) {
-    size_t k = (s[i] >= 0xD800 && s[i] <= 0xDBFF && i + 1 < s.size()) ? 2 : 1;
-    std::string piece = strings::wide_to_ansi(s.substr(i, k));
-    if (out.size() + piece.size() > static_cast<size_t>(precision)) break;
-    out += piece;
-    i += k;
-  }
-  return out;
+  if (precision < 0) return winplat::codepage::to_narrow(s);
+  return winplat::codepage::to_narrow(s.substr(0, winplat::codepage::fitting_units(s, static_cast<size_t>(precision))));
 }
 
 // ANSI text in UTF-16; a precision counts the resulting characters.
 std::u16string to_wide(std::string_view s, int precision) {
-  std::u16string out = strings::ansi_to_wide(s);
+  std::u16string out = winplat::codepage::to_wide(s);
   if (precision >= 0 && out.size() > static_cast<size_t>(precision)) out.resize(static_cast<size_t>(precision));
   return out;
 }

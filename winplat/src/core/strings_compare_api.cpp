@@ -6,7 +6,7 @@
 
 #include "base/api_edge.h"
 #include "base/utf16.h"
-#include "core/strings_ansi.h"
+#include "core/codepage_text.h"
 #include "core/strings_compare.h"
 
 namespace strings = winplat::strings;
@@ -40,7 +40,7 @@ int compare_nullable(const WCHAR* a, const WCHAR* b, DWORD flags) {
 
 int compare_ansi(const char* a, const char* b, DWORD flags) {
   if (!a || !b) return (a ? 1 : 0) - (b ? 1 : 0);
-  auto wa = strings::ansi_to_wide(a), wb = strings::ansi_to_wide(b);
+  auto wa = winplat::codepage::to_wide(a), wb = winplat::codepage::to_wide(b);
   return compare_nullable(wa.c_str(), wb.c_str(), flags);
 }
 
@@ -62,7 +62,7 @@ WINBASEAPI int WINAPI CompareStringA(LCID Locale, DWORD dwCmpFlags, LPCCH lpStri
   return winplat::edge::call("CompareStringA", 0, [&] {
     auto a = counted(lpString1, cchCount1), b = counted(lpString2, cchCount2);
     if (!a || !b) return fail(ERROR_INVALID_PARAMETER);
-    auto wa = strings::ansi_to_wide(*a), wb = strings::ansi_to_wide(*b);
+    auto wa = winplat::codepage::to_wide(*a), wb = winplat::codepage::to_wide(*b);
     return CompareStringW(Locale, dwCmpFlags, wa.data(), static_cast<int>(wa.size()), wb.data(),
                           static_cast<int>(wb.size()));
   });

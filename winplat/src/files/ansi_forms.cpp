@@ -3,30 +3,18 @@
 #include <string>
 
 #include "base/api_edge.h"
+#include "base/utf16.h"
+#include "core/codepage_text.h"
 #include "files/api_edge.h"
 
 using namespace winplat::files;
+using Wide = winplat::codepage::WideArg;
 
 namespace {
 
-// nullptr stays nullptr, so the W form reports a missing name its own way.
-class Wide {
- public:
-  explicit Wide(LPCSTR s) : null_(!s) {
-    if (null_) return;
-    int n = MultiByteToWideChar(CP_ACP, 0, s, -1, nullptr, 0);
-    text_.resize(n > 0 ? static_cast<size_t>(n) : 1);
-    if (n > 0) MultiByteToWideChar(CP_ACP, 0, s, -1, text_.data(), n);
-  }
-  LPCWSTR get() const { return null_ ? nullptr : text_.c_str(); }
-
- private:
-  bool null_;
-  std::u16string text_;
-};
-
-void narrow_into(const WCHAR* from, CHAR* to, int size) {
-  if (WideCharToMultiByte(CP_ACP, 0, from, -1, to, size, nullptr, nullptr) == 0) to[0] = 0;
+// A name that does not fit its field is left empty rather than cut into another name.
+void narrow_into(const WCHAR* from, CHAR* to, size_t size) {
+  if (!winplat::codepage::narrow_into(winplat::wview(from), to, size).complete) to[0] = 0;
 }
 
 void to_ansi(const WIN32_FIND_DATAW& w, WIN32_FIND_DATAA* a) {

@@ -1,10 +1,10 @@
 #include "files/run_table.h"
 
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <fcntl.h>
 
+#include "base/file_lock.h"
 #include "base/machine.h"
 
 namespace fs = std::filesystem;
@@ -12,24 +12,6 @@ namespace fs = std::filesystem;
 namespace winplat::files {
 namespace {
 
-class LockedFd {
- public:
-  explicit LockedFd(const fs::path& path) : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
-    if (fd_ >= 0) {
-      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-      }
-    }
-  }
-  ~LockedFd() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-  }
-  LockedFd(const LockedFd&) = delete;
-  LockedFd& operator=(const LockedFd&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 std::vector<std::string> read_lines(int fd) {
   std::string text;
@@ -73,7 +55,7 @@ fs::path run_table_path(const char* name) { return machine::run_dir() / name; }
 bool update_run_table(const fs::path& table, const std::function<bool(std::vector<std::string>&)>& edit) {
   std::error_code ec;
   fs::create_directories(table.parent_path(), ec);
-  LockedFd file(table);
+  FileLock file(table, O_RDWR | O_CREAT);
   if (file.fd() < 0) {
     std::vector<std::string> none;
     edit(none);

@@ -1,12 +1,12 @@
 #include "firewall/open_ports_store.h"
 
 #include "base/machine.h"
-#include "registry/machine_key.h"
+#include "registry/reg_key.h"
 
 namespace winplat::firewall {
 namespace {
 
-using registry::MachineKey;
+using registry::RegKey;
 
 constexpr char16_t kPolicyKey[] = u"SYSTEM\\CurrentControlSet\\Services\\SharedAccess\\Parameters\\FirewallPolicy\\";
 
@@ -51,19 +51,13 @@ bool parse_data(const std::u16string& data, OpenPortEntry& e) {
   return true;
 }
 
-bool read_string(HKEY key, const std::u16string& name, std::u16string& out) {
-  DWORD type = 0, bytes = 0;
-  if (RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS || type != REG_SZ)
-    return false;
-  std::u16string text(bytes / sizeof(WCHAR) + 1, u'\0');
-  if (RegQueryValueExW(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()), &bytes) !=
-      ERROR_SUCCESS)
-    return false;
-  text.resize(bytes / sizeof(WCHAR));
-  while (!text.empty() && text.back() == u'\0') text.pop_back();
-  out = text;
-  return true;
+// The key below HKEY_LOCAL_MACHINE, created for writers; the open or create call's result.
+LSTATUS open_key(const std::u16string& path, bool write, RegKey& key) {
+  return write ? RegKey::create(HKEY_LOCAL_MACHINE, path, key, KEY_READ | KEY_WRITE)
+               : RegKey::open(HKEY_LOCAL_MACHINE, path, key, KEY_READ);
 }
+
+HRESULT result_of(LSTATUS rc) { return HRESULT_FROM_WIN32(static_cast<DWORD>(rc)); }
 
 }  // namespace
 
@@ -71,64 +65,51 @@ HRESULT require_admin() { return machine::effective_identity().admin ? S_OK : E_
 
 std::vector<OpenPortEntry> list_open_ports(Profile profile) {
   std::vector<OpenPortEntry> out;
-  MachineKey key(list_key(profile), KEY_READ);
-  if (key.status() != ERROR_SUCCESS) return out;
-  for (DWORD i = 0;; ++i) {
-    WCHAR name[64];
-    DWORD len = 64;
-    LSTATUS rc = RegEnumValueW(key.get(), i, name, &len, nullptr, nullptr, nullptr, nullptr);
-    if (rc == ERROR_NO_MORE_ITEMS) break;
-    std::u16string data;
+  RegKey key;
+  if (open_key(list_key(profile), false, key) != ERROR_SUCCESS) return out;
+  for (const auto& name : key.value_names()) {
+    auto data = key.find_text(name);
     OpenPortEntry e;
-    if (rc == ERROR_SUCCESS && read_string(key.get(), name, data) && parse_data(data, e)) out.push_back(e);
+    if (data && parse_data(*data, e)) out.push_back(e);
   }
   return out;
 }
 
 HRESULT find_open_port(Profile profile, LONG port, NET_FW_IP_PROTOCOL protocol, OpenPortEntry& out) {
-  MachineKey key(list_key(profile), KEY_READ);
-  std::u16string data;
-  if (key.status() != ERROR_SUCCESS || !read_string(key.get(), value_name(port, protocol), data) ||
-      !parse_data(data, out))
+  RegKey key;
+  std::optional<std::u16string> data;
+  if (open_key(list_key(profile), false, key) != ERROR_SUCCESS || !(data = key.find_text(value_name(port, protocol))) ||
+      !parse_data(*data, out))
     return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
   return S_OK;
 }
 
 HRESULT store_open_port(Profile profile, const OpenPortEntry& entry) {
   if (HRESULT hr = require_admin(); FAILED(hr)) return hr;
-  MachineKey key(list_key(profile), KEY_READ | KEY_WRITE, true);
-  if (key.status() != ERROR_SUCCESS) return HRESULT_FROM_WIN32(static_cast<DWORD>(key.status()));
-  std::u16string data = value_data(entry);
-  LSTATUS rc = RegSetValueExW(key.get(), value_name(entry.port, entry.protocol).c_str(), 0, REG_SZ,
-                              reinterpret_cast<const BYTE*>(data.c_str()),
-                              static_cast<DWORD>((data.size() + 1) * sizeof(WCHAR)));
-  return HRESULT_FROM_WIN32(static_cast<DWORD>(rc));
+  RegKey key;
+  if (LSTATUS rc = open_key(list_key(profile), true, key)) return result_of(rc);
+  return result_of(key.set_text(value_name(entry.port, entry.protocol), value_data(entry)));
 }
 
 HRESULT remove_open_port(Profile profile, LONG port, NET_FW_IP_PROTOCOL protocol) {
   if (HRESULT hr = require_admin(); FAILED(hr)) return hr;
-  MachineKey key(list_key(profile), KEY_READ | KEY_WRITE, true);
-  if (key.status() != ERROR_SUCCESS) return HRESULT_FROM_WIN32(static_cast<DWORD>(key.status()));
-  return HRESULT_FROM_WIN32(static_cast<DWORD>(RegDeleteValueW(key.get(), value_name(port, protocol).c_str())));
+  RegKey key;
+  if (LSTATUS rc = open_key(list_key(profile), true, key)) return result_of(rc);
+  return result_of(key.remove_value(value_name(port, protocol)));
 }
 
 bool read_switch(Profile profile, const char16_t* name, bool fallback) {
-  MachineKey key(profile_key(profile), KEY_READ);
-  DWORD value = 0, bytes = sizeof value, type = 0;
-  if (key.status() != ERROR_SUCCESS ||
-      RegQueryValueExW(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &bytes) != ERROR_SUCCESS ||
-      type != REG_DWORD)
-    return fallback;
-  return value != 0;
+  RegKey key;
+  if (open_key(profile_key(profile), false, key) != ERROR_SUCCESS) return fallback;
+  auto value = key.find_dword(name);
+  return value ? *value != 0 : fallback;
 }
 
 HRESULT write_switch(Profile profile, const char16_t* name, bool on) {
   if (HRESULT hr = require_admin(); FAILED(hr)) return hr;
-  MachineKey key(profile_key(profile), KEY_READ | KEY_WRITE, true);
-  if (key.status() != ERROR_SUCCESS) return HRESULT_FROM_WIN32(static_cast<DWORD>(key.status()));
-  DWORD value = on ? 1 : 0;
-  return HRESULT_FROM_WIN32(static_cast<DWORD>(
-      RegSetValueExW(key.get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value)));
+  RegKey key;
+  if (LSTATUS rc = open_key(profile_key(profile), true, key)) return result_of(rc);
+  return result_of(key.set_dword(name, on ? 1 : 0));
 }
 
 }  // namespace winplat::firewall

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "base/api_edge.h"
+#include "core/codepage_text.h"
 #include "kernel/process_startup.h"
 
 namespace kp = winplat::kernel::processes;
@@ -16,13 +17,7 @@ struct Texts {
   std::string command_line_a, desktop_a, title_a;
 };
 
-std::string ansi(const std::u16string& s) {
-  int n = WideCharToMultiByte(CP_ACP, 0, s.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n > 0 ? n : 1), '\0');
-  if (n > 0) WideCharToMultiByte(CP_ACP, 0, s.c_str(), -1, out.data(), n, nullptr, nullptr);
-  out.pop_back();
-  return out;
-}
+std::string ansi(const std::u16string& s) { return winplat::codepage::to_narrow(s.c_str()); }
 
 Texts& texts() {
   static auto* t = new Texts;

@@ -8,6 +8,7 @@
 #include "base/api_edge.h"
 #include "base/paths.h"
 #include "base/utf16.h"
+#include "core/codepage_text.h"
 #include "core/environment_store.h"
 #include "files/file_object.h"
 #include "kernel/api_guard.h"
@@ -36,9 +37,7 @@ Variables ansi_environment(const char* block) {
   size_t length = 0;
   while (block[length] || block[length + 1]) ++length;
   length += 2;
-  int n = MultiByteToWideChar(CP_ACP, 0, block, static_cast<int>(length), nullptr, 0);
-  std::u16string wide(static_cast<size_t>(n > 0 ? n : 0), u'\0');
-  if (n > 0) MultiByteToWideChar(CP_ACP, 0, block, static_cast<int>(length), wide.data(), n);
+  std::u16string wide = codepage::to_wide(std::string_view(block, length));
   wide.push_back(0);
   return parse_environment_block(wide.c_str());
 }
@@ -123,11 +122,7 @@ BOOL create_process(const CreateArgs& a) {
 
 std::optional<std::u16string> wide(LPCSTR s) {
   if (!s) return std::nullopt;
-  int n = MultiByteToWideChar(CP_ACP, 0, s, -1, nullptr, 0);
-  std::u16string out(static_cast<size_t>(n > 0 ? n : 1), u'\0');
-  if (n > 0) MultiByteToWideChar(CP_ACP, 0, s, -1, out.data(), n);
-  out.pop_back();
-  return out;
+  return codepage::to_wide(s);
 }
 
 LPCWSTR pointer(const std::optional<std::u16string>& s) { return s ? s->c_str() : nullptr; }

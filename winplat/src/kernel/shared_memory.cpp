@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <linux/futex.h>
-#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -14,6 +13,7 @@
 #include <climits>
 #include <system_error>
 
+#include "base/file_lock.h"
 #include "base/machine.h"
 #include "kernel/process_table.h"
 
@@ -88,7 +88,8 @@ RegionMap::RegionMap(const fs::path& file) {
   FileDescriptor fd(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
   if (fd.get() < 0) throw_errno("open kernel region");
   // The first process initialises the region under the file lock; the others wait for it.
-  if (::flock(fd.get(), LOCK_EX) != 0) throw_errno("lock kernel region");
+  FileLock lock(fd.get());
+  if (!lock.locked()) throw std::system_error(lock.error(), std::generic_category(), "lock kernel region");
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) throw_errno("stat kernel region");
   if (st.st_size == 0 && ::ftruncate(fd.get(), sizeof(Region)) != 0) throw_errno("size kernel region");
@@ -104,7 +105,6 @@ RegionMap::RegionMap(const fs::path& file) {
     ::munmap(region_, sizeof(Region));
     throw std::system_error(EPROTO, std::generic_category(), "kernel region of another layout");
   }
-  ::flock(fd.get(), LOCK_UN);
 }
 
 RegionMap::~RegionMap() { ::munmap(region_, sizeof(Region)); }

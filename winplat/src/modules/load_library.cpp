@@ -3,7 +3,7 @@
 
 #include "base/api_edge.h"
 #include "base/utf16.h"
-#include "modules/ansi_text.h"
+#include "core/codepage_text.h"
 #include "modules/api_edge.h"
 #include "modules/loader.h"
 #include "modules/virtual_registry.h"
@@ -63,7 +63,7 @@ WINBASEAPI HMODULE WINAPI LoadLibraryW(LPCWSTR lpLibFileName) {
 WINBASEAPI HMODULE WINAPI LoadLibraryExA(LPCSTR lpLibFileName, HANDLE hFile, DWORD dwFlags) {
   return winplat::edge::call("LoadLibraryExA", static_cast<HMODULE>(nullptr), [&]() -> HMODULE {
     if (!lpLibFileName) return fail<HMODULE>(nullptr, ERROR_INVALID_PARAMETER);
-    std::u16string wide = ansi_to_wide(lpLibFileName);
+    std::u16string wide = winplat::codepage::to_wide(lpLibFileName);
     return LoadLibraryExW(wide.c_str(), hFile, dwFlags);
   });
 }

@@ -6,7 +6,7 @@
 #include "base/api_edge.h"
 #include "base/paths.h"
 #include "base/utf16.h"
-#include "modules/ansi_text.h"
+#include "core/codepage_text.h"
 #include "modules/api_edge.h"
 #include "modules/image_scan.h"
 #include "modules/library_search.h"
@@ -69,7 +69,7 @@ WINBASEAPI HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName) {
 WINBASEAPI HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
   return winplat::edge::call("GetModuleHandleA", static_cast<HMODULE>(nullptr), [&]() -> HMODULE {
     if (!lpModuleName) return GetModuleHandleW(nullptr);
-    std::u16string wide = ansi_to_wide(lpModuleName);
+    std::u16string wide = winplat::codepage::to_wide(lpModuleName);
     return GetModuleHandleW(wide.c_str());
   });
 }
@@ -111,7 +111,7 @@ WINBASEAPI DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DW
     std::u16string path;
     if (!module_path(hModule, path)) return 0;
     if (!lpFilename && nSize) return fail<DWORD>(0, ERROR_INVALID_PARAMETER);
-    return copy_path<char>(wide_to_ansi(path), lpFilename, nSize);
+    return copy_path<char>(winplat::codepage::to_narrow(path), lpFilename, nSize);
   });
 }
 

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <map>
 
+#include "base/file_lock.h"
 #include "base/machine.h"
 #include "files/process_liveness.h"
 #include "pipes/pipe_names.h"
@@ -69,11 +70,12 @@ std::shared_ptr<SharedPipe> SharedPipe::open(std::u16string_view key, bool creat
   if (auto existing = ps.open[file].lock()) return existing;
   UniqueFd fd(::open(file.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600));
   if (!fd) return nullptr;
-  if (::flock(fd.get(), LOCK_EX) != 0) return nullptr;
-  bool ready = prepare(fd.get());
-  void* map =
-      ready ? ::mmap(nullptr, sizeof(SharedHeader), PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0) : MAP_FAILED;
-  ::flock(fd.get(), LOCK_UN);
+  void* map = MAP_FAILED;
+  {
+    FileLock lock(fd.get());
+    if (!lock.locked()) return nullptr;
+    if (prepare(fd.get())) map = ::mmap(nullptr, sizeof(SharedHeader), PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+  }
   if (map == MAP_FAILED) return nullptr;
   std::shared_ptr<SharedPipe> pipe(
       new SharedPipe(std::u16string(key), file, std::move(fd), static_cast<SharedHeader*>(map)));
@@ -81,12 +83,7 @@ std::shared_ptr<SharedPipe> SharedPipe::open(std::u16string_view key, bool creat
   return pipe;
 }
 
-SharedPipe::Lock::Lock(SharedPipe& p) : pipe_(p), process_(process_state().lock) {
-  while (::flock(pipe_.fd_.get(), LOCK_EX) != 0 && errno == EINTR) {
-  }
-}
-
-SharedPipe::Lock::~Lock() { ::flock(pipe_.fd_.get(), LOCK_UN); }
+SharedPipe::Lock::Lock(SharedPipe& p) : process_(process_state().lock), file_(p.fd_.get()) {}
 
 std::filesystem::path SharedPipe::socket_path(uint32_t slot) const {
   std::filesystem::path p = file_;

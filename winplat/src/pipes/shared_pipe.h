@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_lock.h"
 #include "pipes/unix_socket.h"
 
 namespace winplat::pipes {
@@ -91,11 +92,10 @@ class SharedPipe {
   class Lock {
    public:
     explicit Lock(SharedPipe& p);
-    ~Lock();
 
    private:
-    SharedPipe& pipe_;
     std::unique_lock<std::mutex> process_;
+    FileLock file_;
   };
 
   SharedPipe(std::u16string key, std::filesystem::path file, UniqueFd fd, SharedHeader* header);

@@ -2,29 +2,13 @@
 #include <windows.h>
 
 #include <new>
-#include <optional>
 
 #include "base/api_edge.h"
 #include "core/codepage_text.h"
 #include "profile/profile_read.h"
 
 using namespace winplat::profile;
-
-namespace {
-
-// A narrow argument as UTF-16, keeping NULL distinct from "".
-class Wide {
- public:
-  explicit Wide(LPCSTR s) {
-    if (s) text_ = winplat::codepage::to_wide(s, CP_ACP);
-  }
-  const WCHAR* get() const { return text_ ? text_->c_str() : nullptr; }
-
- private:
-  std::optional<std::u16string> text_;
-};
-
-}  // namespace
+using Wide = winplat::codepage::WideArg;
 
 WINBASEAPI DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
                                                  LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName) {

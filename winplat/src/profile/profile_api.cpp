@@ -4,6 +4,7 @@
 #include <new>
 
 #include "base/api_edge.h"
+#include "base/multi_sz.h"
 #include "base/utf16.h"
 #include "profile/profile_file.h"
 #include "profile/profile_read.h"
@@ -11,15 +12,6 @@
 using namespace winplat::profile;
 
 namespace {
-
-std::vector<std::u16string> multi_string(const WCHAR* s) {
-  std::vector<std::u16string> out;
-  while (s && *s) {
-    out.emplace_back(s);
-    s += out.back().size() + 1;
-  }
-  return out;
-}
 
 BOOL write_profile(const WCHAR* file, const std::function<void(ProfileDocument&)>& edit) {
   try {
@@ -113,7 +105,7 @@ WINBASEAPI BOOL WINAPI WritePrivateProfileSectionW(LPCWSTR lpAppName, LPCWSTR lp
     return FALSE;
   }
   std::u16string app(lpAppName);
-  std::vector<std::u16string> lines = multi_string(lpString);
+  std::vector<std::u16string> lines = winplat::split_multi_sz(lpString);
   return write_profile(lpFileName, [&](ProfileDocument& doc) {
     if (!lpString)
       doc.erase_section(app);

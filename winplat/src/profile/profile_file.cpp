@@ -1,12 +1,12 @@
 #include "profile/profile_file.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
+#include "base/file_lock.h"
 #include "base/paths.h"
 #include "base/utf16.h"
 #include "core/codepage_text.h"
@@ -16,25 +16,17 @@ namespace {
 
 enum class Encoding { kAnsi, kUtf16 };
 
-// An open file descriptor holding a flock; both released together.
-class LockedFile {
+// The profile file, shared by readers and held by one writer.
+class LockedFile : public FileLock {
  public:
   LockedFile(const std::filesystem::path& file, bool write)
-      : fd_(::open(file.c_str(), write ? (O_RDWR | O_CREAT | O_CLOEXEC) : (O_RDONLY | O_CLOEXEC), 0644)) {
-    if (fd_ >= 0) ::flock(fd_, write ? LOCK_EX : LOCK_SH);
-  }
-  ~LockedFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  LockedFile(const LockedFile&) = delete;
-  LockedFile& operator=(const LockedFile&) = delete;
-  int fd() const { return fd_; }
+      : FileLock(file, write ? (O_RDWR | O_CREAT) : O_RDONLY, write ? Mode::kExclusive : Mode::kShared) {}
 
   std::string read_all() const {
     std::string out;
     char buf[8192];
     for (off_t at = 0;;) {
-      ssize_t n = ::pread(fd_, buf, sizeof buf, at);
+      ssize_t n = ::pread(fd(), buf, sizeof buf, at);
       if (n <= 0) break;
       out.append(buf, static_cast<size_t>(n));
       at += n;
@@ -42,17 +34,14 @@ class LockedFile {
     return out;
   }
   bool replace_all(const std::string& bytes) const {
-    if (::ftruncate(fd_, 0) != 0) return false;
+    if (::ftruncate(fd(), 0) != 0) return false;
     for (size_t done = 0; done < bytes.size();) {
-      ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+      ssize_t n = ::pwrite(fd(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
       if (n <= 0) return false;
       done += static_cast<size_t>(n);
     }
     return true;
   }
-
- private:
-  int fd_;
 };
 
 constexpr char kBom[] = "\xFF\xFE";
@@ -122,7 +111,7 @@ DWORD update_profile(const std::filesystem::path& file, const std::function<void
     if (empty.serialize().empty()) return ERROR_SUCCESS;
   }
   LockedFile f(file, true);
-  if (f.fd() < 0) return error_of(errno);
+  if (f.fd() < 0) return error_of(f.error());
   std::string bytes = f.read_all();
   Encoding enc = encoding_of(bytes);
   std::u16string before = decode(bytes);

@@ -2,7 +2,6 @@
 #include <windows.h>
 
 #include <cstring>
-#include <optional>
 
 #include "base/api_edge.h"
 #include "base/utf16.h"
@@ -13,22 +12,11 @@
 #include "registry/value_copy.h"
 
 using namespace winplat::registry;
+using Wide = winplat::codepage::WideArg;
 
 namespace {
 
 bool is_string(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
-
-// A narrow argument as UTF-16, keeping NULL distinct from "".
-class Wide {
- public:
-  explicit Wide(LPCSTR s) {
-    if (s) text_ = winplat::codepage::to_wide(s, CP_ACP);
-  }
-  const WCHAR* get() const { return text_ ? text_->c_str() : nullptr; }
-
- private:
-  std::optional<std::u16string> text_;
-};
 
 // Every stored character converts, the terminator included when it was stored.
 std::vector<BYTE> to_ansi(const std::vector<BYTE>& wide) {

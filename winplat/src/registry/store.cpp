@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include "base/api_edge.h"
@@ -10,6 +9,7 @@
 #include <cstring>
 
 #include "base/clock.h"
+#include "base/file_lock.h"
 #include "base/utf16.h"
 
 namespace winplat::registry {
@@ -112,20 +112,9 @@ class Store::Stmt {
 
 namespace {
 
-class SetupLock {
+class SetupLock : public FileLock {
  public:
-  explicit SetupLock(const std::filesystem::path& db)
-      : fd_(::open((db.string() + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644)) {
-    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-  }
-  ~SetupLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  SetupLock(const SetupLock&) = delete;
-  SetupLock& operator=(const SetupLock&) = delete;
-
- private:
-  int fd_;
+  explicit SetupLock(const std::filesystem::path& db) : FileLock(db.string() + ".lock", O_CREAT | O_RDWR) {}
 };
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/api_edge.h"
-#include "modules/ansi_text.h"
+#include "core/codepage_text.h"
 #include "modules/api_edge.h"
 #include "resources/string_table.h"
 
@@ -30,16 +30,8 @@ WINBASEAPI int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer,
   return winplat::edge::call("LoadStringA", 0, [&]() -> int {
     if (!lpBuffer || cchBufferMax <= 0) return fail(0, ERROR_INVALID_PARAMETER);
     auto text = winplat::resources::find_string(hInstance, uID);
-    std::string ansi = text ? winplat::modules::wide_to_ansi(*text) : std::string();
-    size_t n = 0;
     // Truncation keeps whole characters: a lead byte never ends the copy.
-    while (n < ansi.size()) {
-      size_t step = (IsDBCSLeadByte(static_cast<BYTE>(ansi[n])) && n + 1 < ansi.size()) ? 2 : 1;
-      if (n + step > static_cast<size_t>(cchBufferMax - 1)) break;
-      n += step;
-    }
-    std::memcpy(lpBuffer, ansi.data(), n);
-    lpBuffer[n] = '\0';
-    return static_cast<int>(n);
+    std::u16string_view wide = text ? std::u16string_view(*text) : std::u16string_view();
+    return static_cast<int>(winplat::codepage::narrow_into(wide, lpBuffer, static_cast<size_t>(cchBufferMax)).bytes);
   });
 }

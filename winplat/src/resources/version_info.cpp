@@ -5,7 +5,7 @@
 
 #include "base/api_edge.h"
 #include "base/utf16.h"
-#include "modules/ansi_text.h"
+#include "core/codepage_text.h"
 #include "modules/api_edge.h"
 #include "resources/resource_blob.h"
 #include "resources/version_block.h"
@@ -73,14 +73,12 @@ BOOL query(LPCVOID block, std::u16string_view sub, LPVOID* out, PUINT len, bool 
   std::u16string text(found->value_length, u'\0');
   std::memcpy(text.data(), base + found->value_offset, found->value_bytes);
   while (!text.empty() && text.back() == u'\0') text.pop_back();
-  std::string a = winplat::modules::wide_to_ansi(text);
   size_t room = found->value_bytes;
-  if (a.size() + 1 > room) a.resize(room - 1);
+  if (room == 0) return fail<BOOL>(FALSE, ERROR_INVALID_DATA);
   char* dst = reinterpret_cast<char*>(base + mirror + 4 + found->value_offset);
-  std::memcpy(dst, a.data(), a.size());
-  dst[a.size()] = '\0';
+  auto fit = winplat::codepage::narrow_into(text, dst, room);
   *out = dst;
-  *len = static_cast<UINT>(a.size() + 1);
+  *len = static_cast<UINT>(fit.bytes + 1);
   return TRUE;
 }
 
@@ -97,7 +95,7 @@ WINBASEAPI DWORD WINAPI GetFileVersionInfoSizeA(LPCSTR lptstrFilename, LPDWORD l
   return winplat::edge::call("GetFileVersionInfoSizeA", DWORD{0}, [&]() -> DWORD {
     if (lpdwHandle) *lpdwHandle = 0;
     if (!lptstrFilename) return fail<DWORD>(0, ERROR_INVALID_PARAMETER);
-    return info_size(winplat::modules::ansi_to_wide(lptstrFilename).c_str());
+    return info_size(winplat::codepage::to_wide(lptstrFilename).c_str());
   });
 }
 
@@ -108,7 +106,7 @@ WINBASEAPI BOOL WINAPI GetFileVersionInfoW(LPCWSTR lptstrFilename, DWORD, DWORD 
 WINBASEAPI BOOL WINAPI GetFileVersionInfoA(LPCSTR lptstrFilename, DWORD, DWORD dwLen, LPVOID lpData) {
   return winplat::edge::call("GetFileVersionInfoA", FALSE, [&]() -> BOOL {
     if (!lptstrFilename) return fail<BOOL>(FALSE, ERROR_INVALID_PARAMETER);
-    return info(winplat::modules::ansi_to_wide(lptstrFilename).c_str(), dwLen, lpData);
+    return info(winplat::codepage::to_wide(lptstrFilename).c_str(), dwLen, lpData);
   });
 }
 
@@ -122,6 +120,6 @@ WINBASEAPI BOOL WINAPI VerQueryValueW(LPCVOID pBlock, LPCWSTR lpSubBlock, LPVOID
 WINBASEAPI BOOL WINAPI VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer, PUINT puLen) {
   return winplat::edge::call("VerQueryValueA", FALSE, [&]() -> BOOL {
     if (!lpSubBlock) return fail<BOOL>(FALSE, ERROR_INVALID_PARAMETER);
-    return query(pBlock, winplat::modules::ansi_to_wide(lpSubBlock), lplpBuffer, puLen, true);
+    return query(pBlock, winplat::codepage::to_wide(lpSubBlock), lplpBuffer, puLen, true);
   });
 }

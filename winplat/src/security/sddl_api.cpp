@@ -5,7 +5,7 @@
 
 #include "base/api_edge.h"
 #include "base/utf16.h"
-#include "core/strings_ansi.h"
+#include "core/codepage_text.h"
 #include "security/sddl_parse.h"
 
 namespace {
@@ -75,7 +75,7 @@ BOOL WINAPI ConvertStringSecurityDescriptorToSecurityDescriptorA(LPCSTR StringSe
   return winplat::edge::call("ConvertStringSecurityDescriptorToSecurityDescriptorA", FALSE, [&]() -> BOOL {
   if (!StringSecurityDescriptor || !SecurityDescriptor) return fail(ERROR_INVALID_PARAMETER);
   try {
-    return descriptor_from_string(winplat::strings::ansi_to_wide(StringSecurityDescriptor), StringSDRevision,
+    return descriptor_from_string(winplat::codepage::to_wide(StringSecurityDescriptor), StringSDRevision,
                                   SecurityDescriptor, SecurityDescriptorSize);
   } catch (...) {
     return fail(ERROR_NOT_ENOUGH_MEMORY);
@@ -131,7 +131,7 @@ BOOL WINAPI ConvertStringSidToSidA(LPCSTR StringSid, PSID* Sid) {
   return winplat::edge::call("ConvertStringSidToSidA", FALSE, [&]() -> BOOL {
   if (!StringSid || !Sid) return fail(ERROR_INVALID_PARAMETER);
   try {
-    return sid_from_string(winplat::strings::ansi_to_wide(StringSid), Sid);
+    return sid_from_string(winplat::codepage::to_wide(StringSid), Sid);
   } catch (...) {
     return fail(ERROR_NOT_ENOUGH_MEMORY);
   }

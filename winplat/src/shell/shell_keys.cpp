@@ -5,29 +5,18 @@
 
 #include "base/api_edge.h"
 #include "base/utf16.h"
+#include "registry/reg_key.h"
 #include "registry/store.h"
 #include "registry/value_copy.h"
 #include "registry/value_text.h"
 
 namespace {
 
-// A key handle closed when it goes out of scope.
-class Key {
- public:
-  Key() = default;
-  ~Key() {
-    if (h_) RegCloseKey(h_);
-  }
-  Key(const Key&) = delete;
-  Key& operator=(const Key&) = delete;
-  HKEY* out() { return &h_; }
-  HKEY get() const { return h_; }
+using winplat::registry::RegKey;
 
- private:
-  HKEY h_ = nullptr;
-};
-
-LSTATUS open(HKEY root, LPCWSTR sub, REGSAM sam, Key& key) { return RegOpenKeyExW(root, sub, 0, sam, key.out()); }
+LSTATUS open(HKEY root, LPCWSTR sub, REGSAM sam, RegKey& key) {
+  return RegKey::open(root, winplat::wview(sub), key, sam);
+}
 
 LSTATUS query_expanded(HKEY key, LPCWSTR name, DWORD* type, void* data, DWORD* size) {
   DWORD stored_type = 0, cb = 0;
@@ -66,9 +55,9 @@ LSTATUS copy_tree(HKEY from, HKEY to) {
     LSTATUS rc = RegEnumKeyExW(from, i, name, &cch, nullptr, nullptr, nullptr, nullptr);
     if (rc == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
     if (rc != ERROR_SUCCESS) return rc;
-    Key src, dst;
+    RegKey src, dst;
     rc = open(from, name, KEY_READ, src);
-    if (rc == ERROR_SUCCESS) rc = RegCreateKeyExW(to, name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, dst.out(), nullptr);
+    if (rc == ERROR_SUCCESS) rc = RegKey::create(to, name, dst);
     if (rc == ERROR_SUCCESS) rc = copy_tree(src.get(), dst.get());
     if (rc != ERROR_SUCCESS) return rc;
   }
@@ -86,7 +75,7 @@ WINBASEAPI LSTATUS WINAPI SHDeleteKeyW(HKEY hkey, LPCWSTR pszSubKey) {
 
 WINBASEAPI LSTATUS WINAPI SHDeleteEmptyKeyW(HKEY hkey, LPCWSTR pszSubKey) {
   return winplat::edge::status("SHDeleteEmptyKeyW", [&]() -> LSTATUS {
-  Key key;
+  RegKey key;
   LSTATUS rc = open(hkey, pszSubKey, KEY_READ, key);
   if (rc != ERROR_SUCCESS) return rc;
   DWORD subkeys = 0, values = 0;
@@ -100,7 +89,7 @@ WINBASEAPI LSTATUS WINAPI SHDeleteEmptyKeyW(HKEY hkey, LPCWSTR pszSubKey) {
 
 WINBASEAPI LSTATUS WINAPI SHDeleteValueW(HKEY hkey, LPCWSTR pszSubKey, LPCWSTR pszValue) {
   return winplat::edge::status("SHDeleteValueW", [&]() -> LSTATUS {
-  Key key;
+  RegKey key;
   LSTATUS rc = open(hkey, pszSubKey, KEY_SET_VALUE, key);
   return rc == ERROR_SUCCESS ? RegDeleteValueW(key.get(), pszValue) : rc;
   });
@@ -109,7 +98,7 @@ WINBASEAPI LSTATUS WINAPI SHDeleteValueW(HKEY hkey, LPCWSTR pszSubKey, LPCWSTR p
 WINBASEAPI LSTATUS WINAPI SHGetValueW(HKEY hkey, LPCWSTR pszSubKey, LPCWSTR pszValue, DWORD* pdwType, void* pvData,
                                       DWORD* pcbData) {
   return winplat::edge::status("SHGetValueW", [&]() -> LSTATUS {
-  Key key;
+  RegKey key;
   LSTATUS rc = open(hkey, pszSubKey, KEY_QUERY_VALUE, key);
   return rc == ERROR_SUCCESS ? query_expanded(key.get(), pszValue, pdwType, pvData, pcbData) : rc;
   });
@@ -118,9 +107,8 @@ WINBASEAPI LSTATUS WINAPI SHGetValueW(HKEY hkey, LPCWSTR pszSubKey, LPCWSTR pszV
 WINBASEAPI LSTATUS WINAPI SHSetValueW(HKEY hkey, LPCWSTR pszSubKey, LPCWSTR pszValue, DWORD dwType, LPCVOID pvData,
                                       DWORD cbData) {
   return winplat::edge::status("SHSetValueW", [&]() -> LSTATUS {
-  Key key;
-  LSTATUS rc =
-      RegCreateKeyExW(hkey, pszSubKey ? pszSubKey : u"", 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.out(), nullptr);
+  RegKey key;
+  LSTATUS rc = RegKey::create(hkey, winplat::wview(pszSubKey), key, KEY_SET_VALUE);
   return rc == ERROR_SUCCESS ? RegSetValueExW(key.get(), pszValue, 0, dwType, static_cast<const BYTE*>(pvData), cbData)
                              : rc;
   });
@@ -128,7 +116,7 @@ WINBASEAPI LSTATUS WINAPI SHSetValueW(HKEY hkey, LPCWSTR pszSubKey, LPCWSTR pszV
 
 WINBASEAPI LSTATUS WINAPI SHCopyKeyW(HKEY hkeySrc, LPCWSTR pszSrcSubKey, HKEY hkeyDest, DWORD) {
   return winplat::edge::status("SHCopyKeyW", [&]() -> LSTATUS {
-  Key src;
+  RegKey src;
   LSTATUS rc = open(hkeySrc, pszSrcSubKey, KEY_READ, src);
   return rc == ERROR_SUCCESS ? copy_tree(src.get(), hkeyDest) : rc;
   });

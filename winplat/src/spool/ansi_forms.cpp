@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/api_edge.h"
+#include "core/codepage_text.h"
 #include "spool/packer.h"
 #include "spool/spool_call.h"
 
@@ -18,23 +19,9 @@ constexpr size_t kNameA = CCHDEVICENAME, kNameW = CCHDEVICENAME * sizeof(WCHAR);
 constexpr size_t kFormA = offsetof(DEVMODEA, dmFormName), kFormW = offsetof(DEVMODEW, dmFormName);
 constexpr size_t kTailA = offsetof(DEVMODEA, dmLogPixels), kTailW = offsetof(DEVMODEW, dmLogPixels);
 
-std::u16string widen(const char* s, int bytes = -1) {
-  if (!s) return {};
-  int n = MultiByteToWideChar(CP_ACP, 0, s, bytes, nullptr, 0);
-  std::u16string out(size_t(n > 0 ? n : 0), u'\0');
-  if (n > 0) MultiByteToWideChar(CP_ACP, 0, s, bytes, out.data(), n);
-  if (auto end = out.find(u'\0'); end != std::u16string::npos) out.resize(end);
-  return out;
-}
-
-std::string narrow(const WCHAR* s, int chars = -1) {
-  if (!s) return {};
-  int n = WideCharToMultiByte(CP_ACP, 0, s, chars, nullptr, 0, nullptr, nullptr);
-  std::string out(size_t(n > 0 ? n : 0), '\0');
-  if (n > 0) WideCharToMultiByte(CP_ACP, 0, s, chars, out.data(), n, nullptr, nullptr);
-  if (auto end = out.find('\0'); end != std::string::npos) out.resize(end);
-  return out;
-}
+using codepage::narrow_into;
+using codepage::to_narrow;
+using codepage::to_wide;
 
 size_t name_length(const BYTE* s, size_t max) { return strnlen(reinterpret_cast<const char*>(s), max); }
 size_t name_length(const WCHAR* s, size_t max) {
@@ -49,11 +36,11 @@ std::vector<uint8_t> devmode_to_w(const DEVMODEA* a) {
   std::vector<uint8_t> w(size_w + a->dmDriverExtra, 0);
   const auto* src = reinterpret_cast<const uint8_t*>(a);
   auto* dm = reinterpret_cast<DEVMODEW*>(w.data());
-  std::u16string name = widen(reinterpret_cast<const char*>(a->dmDeviceName), int(name_length(a->dmDeviceName, kNameA)));
+  std::u16string name = to_wide({reinterpret_cast<const char*>(a->dmDeviceName), name_length(a->dmDeviceName, kNameA)});
   std::memcpy(dm->dmDeviceName, name.data(), std::min<size_t>(name.size(), CCHDEVICENAME - 1) * sizeof(WCHAR));
   std::memcpy(w.data() + kNameW, src + kNameA, std::min(size_a, kFormA) - kNameA);
   if (size_a > kFormA) {
-    std::u16string form = widen(reinterpret_cast<const char*>(a->dmFormName), int(name_length(a->dmFormName, kNameA)));
+    std::u16string form = to_wide({reinterpret_cast<const char*>(a->dmFormName), name_length(a->dmFormName, kNameA)});
     std::memcpy(dm->dmFormName, form.data(), std::min<size_t>(form.size(), CCHFORMNAME - 1) * sizeof(WCHAR));
     if (size_a > kTailA) std::memcpy(w.data() + kTailW, src + kTailA, size_a - kTailA);
   }
@@ -68,12 +55,12 @@ std::vector<uint8_t> devmode_to_a(const DEVMODEW* w) {
   std::vector<uint8_t> a(size_a + w->dmDriverExtra, 0);
   const auto* src = reinterpret_cast<const uint8_t*>(w);
   auto* dm = reinterpret_cast<DEVMODEA*>(a.data());
-  std::string name = narrow(w->dmDeviceName, int(name_length(w->dmDeviceName, CCHDEVICENAME)));
-  std::memcpy(dm->dmDeviceName, name.data(), std::min<size_t>(name.size(), kNameA - 1));
+  auto* device_name = reinterpret_cast<CHAR*>(dm->dmDeviceName);
+  narrow_into({w->dmDeviceName, name_length(w->dmDeviceName, CCHDEVICENAME)}, device_name, kNameA);
   std::memcpy(a.data() + kNameA, src + kNameW, kFormW - kNameW);
   if (size_w > kFormW) {
-    std::string form = narrow(w->dmFormName, int(name_length(w->dmFormName, CCHFORMNAME)));
-    std::memcpy(dm->dmFormName, form.data(), std::min<size_t>(form.size(), kNameA - 1));
+    auto* form_name = reinterpret_cast<CHAR*>(dm->dmFormName);
+    narrow_into({w->dmFormName, name_length(w->dmFormName, CCHFORMNAME)}, form_name, kNameA);
     if (size_w > kTailW) std::memcpy(a.data() + kTailA, src + kTailW, size_w - kTailW);
   }
   dm->dmSize = WORD(size_a);
@@ -125,7 +112,7 @@ void fill_ansi(const LevelLayout& l, const BYTE* wide, Packer& pk, BYTE* record)
   std::memcpy(record, wide, l.size);
   for (size_t off : l.strings) {
     const WCHAR* w = slot<const WCHAR*>(wide, off);
-    std::string s = narrow(w);
+    std::string s = to_narrow(w);
     set_slot(record, off, w ? reinterpret_cast<LPSTR>(pk.bytes(s.c_str(), s.size() + 1, 1)) : nullptr);
   }
   if (l.devmode) {
@@ -141,9 +128,9 @@ using namespace winplat::spool;
 
 BOOL WINAPI OpenPrinterA(LPSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSA pDefault) {
   return winplat::edge::call("OpenPrinterA", FALSE, kInternalError, [&]() -> BOOL {
-    std::u16string name = widen(pPrinterName);
+    std::u16string name = to_wide(pPrinterName);
     if (!pDefault) return OpenPrinterW(pPrinterName ? name.data() : nullptr, phPrinter, nullptr);
-    std::u16string datatype = widen(pDefault->pDatatype);
+    std::u16string datatype = to_wide(pDefault->pDatatype);
     std::vector<uint8_t> devmode = devmode_to_w(pDefault->pDevMode);
     PRINTER_DEFAULTSW wide{pDefault->pDatatype ? datatype.data() : nullptr,
                            devmode.empty() ? nullptr : reinterpret_cast<LPDEVMODEW>(devmode.data()),

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "base/api_edge.h"
+#include "base/multi_sz.h"
 #include "base/paths.h"
 #include "base/utf16.h"
 #include "spool/access_rights.h"
@@ -21,12 +22,6 @@
 namespace winplat::spool {
 namespace {
 
-std::vector<std::u16string> multi_sz(const WCHAR* list) {
-  std::vector<std::u16string> items;
-  for (const WCHAR* p = list; p && *p; p += items.back().size() + 1) items.emplace_back(wview(p));
-  return items;
-}
-
 BOOL add_driver(const DRIVER_INFO_3W& info, const Environment& env, DWORD flags) {
   if (!info.pName || !*info.pName || !info.pDriverPath || !info.pDataFile || !info.pConfigFile)
     return fail(ERROR_INVALID_PARAMETER);
@@ -37,12 +32,12 @@ BOOL add_driver(const DRIVER_INFO_3W& info, const Environment& env, DWORD flags)
   rec.data_file = file_name_of(wview(info.pDataFile));
   rec.config_file = file_name_of(wview(info.pConfigFile));
   rec.help_file = file_name_of(wview(info.pHelpFile));
-  for (auto& f : multi_sz(info.pDependentFiles)) rec.dependent_files.push_back(file_name_of(f));
+  for (auto& f : split_multi_sz(info.pDependentFiles)) rec.dependent_files.push_back(file_name_of(f));
   rec.monitor = wview(info.pMonitorName);
   rec.datatype = wview(info.pDefaultDataType);
   std::vector<std::u16string_view> given{wview(info.pDriverPath), wview(info.pDataFile), wview(info.pConfigFile)};
   if (info.pHelpFile && *info.pHelpFile) given.push_back(wview(info.pHelpFile));
-  auto dependent = multi_sz(info.pDependentFiles);
+  auto dependent = split_multi_sz(info.pDependentFiles);
   for (const auto& f : dependent) given.push_back(f);
   for (auto file : given)
     if (DWORD e = install_driver_file(env, file, flags)) return fail(e);

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "base/utf16.h"
-#include "spool/reg_key.h"
+#include "registry/reg_key.h"
 
 namespace winplat::spool {
+
+using registry::RegKey;
 
 std::optional<DriverRecord> load_driver(const Environment& env, std::u16string_view name) {
   if (name.empty() || name.find(u'\\') != std::u16string_view::npos) return std::nullopt;

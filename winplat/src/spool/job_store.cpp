@@ -1,6 +1,5 @@
 #include "spool/job_store.h"
 
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <fcntl.h>
@@ -10,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/file_lock.h"
 #include "base/machine.h"
 #include "base/utf16.h"
 #include "spool/job_changes.h"
@@ -21,19 +21,9 @@ namespace {
 
 // An exclusive lock on <root>/spool/.lock; flock also separates threads of one process, since each
 // holder opens the file anew.
-class StoreLock {
+class StoreLock : public FileLock {
  public:
-  StoreLock() : fd_(::open((machine::spool_dir() / ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644)) {
-    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-  }
-  ~StoreLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  StoreLock(const StoreLock&) = delete;
-  StoreLock& operator=(const StoreLock&) = delete;
-
- private:
-  int fd_;
+  StoreLock() : FileLock(machine::spool_dir() / ".lock", O_CREAT | O_RDWR) {}
 };
 
 std::string id_text(DWORD id) {

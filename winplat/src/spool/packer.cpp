@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/multi_sz.h"
+
 namespace winplat::spool {
 
 BYTE* Packer::reserve(size_t size, size_t align) {
@@ -27,11 +29,8 @@ LPWSTR Packer::text(std::u16string_view s) {
 
 LPWSTR Packer::multi_text(const std::vector<std::u16string>& items) {
   if (items.empty()) return nullptr;
-  std::u16string all;
-  for (const auto& item : items) {
-    all += item;
-    all.push_back(u'\0');
-  }
+  std::u16string all = join_multi_sz(items);
+  all.pop_back();
   return text(all);  // text() adds the terminating empty string
 }
 

@@ -3,10 +3,12 @@
 #include <winspool.h>
 
 #include "base/utf16.h"
-#include "spool/reg_key.h"
+#include "registry/reg_key.h"
 #include "spool/spool_names.h"
 
 namespace winplat::spool {
+
+using registry::RegKey;
 
 std::vector<PortEntry> list_ports() {
   ensure_state();

@@ -5,12 +5,15 @@
 
 #include "base/api_edge.h"
 #include "base/utf16.h"
+#include "registry/reg_key.h"
 #include "spool/printer_handles.h"
-#include "spool/reg_key.h"
 #include "spool/server_data.h"
 #include "spool/spool_call.h"
 
 namespace winplat::spool {
+
+using registry::RegKey;
+
 namespace {
 
 bool bad_key(LPCWSTR key) { return !key || !*key; }

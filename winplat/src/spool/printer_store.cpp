@@ -1,9 +1,12 @@
 #include "spool/printer_store.h"
 
-#include "spool/reg_key.h"
+#include "registry/reg_key.h"
 #include "spool/spool_names.h"
 
 namespace winplat::spool {
+
+using registry::RegKey;
+
 namespace {
 
 std::vector<std::u16string> split_ports(std::u16string_view ports) {

@@ -7,10 +7,13 @@
 #include <string>
 
 #include "base/utf16.h"
-#include "spool/reg_key.h"
+#include "registry/reg_key.h"
 #include "spool/spool_names.h"
 
 namespace winplat::spool {
+
+using registry::RegKey;
+
 namespace {
 
 struct ServerValue {

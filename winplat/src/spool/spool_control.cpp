@@ -4,9 +4,9 @@
 #include <iterator>
 
 #include "base/paths.h"
+#include "registry/reg_key.h"
 #include "spool/driver_store.h"
 #include "spool/job_store.h"
-#include "spool/reg_key.h"
 #include "spool/spool_names.h"
 
 namespace winplat {
@@ -42,12 +42,12 @@ std::filesystem::path SpoolDriverFolder(std::u16string_view environment) {
 bool AddSpoolPort(std::u16string_view name, std::u16string_view monitor) {
   spool::ensure_state();
   if (monitor.empty()) {
-    auto ports = spool::RegKey::create(HKEY_LOCAL_MACHINE, spool::kPortsKey);
+    auto ports = registry::RegKey::create(HKEY_LOCAL_MACHINE, spool::kPortsKey);
     return ports && ports->set_text(name, u"") == ERROR_SUCCESS;
   }
   std::u16string path = std::u16string(spool::kMonitorsKey) + u"\\" + std::u16string(monitor) + u"\\Ports\\" +
                         std::u16string(name);
-  return spool::RegKey::create(HKEY_LOCAL_MACHINE, path).has_value();
+  return registry::RegKey::create(HKEY_LOCAL_MACHINE, path).has_value();
 }
 
 }  // namespace winplat

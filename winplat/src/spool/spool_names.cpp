@@ -9,9 +9,12 @@
 
 #include "base/paths.h"
 #include "base/utf16.h"
-#include "spool/reg_key.h"
+#include "registry/reg_key.h"
 
 namespace winplat::spool {
+
+using registry::RegKey;
+
 namespace {
 
 constexpr std::array<Environment, 3> kEnvironments{{

@@ -3,6 +3,7 @@
 #include <winplat/control.h>
 
 #include "base/api_edge.h"
+#include "base/multi_sz.h"
 #include "kernel/api_guard.h"
 #include "svc/database.h"
 #include "svc/out_buffer.h"
@@ -14,7 +15,7 @@ namespace {
 
 // A list as OutBuffer::put writes it: the terminator put adds ends the list; an empty list still gets two.
 std::u16string multi_for_put(const std::vector<std::u16string>& items) {
-  auto list = join_multi(items);
+  auto list = join_multi_sz(items);
   if (!items.empty()) list.pop_back();
   return list;
 }
@@ -41,7 +42,7 @@ DWORD change(const Service& s, DWORD level, LPVOID info) {
     }
     case SERVICE_CONFIG_REQUIRED_PRIVILEGES_INFO: {
       auto* p = static_cast<SERVICE_REQUIRED_PRIVILEGES_INFOW*>(info);
-      auto privileges = split_multi(p->pmszRequiredPrivileges);
+      auto privileges = split_multi_sz(p->pmszRequiredPrivileges);
       if (privileges.empty()) return static_cast<DWORD>(delete_value(name, u"RequiredPrivileges"));
       return static_cast<DWORD>(set_list(name, u"RequiredPrivileges", privileges));
     }

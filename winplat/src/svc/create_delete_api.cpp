@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/api_edge.h"
+#include "base/multi_sz.h"
 #include "base/utf16.h"
 #include "kernel/api_guard.h"
 #include "svc/access.h"
@@ -60,7 +61,7 @@ Config config_of(const CreateArgs& a) {
   c.error_control = a.error_control;
   c.image_path = std::u16string(wview(a.binary_path));
   c.object_name = a.account ? std::u16string(wview(a.account)) : u"LocalSystem";
-  for (auto& d : split_multi(a.dependencies))
+  for (auto& d : split_multi_sz(a.dependencies))
     if (d[0] != SC_GROUP_IDENTIFIERW) c.dependencies.push_back(d);
   return c;
 }

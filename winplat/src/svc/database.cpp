@@ -1,11 +1,9 @@
 #include "svc/database.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 #include <winplat/control.h>
 
-#include <cerrno>
 #include <system_error>
 
 #include "base/machine.h"
@@ -19,19 +17,10 @@ std::filesystem::path state_dir() {
   return dir;
 }
 
-FileLock::FileLock(const std::string& file_name) {
-  auto file = state_dir() / file_name;
-  fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "service database lock");
-  while (::flock(fd_, LOCK_EX) != 0) {
-    if (errno == EINTR) continue;
-    int e = errno;
-    ::close(fd_);
-    throw std::system_error(e, std::generic_category(), "service database lock");
-  }
+StateLock::StateLock(const std::string& file_name)
+    : FileLock(state_dir() / file_name, O_RDWR | O_CREAT, Mode::kExclusive, 0666) {
+  if (!locked()) throw std::system_error(error(), std::generic_category(), "service database lock");
 }
-
-FileLock::~FileLock() { ::close(fd_); }
 
 std::string name_key(std::u16string_view name) { return to_utf8(fold_upper(name)); }
 

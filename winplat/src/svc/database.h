@@ -6,31 +6,27 @@
 #include <filesystem>
 #include <string>
 
+#include "base/file_lock.h"
+
 namespace winplat::svc {
 
-// An exclusive flock on a file of the state folder: it works across processes and between threads of
-// one process. Never taken twice by one thread.
-class FileLock {
+// An exclusive lock on a file of the state folder: it works across processes and between threads of
+// one process. Never taken twice by one thread; std::system_error when it cannot be had.
+class StateLock : public FileLock {
  public:
-  explicit FileLock(const std::string& file_name);
-  ~FileLock();
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-
- private:
-  int fd_ = -1;
+  explicit StateLock(const std::string& file_name);
 };
 
 // The machine's service database lock: held for every read or write of configuration and state.
-class DatabaseLock : public FileLock {
+class DatabaseLock : public StateLock {
  public:
-  DatabaseLock() : FileLock("database.lock") {}
+  DatabaseLock() : StateLock("database.lock") {}
 };
 
 // One service's control lock: one control at a time goes to a service. Taken before the DatabaseLock.
-class ControlLock : public FileLock {
+class ControlLock : public StateLock {
  public:
-  explicit ControlLock(const std::string& key) : FileLock(key + ".control") {}
+  explicit ControlLock(const std::string& key) : StateLock(key + ".control") {}
 };
 
 // <root>/run/svc, created on first use.

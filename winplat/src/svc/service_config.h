@@ -39,8 +39,4 @@ LSTATUS delete_value(const std::u16string& name, LPCWSTR value);
 // The key with everything below it.
 LSTATUS remove_config(const std::u16string& name);
 
-// "a\0b\0\0" lists as the registry and the service API write them.
-std::vector<std::u16string> split_multi(const WCHAR* list);
-std::u16string join_multi(const std::vector<std::u16string>& items);
-
 }  // namespace winplat::svc

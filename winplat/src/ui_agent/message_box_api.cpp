@@ -4,7 +4,7 @@
 #include "base/api_edge.h"
 #include "base/machine.h"
 #include "base/utf16.h"
-#include "core/strings_ansi.h"
+#include "core/codepage_text.h"
 #include "ui_agent/message_box.h"
 
 namespace {
@@ -38,8 +38,8 @@ int show_wide(LPCWSTR text, LPCWSTR caption, UINT type, std::optional<DWORD> tim
 
 int show_ansi(LPCSTR text, LPCSTR caption, UINT type) {
   try {
-    std::u16string t = text ? winplat::strings::ansi_to_wide(text) : std::u16string();
-    std::u16string cap = caption ? winplat::strings::ansi_to_wide(caption) : std::u16string();
+    std::u16string t = text ? winplat::codepage::to_wide(text) : std::u16string();
+    std::u16string cap = caption ? winplat::codepage::to_wide(caption) : std::u16string();
     return show_message_box(t, caption ? &cap : nullptr, type, std::nullopt);
   } catch (...) {
     ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);

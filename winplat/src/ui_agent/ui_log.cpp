@@ -1,7 +1,6 @@
 #include "ui_agent/ui_log.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 #include <winplat/ui_agent_control.h>
 
@@ -9,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/file_lock.h"
 #include "base/machine.h"
 #include "base/utf16.h"
 
@@ -19,25 +19,16 @@ namespace {
 
 fs::path log_path() { return machine::log_dir() / "ui.log"; }
 
-class LockedLog {
- public:
-  explicit LockedLog(int extra_flags) {
-    std::error_code ec;
-    fs::create_directories(machine::log_dir(), ec);
-    fd_ = ::open(log_path().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | extra_flags, 0644);
-    if (fd_ >= 0)
-      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-      }
-  }
-  ~LockedLog() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  LockedLog(const LockedLog&) = delete;
-  LockedLog& operator=(const LockedLog&) = delete;
-  int fd() const { return fd_; }
+// The log's path, with its folder made.
+fs::path made_log_path() {
+  std::error_code ec;
+  fs::create_directories(machine::log_dir(), ec);
+  return log_path();
+}
 
- private:
-  int fd_ = -1;
+class LockedLog : public FileLock {
+ public:
+  explicit LockedLog(int extra_flags) : FileLock(made_log_path(), O_WRONLY | O_CREAT | extra_flags) {}
 };
 
 std::string padded(unsigned value, size_t width) {

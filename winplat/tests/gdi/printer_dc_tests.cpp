@@ -1,4 +1,4 @@
-// The GDI front on a printer: the fake graphics driver loaded from the printer's driver path and called
+// The GDI front on a printer: the test graphics driver loaded from the printer's driver path and called
 // in GDI's order through a whole job, and refused when it will not run with this engine.
 #include <winddi.h>
 #include <winplat/control.h>
@@ -19,26 +19,26 @@
 namespace {
 
 constexpr char16_t kPrinter[] = u"Label Printer";
-constexpr int kPrivateEscape = 0x7777;  // the fake driver's escape: its input goes into the job
+constexpr int kPrivateEscape = 0x7777;  // the test driver's escape: its input goes into the job
 constexpr int kRowBytes = 8, kRows = 16;
 
 class PrinterDcTest : public testkit::MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    ASSERT_EQ(testkit::install_graphics_printer(kPrinter, FAKEGDI_PATH), kPrinter);
+    ASSERT_EQ(testkit::install_graphics_printer(kPrinter, TESTGDI_PATH), kPrinter);
     winplat::ClearGdiCallLog();
   }
 
   std::vector<std::string> driver_log() const {
     std::vector<std::string> lines;
-    std::ifstream in(root() / "log" / "fakegdi.log");
+    std::ifstream in(root() / "log" / "testgdi.log");
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
 };
 
-// What the fake driver spools for a page: its 16 rows of 8 bytes, then a form feed.
+// What the test driver spools for a page: its 16 rows of 8 bytes, then a form feed.
 std::vector<uint8_t> page_bytes(const std::vector<uint8_t>& rows) {
   std::vector<uint8_t> out;
   for (int y = 0; y < kRows; ++y) out.insert(out.end(), kRowBytes, rows[size_t(y) % rows.size()]);
@@ -134,9 +134,9 @@ TEST_F(PrinterDcTest, TwoPageJobWithEscapeAndResetRunsTheDriverInGdiOrder) {
 TEST_F(PrinterDcTest, DriverThatRefusesTheEngineOrIsTooOldFailsCreateDC) {
   for (const char* mode : {"refuse", "old"}) {
     SCOPED_TRACE(mode);
-    winplat::SetMachineSetting("fakegdi", "Mode", mode);
+    winplat::SetMachineSetting("testgdi", "Mode", mode);
     std::error_code ec;
-    std::filesystem::remove(root() / "log" / "fakegdi.log", ec);
+    std::filesystem::remove(root() / "log" / "testgdi.log", ec);
     winplat::ClearGdiCallLog();
     SetLastError(0);
     EXPECT_EQ(CreateDCW(nullptr, kPrinter, nullptr, nullptr), nullptr);
@@ -153,7 +153,7 @@ TEST_F(PrinterDcTest, DriverThatRefusesTheEngineOrIsTooOldFailsCreateDC) {
 }
 
 TEST_F(PrinterDcTest, BandingSurfaceEndsThePageBandByBand) {
-  winplat::SetMachineSetting("fakegdi", "Mode", "banding");
+  winplat::SetMachineSetting("testgdi", "Mode", "banding");
   testkit::PrintJob job;
   job.draw = [](SURFOBJ* band, int) { testkit::fill_rows(band, {0x11, 0x22, 0x33, 0x44}); };
   auto result = testkit::print_job(kPrinter, job);

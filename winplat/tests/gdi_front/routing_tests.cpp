@@ -37,7 +37,7 @@ class RoutingTest : public testkit::MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    ASSERT_EQ(testkit::install_graphics_printer(kPrinter, RECGDI_PATH), kPrinter);
+    ASSERT_EQ(testkit::install_graphics_printer(kPrinter, TESTGDI_PATH), kPrinter);
   }
   void TearDown() override {
     if (dc_) DeleteDC(dc_);
@@ -45,8 +45,9 @@ class RoutingTest : public testkit::MachineTest {
   }
 
   HDC Open(ULONG hooks, ULONG caps = 0) {
-    winplat::SetMachineSetting("recgdi", "Hooks", Hex(hooks));
-    winplat::SetMachineSetting("recgdi", "Caps", Hex(caps));
+    winplat::SetMachineSetting("testgdi", "Surface", "bitmap");
+    winplat::SetMachineSetting("testgdi", "Hooks", Hex(hooks));
+    winplat::SetMachineSetting("testgdi", "Caps", Hex(caps));
     dc_ = CreateDCW(u"WINSPOOL", kPrinter, nullptr, nullptr);
     EXPECT_NE(dc_, nullptr);
     return dc_;
@@ -60,7 +61,7 @@ class RoutingTest : public testkit::MachineTest {
 
   std::vector<std::string> Log() const {
     std::vector<std::string> lines;
-    std::ifstream in(root() / "log" / "recgdi.log");
+    std::ifstream in(root() / "log" / "testgdi_drawing.log");
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
@@ -244,7 +245,7 @@ TEST_F(RoutingTest, EachCallReachesItsHookedEntryWithWhatGdiPasses) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove(root() / "log" / "recgdi.log");
+    std::filesystem::remove(root() / "log" / "testgdi_drawing.log");
     HDC dc = Open(c.hooks);
     ASSERT_TRUE(c.draw(dc));
     EXPECT_EQ(Log(), c.calls);

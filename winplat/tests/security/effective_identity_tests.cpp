@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "../tokens/token_test_util.h"
+#include "token_test_util.h"
 #include "testkit/machine_test.h"
 #include "testkit/spool.h"
 #include "testkit/strings.h"

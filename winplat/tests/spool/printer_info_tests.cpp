@@ -103,6 +103,31 @@ TEST_F(PrinterInfoTest, StoredDevModeComesBackWholeAndAlignedInsideTheBuffer) {
   EXPECT_TRUE(testkit::BytesEqual(dm, {reinterpret_cast<BYTE*>(got->pDevMode), dm.size()}));
 }
 
+// DEVMODEA holds 32 bytes of name: a longer Shift-JIS name keeps its whole characters, never a lone
+// lead byte.
+TEST_F(PrinterInfoTest, AnsiDevModeCutsALongDeviceNameAtAWholeCharacter) {
+  HANDLE h = open(kPrinter, PRINTER_ALL_ACCESS);
+  ASSERT_NE(h, nullptr);
+  auto before = two_calls([&](BYTE* p, DWORD cb, DWORD* n) { return GetPrinterW(h, 2, p, cb, n); });
+  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(before.data());
+  DEVMODEW dm{};
+  std::u16string name(17, u'テ');  // 34 bytes in code page 932
+  std::memcpy(dm.dmDeviceName, name.data(), name.size() * sizeof(WCHAR));
+  dm.dmSpecVersion = DM_SPECVERSION;
+  dm.dmSize = sizeof dm;
+  info->pDevMode = &dm;
+  ASSERT_TRUE(SetPrinterW(h, 2, before.data(), 0)) << GetLastError();
+
+  auto ansi = two_calls([&](BYTE* p, DWORD cb, DWORD* n) { return GetPrinterA(h, 2, p, cb, n); });
+  const DEVMODEA* got = reinterpret_cast<PRINTER_INFO_2A*>(ansi.data())->pDevMode;
+  ASSERT_NE(got, nullptr);
+  std::string expected;
+  for (int i = 0; i < 15; ++i) expected += "\x83\x65";
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(got->dmDeviceName)), expected);
+  EXPECT_EQ(got->dmDeviceName[30], 0);
+  EXPECT_EQ(got->dmDeviceName[31], 0);
+}
+
 TEST_F(PrinterInfoTest, EnumPrintersListsEveryLocalPrinterAtLevels124) {
   ASSERT_EQ(testkit::create_test_printer(u"Second Printer", kDriver, u"LPT1:"), u"Second Printer");
   for (DWORD level : {1u, 2u, 4u}) {

@@ -1,4 +1,5 @@
-// A registry key of the spooler's state, closed on scope exit, with typed reads and writes.
+// A registry key where a platform module keeps its own state (the spooler, services, pending renames,
+// firewall ports), closed on scope exit, with typed reads and writes.
 #pragma once
 #include <windows.h>
 
@@ -8,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace winplat::spool {
+#include "base/multi_sz.h"
+
+namespace winplat::registry {
 
 class RegKey {
  public:
@@ -22,7 +25,7 @@ class RegKey {
 
   // Opens (or creates) `path` below `parent`; the error code of the registry call on failure.
   static LSTATUS open(HKEY parent, std::u16string_view path, RegKey& out, REGSAM access = KEY_READ);
-  static LSTATUS create(HKEY parent, std::u16string_view path, RegKey& out);
+  static LSTATUS create(HKEY parent, std::u16string_view path, RegKey& out, REGSAM access = KEY_ALL_ACCESS);
   static std::optional<RegKey> open(HKEY parent, std::u16string_view path, REGSAM access = KEY_READ);
   static std::optional<RegKey> create(HKEY parent, std::u16string_view path);
 
@@ -35,10 +38,14 @@ class RegKey {
     std::vector<uint8_t> data;
   };
   std::optional<Value> value(std::u16string_view name) const;
-  // REG_SZ / REG_EXPAND_SZ text without its terminator; fallback when missing or of another type.
+  // REG_SZ / REG_EXPAND_SZ (unexpanded) text up to its first NUL; nullopt when missing or of another type.
+  std::optional<std::u16string> find_text(std::u16string_view name) const;
   std::u16string text(std::u16string_view name, std::u16string_view fallback = {}) const;
+  // A REG_DWORD of four bytes.
+  std::optional<DWORD> find_dword(std::u16string_view name) const;
   DWORD dword(std::u16string_view name, DWORD fallback = 0) const;
-  std::vector<std::u16string> multi_text(std::u16string_view name) const;
+  // The strings of a REG_MULTI_SZ; none when missing or of another type.
+  std::vector<std::u16string> multi_text(std::u16string_view name, EmptyString empty = EmptyString::kEndsList) const;
 
   LSTATUS set(std::u16string_view name, DWORD type, const void* data, size_t size) const;
   LSTATUS set_text(std::u16string_view name, std::u16string_view text) const;
@@ -55,7 +62,4 @@ class RegKey {
   HKEY key_ = nullptr;
 };
 
-// A NUL-terminated copy for the registry calls.
-inline std::u16string z(std::u16string_view s) { return std::u16string(s); }
-
-}  // namespace winplat::spool
+}  // namespace winplat::registry

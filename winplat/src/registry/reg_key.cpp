@@ -1,6 +1,12 @@
-#include "spool/reg_key.h"
+#include "registry/reg_key.h"
 
-namespace winplat::spool {
+namespace winplat::registry {
+namespace {
+
+// A NUL-terminated copy for the registry calls.
+std::u16string z(std::u16string_view s) { return std::u16string(s); }
+
+}  // namespace
 
 RegKey& RegKey::operator=(RegKey&& other) noexcept {
   if (this != &other) {
@@ -22,9 +28,9 @@ LSTATUS RegKey::open(HKEY parent, std::u16string_view path, RegKey& out, REGSAM 
   return rc;
 }
 
-LSTATUS RegKey::create(HKEY parent, std::u16string_view path, RegKey& out) {
+LSTATUS RegKey::create(HKEY parent, std::u16string_view path, RegKey& out, REGSAM access) {
   HKEY key = nullptr;
-  LSTATUS rc = RegCreateKeyExW(parent, z(path).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  LSTATUS rc = RegCreateKeyExW(parent, z(path).c_str(), 0, nullptr, 0, access, nullptr, &key, nullptr);
   if (rc == ERROR_SUCCESS) out = RegKey(key);
   return rc;
 }
@@ -56,39 +62,42 @@ std::optional<RegKey::Value> RegKey::value(std::u16string_view name) const {
   return v;
 }
 
-std::u16string RegKey::text(std::u16string_view name, std::u16string_view fallback) const {
+namespace {
+
+// The stored UTF-16 units; an odd last byte is no unit.
+std::u16string units_of(const std::vector<uint8_t>& data) {
+  std::u16string s(data.size() / 2, u'\0');
+  for (size_t i = 0; i < s.size(); ++i) s[i] = char16_t(data[2 * i] | (data[2 * i + 1] << 8));
+  return s;
+}
+
+}  // namespace
+
+std::optional<std::u16string> RegKey::find_text(std::u16string_view name) const {
   auto v = value(name);
-  if (!v || (v->type != REG_SZ && v->type != REG_EXPAND_SZ)) return std::u16string(fallback);
-  std::u16string s(v->data.size() / 2, u'\0');
-  for (size_t i = 0; i < s.size(); ++i) s[i] = char16_t(v->data[2 * i] | (v->data[2 * i + 1] << 8));
+  if (!v || (v->type != REG_SZ && v->type != REG_EXPAND_SZ)) return std::nullopt;
+  std::u16string s = units_of(v->data);
   if (auto end = s.find(u'\0'); end != std::u16string::npos) s.resize(end);
   return s;
 }
 
-DWORD RegKey::dword(std::u16string_view name, DWORD fallback) const {
+std::u16string RegKey::text(std::u16string_view name, std::u16string_view fallback) const {
+  auto s = find_text(name);
+  return s ? std::move(*s) : std::u16string(fallback);
+}
+
+std::optional<DWORD> RegKey::find_dword(std::u16string_view name) const {
   auto v = value(name);
-  if (!v || v->type != REG_DWORD || v->data.size() != 4) return fallback;
+  if (!v || v->type != REG_DWORD || v->data.size() != 4) return std::nullopt;
   return DWORD(v->data[0]) | DWORD(v->data[1]) << 8 | DWORD(v->data[2]) << 16 | DWORD(v->data[3]) << 24;
 }
 
-std::vector<std::u16string> RegKey::multi_text(std::u16string_view name) const {
-  std::vector<std::u16string> items;
+DWORD RegKey::dword(std::u16string_view name, DWORD fallback) const { return find_dword(name).value_or(fallback); }
+
+std::vector<std::u16string> RegKey::multi_text(std::u16string_view name, EmptyString empty) const {
   auto v = value(name);
-  if (!v || v->type != REG_MULTI_SZ) return items;
-  std::u16string cur;
-  for (size_t i = 0; i + 1 < v->data.size(); i += 2) {
-    char16_t c = char16_t(v->data[i] | (v->data[i + 1] << 8));
-    if (c) {
-      cur.push_back(c);
-    } else if (cur.empty()) {
-      break;  // the empty string that ends the list
-    } else {
-      items.push_back(std::move(cur));
-      cur.clear();
-    }
-  }
-  if (!cur.empty()) items.push_back(std::move(cur));
-  return items;
+  if (!v || v->type != REG_MULTI_SZ) return {};
+  return split_multi_sz(units_of(v->data), empty);
 }
 
 LSTATUS RegKey::set(std::u16string_view name, DWORD type, const void* data, size_t size) const {
@@ -105,12 +114,7 @@ LSTATUS RegKey::set_dword(std::u16string_view name, DWORD value) const {
 }
 
 LSTATUS RegKey::set_multi_text(std::u16string_view name, const std::vector<std::u16string>& items) const {
-  std::u16string all;
-  for (const auto& item : items) {
-    all += item;
-    all.push_back(u'\0');
-  }
-  all.push_back(u'\0');
+  std::u16string all = join_multi_sz(items);
   return set(name, REG_MULTI_SZ, all.data(), all.size() * sizeof(char16_t));
 }
 
@@ -119,8 +123,8 @@ LSTATUS RegKey::remove_value(std::u16string_view name) const { return RegDeleteV
 std::vector<std::u16string> RegKey::subkeys() const {
   std::vector<std::u16string> names;
   for (DWORD i = 0;; ++i) {
-    WCHAR name[256];
-    DWORD len = 256;
+    WCHAR name[260];  // service names run to 256 characters
+    DWORD len = 260;
     if (RegEnumKeyExW(key_, i, name, &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
     names.emplace_back(name, len);
   }
@@ -143,4 +147,4 @@ LSTATUS RegKey::remove_tree(std::u16string_view path) const {
   return RegDeleteTreeW(key_, z(path).c_str());  // with a subkey name, the key itself goes too
 }
 
-}  // namespace winplat::spool
+}  // namespace winplat::registry
