@@ -37,7 +37,8 @@ typedef struct _WTS_SESSION_INFOW {
 static_assert(sizeof(WTS_SESSION_INFOW) == 24);
 static_assert(offsetof(WTS_SESSION_INFOW, pWinStationName) == 8 && offsetof(WTS_SESSION_INFOW, State) == 16);
 
-typedef enum _WTS_INFO_CLASS {
+// int-sized as on Windows; callers may pass any value, which the functions refuse.
+typedef enum _WTS_INFO_CLASS : int {
   WTSInitialProgram,
   WTSApplicationName,
   WTSWorkingDirectory,
