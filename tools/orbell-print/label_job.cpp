@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <winplat/spool_control.h>
+#include <winspool.h>
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +54,14 @@ DWORD PrintPage(HDC dc, const LabelLayout& layout, const PrintOptions& o, const 
   return static_cast<DWORD>(job);
 }
 
+// The tape is out: the job leaves the queue as a printed job does, unless the printer keeps printed jobs.
+void MarkPrinted(const std::u16string& printer, DWORD job) {
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(const_cast<LPWSTR>(printer.c_str()), &h, nullptr)) return;
+  SetJobW(h, job, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED);
+  ClosePrinter(h);
+}
+
 }  // namespace
 
 std::optional<PrintedJob> PrintLabel(const std::u16string& printer, const PrintOptions& o,
@@ -74,11 +83,13 @@ std::optional<PrintedJob> PrintLabel(const std::u16string& printer, const PrintO
   if (!dc.dc) return *error = Failed("CreateDC"), std::nullopt;
   PrintedJob job;
   job.lengthMm = *fitted.lengthMm;
+  job.note = layout->note;
   job.jobId = PrintPage(dc.dc, *layout, fitted, picture, error);
   if (!job.jobId) return std::nullopt;
   std::optional<std::vector<uint8_t>> bytes = winplat::SpoolJobData(job.jobId);
   if (!bytes) return *error = "the spooler has no data for job " + std::to_string(job.jobId), std::nullopt;
   job.bytes = std::move(*bytes);
+  MarkPrinted(printer, job.jobId);
   return job;
 }
 

@@ -14,6 +14,7 @@ namespace orbell_print {
 struct PrintedJob {
   unsigned long jobId = 0;
   int lengthMm = 0;  // the label length the job was printed with
+  std::string note;  // from the layout: a picture scaled down to fit
   std::vector<uint8_t> bytes;
 };
 

@@ -24,6 +24,7 @@ struct LabelLayout {
   std::optional<RECT> text;     // the text's cell: its left/top is the text origin
   int fontHeight = 0;           // character cell height in dots
   int lengthMm = 0;             // the label length that holds the content with its margins
+  std::string note;             // what the user should know: a picture scaled down to fit
 };
 
 // Blank tape before, between and after the pieces along the tape, in millimetres.

@@ -54,6 +54,10 @@ int main(int argc, char** argv) {
     std::cerr << "orbell-print: " << error << "\n" << orbell_print::Usage();
     return 2;
   }
+  if (options->help) {
+    std::cout << orbell_print::Usage();
+    return 0;
+  }
   std::optional<orbell_print::SourcePicture> picture;
   if (!options->image.empty() && !(picture = orbell_print::LoadPicture(options->image, &error))) return Fail(error);
   std::u16string printer;
@@ -61,6 +65,7 @@ int main(int argc, char** argv) {
     return Fail(error);
   auto job = orbell_print::PrintLabel(printer, *options, picture ? &*picture : nullptr, &error);
   if (!job) return Fail(error);
+  if (!job->note.empty()) std::cerr << "orbell-print: " << job->note << "\n";
   decoder::DecodedStream decoded = decoder::DecodeStream(job->bytes, Model());
   if (!decoded.ok) return Fail("the driver's stream does not decode: " + decoded.error);
   if (!options->out.empty() && !WriteFile(options->out, job->bytes, &error)) return Fail(error);

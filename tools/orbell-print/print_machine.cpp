@@ -6,7 +6,11 @@
 #include <winspool.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -17,6 +21,31 @@ fs::path ProgramFolder() {
   std::error_code ec;
   fs::path self = fs::read_symlink("/proc/self/exe", ec);
   return ec ? fs::current_path() : self.parent_path();
+}
+
+std::vector<char> HostFileBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The driver file the spooler loads for the printer, read through the machine's own file calls.
+std::optional<std::vector<char>> InstalledDriverBytes(const char16_t* printer) {
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(const_cast<LPWSTR>(printer), &h, nullptr)) return std::nullopt;
+  DWORD needed = 0;
+  GetPrinterDriverW(h, nullptr, 2, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed);
+  bool known = needed && GetPrinterDriverW(h, nullptr, 2, info.data(), needed, &needed);
+  ClosePrinter(h);
+  if (!known) return std::nullopt;
+  const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(info.data());
+  HANDLE file = CreateFileW(driver->pDriverPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::vector<char> bytes(GetFileSize(file, nullptr));
+  DWORD read = 0;
+  bool whole = ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size();
+  CloseHandle(file);
+  return whole ? std::optional(std::move(bytes)) : std::nullopt;
 }
 
 }  // namespace
@@ -52,12 +81,15 @@ bool UseMachineRoot(const std::string& root, std::string* error) {
 bool EnsurePrinter(std::u16string* printer, std::string* error) {
   const ModelNames& m = ThisModel();
   fs::path built = ProgramFolder() / m.driverFile;
+  *printer = m.printer;
+  // Installed before with the driver of this build: nothing to do.
+  std::optional<std::vector<char>> installed = InstalledDriverBytes(m.printer);
+  if (installed && !installed->empty() && *installed == HostFileBytes(built)) return true;
   if (!winplat::InstallPrinterWithDriver(built, m.printer, m.printer, u"FILE:", u"ORBELLUI.DLL", u"ORBELL.GPD")) {
     *error =
         "cannot install the printer with the driver " + built.string() + ": error " + std::to_string(GetLastError());
     return false;
   }
-  *printer = m.printer;
   return true;
 }
 

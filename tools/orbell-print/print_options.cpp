@@ -52,16 +52,23 @@ const std::map<std::string, Setter>& ValueOptions() {
 const char* Usage() {
   return "usage: orbell-print [--model A|B] [--tape CODE|NAME] [--length MM] [--orientation portrait|landscape]\n"
          "                    [--mirror] [--copies N] [--machine DIR] [--out FILE.prn] [--tape-image FILE.png]\n"
-         "                    [IMAGE.png | IMAGE.pbm] [--text TEXT [--font FACE] [--size PT]]\n"
-         "A picture and a text together print side by side along the tape, the picture first.\n";
+         "                    [[--fit] IMAGE.png | IMAGE.pbm] [--text TEXT [--font FACE] [--size PT]]\n"
+         "       orbell-print --help\n"
+         "A picture prints one pixel per dot, or at its physical size when the PNG records a resolution; a\n"
+         "picture taller than the tape's printable width is scaled down to fit, and --fit scales it to that\n"
+         "width. A picture and a text together print side by side along the tape, the picture first.\n";
 }
 
 std::optional<PrintOptions> ParseOptions(int argc, char** argv, std::string* error) {
   PrintOptions o;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--mirror") {
-      o.mirror = true;
+    if (a == "--help") {
+      o.help = true;
+      return o;
+    }
+    if (a == "--mirror" || a == "--fit") {
+      (a == "--mirror" ? o.mirror : o.fit) = true;
       continue;
     }
     auto it = ValueOptions().find(a);

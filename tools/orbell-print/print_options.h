@@ -13,6 +13,8 @@ struct PrintOptions {
   std::optional<int> lengthMm;  // label length along the tape
   Orientation orientation = Orientation::kLandscape;
   bool mirror = false;
+  bool fit = false;   // the picture scaled to the tape's printable width
+  bool help = false;  // --help: the usage, nothing printed
   int copies = 1;
   std::string machine;   // machine root; empty: ORBELL_MACHINE or ./orbell-machine
   std::string out;       // the job's bytes

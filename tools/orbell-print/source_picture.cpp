@@ -12,13 +12,15 @@ namespace {
 constexpr int kMaxSide = 20000;
 constexpr long long kMaxPbmDots = 64LL << 20;
 
-int RowBytes(int width, int bpp) { return ((width * bpp + 31) / 32) * 4; }
+}  // namespace
 
-SourcePicture Blank(int width, int height, int bpp) {
+int DibRowBytes(int width, int bpp) { return ((width * bpp + 31) / 32) * 4; }
+
+SourcePicture BlankPicture(int width, int height, int bpp) {
   SourcePicture p;
   p.width = width;
   p.height = height;
-  size_t colors = bpp == 1 ? 2 : 0;
+  size_t colors = bpp == 1 ? 2 : bpp == 8 ? 256 : 0;
   p.info.assign(sizeof(BITMAPINFOHEADER) + colors * sizeof(RGBQUAD), 0);
   auto* h = reinterpret_cast<BITMAPINFOHEADER*>(p.info.data());
   h->biSize = sizeof(BITMAPINFOHEADER);
@@ -28,16 +30,18 @@ SourcePicture Blank(int width, int height, int bpp) {
   h->biBitCount = static_cast<WORD>(bpp);
   h->biCompression = BI_RGB;
   h->biClrUsed = static_cast<DWORD>(colors);
+  auto* table = reinterpret_cast<RGBQUAD*>(p.info.data() + sizeof(BITMAPINFOHEADER));
   if (bpp == 1) {
-    auto* table = reinterpret_cast<RGBQUAD*>(p.info.data() + sizeof(BITMAPINFOHEADER));
     table[0] = RGBQUAD{255, 255, 255, 0};  // PBM's 0 is white
     table[1] = RGBQUAD{0, 0, 0, 0};
   }
-  p.bits.assign(static_cast<size_t>(RowBytes(width, bpp)) * height, 0);
+  for (size_t i = 0; bpp == 8 && i < colors; ++i) {
+    auto v = static_cast<BYTE>(i);
+    table[i] = RGBQUAD{v, v, v, 0};
+  }
+  p.bits.assign(static_cast<size_t>(DibRowBytes(width, bpp)) * height, 0);
   return p;
 }
-
-}  // namespace
 
 std::optional<SourcePicture> LoadPicture(const std::string& path, std::string* error) {
   std::ifstream in(path, std::ios::binary);
@@ -89,8 +93,8 @@ std::optional<SourcePicture> ParsePbm(const std::vector<uint8_t>& data, std::str
     *error = "PBM picture too large";
     return std::nullopt;
   }
-  SourcePicture p = Blank(width, height, 1);
-  int stride = RowBytes(width, 1);
+  SourcePicture p = BlankPicture(width, height, 1);
+  int stride = DibRowBytes(width, 1);
   bool raw = data[1] == '4';
   if (raw) ++c.at;  // the single whitespace after the height
   size_t rawRow = static_cast<size_t>((width + 7) / 8);

@@ -48,10 +48,10 @@ Ink ReadTape(const fs::path& png) {
   if (!picture) return ink;
   ink.width = picture->width;
   ink.height = picture->height;
-  int stride = (picture->width * 3 + 3) / 4 * 4;
+  EXPECT_EQ(picture->bitsPerPixel(), 8) << "the tape image is grey";
+  int stride = (picture->width + 3) / 4 * 4;
   for (int y = 0; y < ink.height; ++y)
-    for (int x = 0; x < ink.width; ++x)
-      ink.dots.push_back(picture->bits[static_cast<size_t>(y) * stride + 3 * static_cast<size_t>(x)] < 128);
+    for (int x = 0; x < ink.width; ++x) ink.dots.push_back(picture->bits[static_cast<size_t>(y) * stride + x] < 128);
   return ink;
 }
 

@@ -15,6 +15,18 @@ const TAPE_TABLE* RowOfCode(int paperCode) {
 
 int Dots(int tenthMm, int dpi) { return dpi > 0 ? tenthMm * dpi / 254 : 0; }
 
+// The margins below are measured for one tape each: a placement kind on any other row would be placed
+// with that tape's margins.
+constexpr bool PlacementsOnTheirTapes() {
+  for (const TAPE_TABLE& t : kTapeTable) {
+    if (t.placement == TapePlacement::kBlankStart && t.paperCode != 275) return false;
+    if (t.placement == TapePlacement::kShifted && t.paperCode != 276) return false;
+    if (t.placement == TapePlacement::kCentreSeam && t.paperCode != 277) return false;
+  }
+  return true;
+}
+static_assert(PlacementsOnTheirTapes());
+
 }  // namespace
 
 int BlankWidth275(const PDEV* p) {

@@ -16,6 +16,8 @@ namespace {
 struct State {
   std::unique_ptr<Store> store;
   std::set<std::string> user_hives;  // accounts whose HKU\<SID> this connection has made sure of
+  int batch_depth = 0;               // ReadBatch scopes open (under the registry lock)
+  bool batch_reading = false;        // the batch's read transaction is open
 };
 
 State& state() {
@@ -23,8 +25,15 @@ State& state() {
   return *s;
 }
 
+void end_batch_read() {
+  State& s = state();
+  if (s.batch_reading && s.store) s.store->rollback();
+  s.batch_reading = false;
+}
+
 void drop_machine_state() {
   std::lock_guard guard(registry_lock());
+  end_batch_read();
   state().store.reset();
   state().user_hives.clear();
   clear_handles();
@@ -71,6 +80,13 @@ std::recursive_mutex& registry_lock() {
 
 Session::Session(Mode mode, HKEY base) : lock_(registry_lock()) {
   store_ = &open_store();
+  State& s = state();
+  if (s.batch_depth > 0 && mode == Mode::kRead && base != HKEY_CURRENT_USER) {
+    if (!s.batch_reading) store_->begin(false);
+    s.batch_reading = true;
+    return;  // the batch ends the transaction
+  }
+  end_batch_read();
   if (base == HKEY_CURRENT_USER) ensure_current_user_hive(*store_);
   store_->begin(mode == Mode::kWrite);
   open_ = true;
@@ -81,8 +97,24 @@ Session::~Session() {
 }
 
 void Session::commit() {
+  if (!open_) return;
   store_->commit();
   open_ = false;
+}
+
+ReadBatch::ReadBatch() : lock_(registry_lock()) { ++state().batch_depth; }
+
+std::optional<Store::Generation> ReadBatch::generation() {
+  try {
+    Session s(Mode::kRead);
+    return s.store().generation();
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+ReadBatch::~ReadBatch() {
+  if (--state().batch_depth == 0) end_batch_read();
 }
 
 }  // namespace winplat::registry

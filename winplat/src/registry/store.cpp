@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "base/clock.h"
@@ -120,6 +121,8 @@ class SetupLock : public FileLock {
 }  // namespace
 
 Store::Store(const std::filesystem::path& file) {
+  static std::atomic<uint64_t> stores{0};
+  serial_ = ++stores;
   int rc =
       sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
@@ -175,9 +178,24 @@ void Store::create_schema() {
     if (!find_child(0, name)) add_child(0, name, u"", false);
 }
 
-void Store::begin(bool write) { exec(write ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED"); }
-void Store::commit() { exec("COMMIT"); }
-void Store::rollback() { sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr); }
+// Every registry call opens and ends a transaction: the statements are prepared once.
+void Store::begin(bool write) { Stmt(*this, write ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED").step(); }
+void Store::commit() {
+  Stmt(*this, "COMMIT").step();
+  ++commits_;
+}
+
+Store::Generation Store::generation() {
+  Stmt q(*this, "PRAGMA data_version");
+  q.step();
+  return {serial_, static_cast<uint64_t>(q.integer(0)), commits_};
+}
+void Store::rollback() {
+  if (sqlite3_get_autocommit(db_)) return;  // no transaction open
+  sqlite3_stmt* stmt = prepare("ROLLBACK");
+  sqlite3_step(stmt);
+  sqlite3_reset(stmt);
+}
 
 KeyId Store::root(std::u16string_view name) {
   auto id = find_child(0, name);

@@ -78,6 +78,14 @@ class Store {
   std::optional<std::string> meta(std::string_view name);
   void set_meta(std::string_view name, std::string_view value);
 
+  // Moves whenever the file changed since the last call: another connection's commit (SQLite's data
+  // version, read in the open transaction) or one of this connection's. Unique to this Store object.
+  struct Generation {
+    uint64_t store = 0, data_version = 0, own_commits = 0;
+    bool operator==(const Generation&) const = default;
+  };
+  Generation generation();
+
  private:
   class Stmt;
   sqlite3_stmt* prepare(const char* sql);
@@ -86,6 +94,8 @@ class Store {
 
   sqlite3* db_ = nullptr;
   std::map<const char*, sqlite3_stmt*> cache_;
+  uint64_t serial_ = 0;  // which Store this is, in this process
+  uint64_t commits_ = 0;
 };
 
 }  // namespace winplat::registry

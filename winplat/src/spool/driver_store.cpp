@@ -4,6 +4,7 @@
 
 #include "base/utf16.h"
 #include "registry/reg_key.h"
+#include "registry/session.h"
 
 namespace winplat::spool {
 
@@ -11,6 +12,7 @@ using registry::RegKey;
 
 std::optional<DriverRecord> load_driver(const Environment& env, std::u16string_view name) {
   if (name.empty() || name.find(u'\\') != std::u16string_view::npos) return std::nullopt;
+  registry::ReadBatch batch;  // the record's values in one read of the registry file
   auto key = RegKey::open(HKEY_LOCAL_MACHINE, drivers_key(env) + u"\\" + std::u16string(name));
   if (!key) return std::nullopt;
   DriverRecord r;

@@ -7,7 +7,10 @@
 #include <fcntl.h>
 
 #include <atomic>
+#include <mutex>
 #include <utility>
+
+#include <winplat/control.h>
 
 #include "base/machine.h"
 
@@ -28,9 +31,52 @@ uint64_t* map_counter() {
   return at == MAP_FAILED ? nullptr : static_cast<uint64_t*>(at);
 }
 
+// One mapping of the counter per process: a store call maps nothing anew while the counter file stays
+// the same file (a machine folder wiped and made again gets a new one).
+class SharedCounter {
+ public:
+  static SharedCounter& get() {
+    static auto* c = new SharedCounter;
+    return *c;
+  }
+  template <class F>
+  auto with(F&& use) {
+    std::lock_guard guard(lock_);
+    static std::once_flag hooked;
+    std::call_once(hooked, [] { OnMachineSwitch([] { get().forget(); }); });
+    struct stat st {};
+    bool same = ::stat((machine::spool_dir() / ".changes").c_str(), &st) == 0 && watch_.watching() &&
+                st.st_ino == ino_ && st.st_dev == dev_;
+    if (!same) {
+      watch_ = ChangeWatch::open();
+      if (::stat((machine::spool_dir() / ".changes").c_str(), &st) == 0) ino_ = st.st_ino, dev_ = st.st_dev;
+    }
+    return use(watch_);
+  }
+
+ private:
+  void forget() {
+    std::lock_guard guard(lock_);
+    watch_ = {};
+  }
+  std::mutex lock_;
+  ChangeWatch watch_;
+  ino_t ino_ = 0;
+  dev_t dev_ = 0;
+};
+
 }  // namespace
 
-void note_change() { ChangeWatch::open().bump(); }
+void note_change() {
+  SharedCounter::get().with([](ChangeWatch& w) { w.bump(); });
+}
+
+std::optional<uint64_t> current_count() {
+  return SharedCounter::get().with([](ChangeWatch& w) -> std::optional<uint64_t> {
+    if (!w.watching()) return std::nullopt;
+    return w.count();
+  });
+}
 
 ChangeWatch ChangeWatch::open() {
   ChangeWatch w;

@@ -3,11 +3,16 @@
 // was knows its job's record is as it last read it without reading it again.
 #pragma once
 #include <cstdint>
+#include <optional>
 
 namespace winplat::spool::jobs {
 
 // Called by the store, under its lock, after a record was replaced or removed.
 void note_change();
+
+// The machine's count as this process last mapped it (mapped once per machine, mapped anew when the
+// counter file was replaced); nullopt when it cannot be mapped.
+std::optional<uint64_t> current_count();
 
 // A view of the counter for one open document; empty when the counter could not be mapped.
 class ChangeWatch {

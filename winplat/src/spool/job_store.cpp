@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <charconv>
 #include <fstream>
+#include <iterator>
+#include <mutex>
 #include <sstream>
 
 #include "base/file_lock.h"
@@ -67,13 +69,17 @@ std::string hex(const std::vector<uint8_t>& bytes) {
   return out;
 }
 
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 0;
+}
+
 std::vector<uint8_t> unhex(std::string_view text) {
-  std::vector<uint8_t> out;
-  for (size_t i = 0; i + 1 < text.size(); i += 2) {
-    uint8_t b = 0;
-    std::from_chars(text.data() + i, text.data() + i + 2, b, 16);
-    out.push_back(b);
-  }
+  std::vector<uint8_t> out(text.size() / 2);
+  for (size_t i = 0; i < out.size(); ++i)
+    out[i] = static_cast<uint8_t>(hex_digit(text[2 * i]) << 4 | hex_digit(text[2 * i + 1]));
   return out;
 }
 
@@ -124,21 +130,73 @@ void parse_line(JobRecord& r, std::string_view key, std::string_view value) {
   if (key == "devmode") r.devmode = unhex(value);
 }
 
-std::optional<JobRecord> read_record(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  JobRecord r;
-  std::string line;
-  while (std::getline(in, line)) {
-    auto eq = line.find('=');
-    if (eq != std::string::npos) parse_line(r, std::string_view(line).substr(0, eq), std::string_view(line).substr(eq + 1));
-  }
-  if (r.id == 0) return std::nullopt;
+void read_size(JobRecord& r) {
   std::error_code ec;
   auto size = fs::file_size(data_file(r.id), ec);
   r.size = ec ? 0 : size;
+}
+
+// The record without the spool file's size.
+std::optional<JobRecord> parse_record(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  JobRecord r;
+  for (std::string_view rest = text; !rest.empty();) {
+    size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    auto eq = line.find('=');
+    if (eq != std::string_view::npos) parse_line(r, line.substr(0, eq), line.substr(eq + 1));
+  }
+  if (r.id == 0) return std::nullopt;
   return r;
 }
+
+std::optional<JobRecord> read_record(const fs::path& file) {
+  auto r = parse_record(file);
+  if (r) read_size(*r);
+  return r;
+}
+
+// Every record of the machine as this process last read them, kept while the change count stays where
+// it was when they were read: the count is read first, so a change during the read moves it and the
+// next listing reads again. Spool file sizes change without a count and are read on every listing.
+class RecordCache {
+ public:
+  static RecordCache& get() {
+    static auto* c = new RecordCache;
+    return *c;
+  }
+  template <class F>
+  void each(F&& use) {
+    std::lock_guard guard(lock_);
+    std::optional<uint64_t> now = current_count();
+    fs::path dir = machine::spool_dir();
+    if (!now || now != count_ || dir != dir_) {
+      records_ = read_all(dir);
+      count_ = now;
+      dir_ = dir;
+    }
+    for (const JobRecord& r : records_) use(r);
+  }
+
+ private:
+  static std::vector<JobRecord> read_all(const fs::path& dir) {
+    std::vector<JobRecord> out;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+      if (entry.path().extension() != ".SHD") continue;
+      if (auto rec = parse_record(entry.path())) out.push_back(std::move(*rec));
+    }
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+    return out;
+  }
+  std::mutex lock_;
+  std::optional<uint64_t> count_;
+  fs::path dir_;
+  std::vector<JobRecord> records_;
+};
 
 bool write_record(const JobRecord& r) {
   fs::path file = record_file(r.id);
@@ -204,14 +262,17 @@ bool remove(DWORD id) {
 
 std::vector<JobRecord> list(std::u16string_view printer) {
   std::vector<JobRecord> out;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(machine::spool_dir(), ec)) {
-    if (entry.path().extension() != ".SHD") continue;
-    auto rec = read_record(entry.path());
-    if (rec && (printer.empty() || equal_nocase(rec->printer, printer))) out.push_back(std::move(*rec));
-  }
-  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+  RecordCache::get().each([&](const JobRecord& r) {
+    if (printer.empty() || equal_nocase(r.printer, printer)) out.push_back(r);
+  });
+  for (JobRecord& r : out) read_size(r);
   return out;
+}
+
+size_t count(std::u16string_view printer) {
+  size_t n = 0;
+  RecordCache::get().each([&](const JobRecord& r) { n += printer.empty() || equal_nocase(r.printer, printer); });
+  return n;
 }
 
 fs::path data_file(DWORD id) { return machine::spool_dir() / (id_text(id) + ".SPL"); }

@@ -1,7 +1,8 @@
 // The machine's print jobs, shared by every process of the machine: for job n, <root>/spool/n.SPL holds
 // the spooled bytes and n.SHD a small record. Records are replaced whole (write and rename) under the
 // store's lock, so readers never see half a record, and each change bumps the store's change count
-// (job_changes.h). The spooler service program reuses this store.
+// (job_changes.h), which lets a process keep the records it listed until the count moves. The spooler
+// service program reuses this store.
 #pragma once
 #include <windows.h>
 
@@ -47,6 +48,8 @@ WINPLAT_EXPORT bool update(DWORD id, const std::function<void(JobRecord&)>& chan
 WINPLAT_EXPORT bool remove(DWORD id);
 // The jobs of one printer (all jobs for an empty name, compared without case), in submission order.
 WINPLAT_EXPORT std::vector<JobRecord> list(std::u16string_view printer = {});
+// How many jobs list would return, without reading the spool files' sizes.
+WINPLAT_EXPORT size_t count(std::u16string_view printer = {});
 WINPLAT_EXPORT std::filesystem::path data_file(DWORD id);
 
 }  // namespace jobs

@@ -63,7 +63,7 @@ void fill_5(const PrinterView& p, Packer& pk, PRINTER_INFO_5W* r) {
 
 PrinterView view_printer(PrinterRecord rec, bool with_server) {
   PrinterView v{std::move(rec), 0, with_server};
-  v.jobs = DWORD(jobs::list(v.rec.name).size());
+  v.jobs = DWORD(jobs::count(v.rec.name));
   return v;
 }
 

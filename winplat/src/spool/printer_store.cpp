@@ -1,6 +1,11 @@
 #include "spool/printer_store.h"
 
+#include <map>
+#include <mutex>
+
+#include "base/utf16.h"
 #include "registry/reg_key.h"
+#include "registry/session.h"
 #include "spool/spool_names.h"
 
 namespace winplat::spool {
@@ -38,14 +43,19 @@ void save_ds_spooler(const RegKey& printer, const PrinterRecord& rec) {
   ds.set_dword(u"versionNumber", 4);
 }
 
-}  // namespace
+// Printers as this process last read them, each with the registry generation it was read at: a
+// printer is read again only after the registry file changed.
+struct PrinterCache {
+  std::mutex lock;
+  std::map<std::u16string, std::pair<registry::Store::Generation, std::optional<PrinterRecord>>> entries;
+};
 
-std::u16string printer_key_path(std::u16string_view name) {
-  return std::u16string(kPrintersKey) + u"\\" + std::u16string(name);
+PrinterCache& printer_cache() {
+  static auto* c = new PrinterCache;
+  return *c;
 }
 
-std::optional<PrinterRecord> load_printer(std::u16string_view name) {
-  if (name.empty() || name.find(u'\\') != std::u16string_view::npos) return std::nullopt;
+std::optional<PrinterRecord> read_printer(std::u16string_view name) {
   auto key = RegKey::open(HKEY_LOCAL_MACHINE, printer_key_path(name));
   if (!key) return std::nullopt;
   PrinterRecord r;
@@ -68,6 +78,28 @@ std::optional<PrinterRecord> load_printer(std::u16string_view name) {
   r.status = key->dword(u"Status");
   r.dns_timeout = key->dword(u"dnsTimeout", 15000);
   r.tx_timeout = key->dword(u"txTimeout", 45000);
+  return r;
+}
+
+}  // namespace
+
+std::u16string printer_key_path(std::u16string_view name) {
+  return std::u16string(kPrintersKey) + u"\\" + std::u16string(name);
+}
+
+std::optional<PrinterRecord> load_printer(std::u16string_view name) {
+  if (name.empty() || name.find(u'\\') != std::u16string_view::npos) return std::nullopt;
+  registry::ReadBatch batch;  // the record's values in one read of the registry file
+  auto generation = batch.generation();
+  if (!generation) return read_printer(name);
+  std::u16string folded(name);
+  for (char16_t& c : folded) c = fold_upper(c);
+  PrinterCache& cache = printer_cache();
+  std::lock_guard guard(cache.lock);
+  auto it = cache.entries.find(folded);
+  if (it != cache.entries.end() && it->second.first == *generation) return it->second.second;
+  std::optional<PrinterRecord> r = read_printer(name);
+  cache.entries[folded] = {*generation, r};
   return r;
 }
 

@@ -10,6 +10,7 @@
 #include "base/paths.h"
 #include "base/utf16.h"
 #include "registry/reg_key.h"
+#include "registry/session.h"
 
 namespace winplat::spool {
 
@@ -55,7 +56,22 @@ void make_folder(std::u16string_view windows_path) {
   }
 }
 
+// Every key and value the seeding writes is there already: a machine's later processes only read.
+bool registry_seeded() {
+  registry::ReadBatch batch;
+  auto printers = RegKey::open(HKEY_LOCAL_MACHINE, kPrintersKey);
+  if (!printers || !printers->value(u"DefaultSpoolDirectory") || !RegKey::open(HKEY_LOCAL_MACHINE, kMonitorsKey) ||
+      !RegKey::open(HKEY_LOCAL_MACHINE, kPortsKey))
+    return false;
+  for (const auto& env : kEnvironments) {
+    auto k = RegKey::open(HKEY_LOCAL_MACHINE, std::u16string(kEnvironmentsKey) + u"\\" + std::u16string(env.name));
+    if (!k || k->text(u"Directory") != env.dir || !RegKey::open(HKEY_LOCAL_MACHINE, drivers_key(env))) return false;
+  }
+  return true;
+}
+
 void seed_registry() {
+  if (registry_seeded()) return;
   if (auto printers = RegKey::create(HKEY_LOCAL_MACHINE, kPrintersKey)) {
     if (!printers->value(u"DefaultSpoolDirectory")) printers->set_text(u"DefaultSpoolDirectory", kDefaultSpoolDirectory);
   }

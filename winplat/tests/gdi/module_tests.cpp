@@ -1,6 +1,7 @@
 // EngLoadModule, EngFindResource and EngFreeModule over a library with resources.
 #include <winddi.h>
 #include <windows.h>
+#include <winplat/control.h>
 
 #include <filesystem>
 
@@ -46,6 +47,12 @@ TEST_F(EngModuleTest, FindsResourcesOfALoadedModuleAndNothingElse) {
   EXPECT_EQ(EngFindResource(nullptr, kBitmapId, 2, &size), nullptr);
   EXPECT_EQ(size, 0u);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+
+  // The function's fault switch refuses a module that exists.
+  winplat::FailNext("EngLoadModule", ERROR_ACCESS_DENIED);
+  EXPECT_EQ(EngLoadModule(path.data()), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  winplat::ClearFaults();
 
   std::u16string missing = u"C:\\Windows\\Temp\\absent.dll";
   SetLastError(kSentinel);

@@ -59,7 +59,9 @@ struct Reference {
   const BandCase& c;
   int D() const { return c.orientation == 1 ? c.width : c.height; }
   int N() const { return c.orientation == 1 ? c.height : c.width; }
-  int W() const { return c.paper == 276 ? 361 : D(); }  // the 264 tape's printable width at 300 dpi
+  // Model B has no 276 row: its lines are placed as on any plain tape.
+  bool Shifted() const { return c.paper == 276 && kModelA; }
+  int W() const { return Shifted() ? 361 : D(); }  // the 264 tape's printable width at 300 dpi
   // Unmirrored, unplaced line i: a row, or a column read from the bottom up.
   bool Source(int i, int k) const {
     if (k < 0 || k >= D()) return false;
@@ -67,7 +69,7 @@ struct Reference {
   }
   bool Line(int i, int k) const {
     int d = D();
-    if (c.paper == 276) {
+    if (Shifted()) {
       int j = k - 251;  // the margin difference of the 276 and 264 tapes at 300 dpi
       return c.mirror ? Source(i, d - 1 - j) : Source(i, j);
     }
@@ -118,7 +120,6 @@ class MODEL_SUITE(BandRaster) : public gditest::PdevTest {
 
 TEST_F(MODEL_SUITE(BandRaster), WorkedCases) {
   for (const BandCase& c : kCases) {
-    if (c.paper == 276 && !kModelA) continue;  // model B has no 276 tape
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();

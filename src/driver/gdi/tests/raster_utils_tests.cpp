@@ -160,6 +160,21 @@ TEST(MODEL_SUITE(PackBits), WorstCaseBoundHoldsAndIsReached) {
   }
 }
 
+// Every input of up to 10 bytes over three values: no encoding is longer than the bound.
+TEST(MODEL_SUITE(PackBits), NoShortInputExceedsTheBound) {
+  std::vector<BYTE> out(PackBitsWorstCase(10));
+  for (size_t n = 0; n <= 10; ++n) {
+    size_t combinations = 1;
+    for (size_t i = 0; i < n; ++i) combinations *= 3;
+    for (size_t code = 0; code < combinations; ++code) {
+      std::vector<BYTE> in(n);
+      for (size_t i = 0, c = code; i < n; ++i, c /= 3) in[i] = static_cast<BYTE>(c % 3);
+      std::optional<size_t> got = PackBitsEncode(std::span(out.data(), PackBitsWorstCase(n)), in);
+      ASSERT_TRUE(got) << n << " " << code;
+    }
+  }
+}
+
 TEST(MODEL_SUITE(PackBits), RandomInputStaysWithinTheBoundAndFailsBelowItsLength) {
   for (unsigned seed = 0; seed < 200; ++seed) {
     std::vector<BYTE> in = gditest::RandomBytes(seed % 301, seed + 500);
