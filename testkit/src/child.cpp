@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <stdexcept>
@@ -22,8 +24,12 @@ constexpr const char* kChildFlag = "--testkit-child=";
 
 }  // namespace
 
+// Two bodies under one name would leave one test running the other's child: refuse at start-up.
 bool register_child(const char* name, ChildBody body) {
-  children()[name] = body;
+  if (!children().emplace(name, body).second) {
+    std::fprintf(stderr, "testkit: child \"%s\" is defined twice\n", name);
+    std::abort();
+  }
   return true;
 }
 

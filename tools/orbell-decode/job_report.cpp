@@ -12,7 +12,7 @@ std::string Narrow(const std::u16string& s) {
   return out;
 }
 
-void PrintHeader(std::ostream& out, const testkit::JobHeaderFields& h, testkit::PrinterModel model) {
+void PrintHeader(std::ostream& out, const decoder::JobHeaderFields& h, decoder::PrinterModel model) {
   out << "job header (" << h.bytes.size() << " bytes, checksum " << (h.checksumOk ? "ok" : "BAD") << ")\n"
       << "  tape width " << h.tapeWidthMm << " mm, " << h.dpi << " dpi, copies " << h.copies << ", paper "
       << h.paper << ", length " << h.lengthMm << " mm, orientation " << h.orientation << "\n"
@@ -22,10 +22,10 @@ void PrintHeader(std::ostream& out, const testkit::JobHeaderFields& h, testkit::
       << h.settingsConfirm << ", usage log " << h.usageLog << ", escape flags 0x" << std::hex << h.escapeFlags
       << std::dec << "\n";
   if (!h.appName.empty()) out << "  application \"" << Narrow(h.appName) << "\" \"" << Narrow(h.appSubName) << "\"\n";
-  if (model == testkit::PrinterModel::kA) out << "  catch print " << h.catchPrint << ", winder " << h.winder << "\n";
+  if (model == decoder::PrinterModel::kA) out << "  catch print " << h.catchPrint << ", winder " << h.winder << "\n";
 }
 
-void PrintPacket(std::ostream& out, const testkit::CommandPacket& p) {
+void PrintPacket(std::ostream& out, const decoder::CommandPacket& p) {
   out << "  '" << static_cast<char>(p.command) << "'";
   for (uint8_t b : p.params) out << ' ' << std::hex << std::setw(2) << std::setfill('0') << int(b);
   out << std::dec << std::setfill(' ') << (p.checksumOk ? "" : "  (checksum BAD)") << "\n";
@@ -33,7 +33,7 @@ void PrintPacket(std::ostream& out, const testkit::CommandPacket& p) {
 
 }  // namespace
 
-void PrintJob(std::ostream& out, const testkit::DecodedStream& job, testkit::PrinterModel model) {
+void PrintJob(std::ostream& out, const decoder::DecodedStream& job, decoder::PrinterModel model) {
   PrintHeader(out, job.header, model);
   if (!job.blocks.empty()) out << "escape blocks: " << job.blocks.size() << "\n";
   out << "setting packets:\n";

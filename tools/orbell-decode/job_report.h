@@ -2,10 +2,10 @@
 #pragma once
 #include <ostream>
 
-#include "testkit/stream_decoder.h"
+#include "stream_decoder/stream_decoder.h"
 
 namespace orbell_decode {
 
-void PrintJob(std::ostream& out, const testkit::DecodedStream& job, testkit::PrinterModel model);
+void PrintJob(std::ostream& out, const decoder::DecodedStream& job, decoder::PrinterModel model);
 
 }  // namespace orbell_decode

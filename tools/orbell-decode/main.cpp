@@ -13,7 +13,7 @@
 
 namespace {
 
-using testkit::PrinterModel;
+using decoder::PrinterModel;
 
 int Usage() {
   std::cerr << "usage: orbell-decode FILE.prn [--model A|B] [--tape-image FILE.png]\n";
@@ -24,7 +24,7 @@ int Usage() {
 std::optional<PrinterModel> ModelOfHeader(const std::vector<uint8_t>& data) {
   if (data.size() < 3) return std::nullopt;
   for (PrinterModel m : {PrinterModel::kA, PrinterModel::kB})
-    if (data[2] == static_cast<uint8_t>(testkit::JobHeaderSize(m) - 3)) return m;
+    if (data[2] == static_cast<uint8_t>(decoder::JobHeaderSize(m) - 3)) return m;
   return std::nullopt;
 }
 
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     std::cerr << "orbell-decode: " << o.input << " does not start with a job header of either model\n";
     return 1;
   }
-  testkit::DecodedStream job = testkit::DecodeStream(data, *model);
+  decoder::DecodedStream job = decoder::DecodeStream(data, *model);
   std::cout << "model " << (*model == PrinterModel::kA ? "A" : "B") << ", " << data.size() << " bytes\n";
   orbell_decode::PrintJob(std::cout, job, *model);
   if (!o.image.empty()) {

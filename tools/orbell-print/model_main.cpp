@@ -8,8 +8,8 @@
 #include "print_machine.h"
 #include "print_options.h"
 #include "source_picture.h"
+#include "stream_decoder/stream_decoder.h"
 #include "tape_image.h"
-#include "testkit/stream_decoder.h"
 
 namespace {
 
@@ -37,11 +37,11 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::
   return !ec;
 }
 
-testkit::PrinterModel Model() {
+decoder::PrinterModel Model() {
 #if defined(ORBELL_MODEL_A)
-  return testkit::PrinterModel::kA;
+  return decoder::PrinterModel::kA;
 #else
-  return testkit::PrinterModel::kB;
+  return decoder::PrinterModel::kB;
 #endif
 }
 
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     return Fail(error);
   auto job = orbell_print::PrintLabel(printer, *options, picture ? &*picture : nullptr, &error);
   if (!job) return Fail(error);
-  testkit::DecodedStream decoded = testkit::DecodeStream(job->bytes, Model());
+  decoder::DecodedStream decoded = decoder::DecodeStream(job->bytes, Model());
   if (!decoded.ok) return Fail("the driver's stream does not decode: " + decoded.error);
   if (!options->out.empty() && !WriteFile(options->out, job->bytes, &error)) return Fail(error);
   if (!options->tapeImage.empty() &&

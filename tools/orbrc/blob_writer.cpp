@@ -83,7 +83,7 @@ std::string blob_source(const std::vector<uint8_t>& blob, const std::string& ori
   char hex[8];
   for (size_t i = 0; i < blob.size(); ++i) {
     if (i % 16 == 0) s += "\n   ";
-    std::snprintf(hex, sizeof hex, " 0x%02x,", blob[i]);
+    (void)std::snprintf(hex, sizeof hex, " 0x%02x,", blob[i]);
     s += hex;
   }
   s += "\n};\n}  // namespace\n\n";

@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
       throw orbrc::CompileError("unknown mode " + a.mode);
     return 0;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "orbrc: %s\n", e.what());
+    (void)std::fprintf(stderr, "orbrc: %s\n", e.what());
     return 1;
   }
 }

@@ -5,14 +5,14 @@
 namespace tape_image {
 namespace {
 
-int TapeDots(const testkit::DecodedStream& job) {
+int TapeDots(const decoder::DecodedStream& job) {
   int dots = 0;
   for (const auto& label : job.labels)
     for (const auto& line : label.lines) dots = std::max(dots, line.dots);
   return dots;
 }
 
-int FeedLength(const testkit::DecodedStream& job) {
+int FeedLength(const decoder::DecodedStream& job) {
   int columns = 0;
   for (const auto& label : job.labels) columns += static_cast<int>(label.lines.size());
   // One cut mark between labels.
@@ -21,7 +21,7 @@ int FeedLength(const testkit::DecodedStream& job) {
 
 }  // namespace
 
-GreyImage RenderTape(const testkit::DecodedStream& job) {
+GreyImage RenderTape(const decoder::DecodedStream& job) {
   GreyImage image;
   image.height = TapeDots(job);
   image.width = image.height ? FeedLength(job) : 0;

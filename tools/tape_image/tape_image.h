@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "testkit/stream_decoder.h"
+#include "stream_decoder/stream_decoder.h"
 
 namespace tape_image {
 
@@ -21,7 +21,7 @@ inline constexpr uint8_t kTape = 255;
 inline constexpr uint8_t kCutMark = 160;
 
 // Every label of the job; an empty image when the job has no raster line.
-GreyImage RenderTape(const testkit::DecodedStream& job);
+GreyImage RenderTape(const decoder::DecodedStream& job);
 
 // Writes the image as an 8-bit greyscale PNG through a temporary file renamed into place, so a failed
 // write leaves nothing behind. false with `error` set on failure.

@@ -50,7 +50,8 @@ Ink ReadTape(const fs::path& png) {
   ink.height = picture->height;
   int stride = (picture->width * 3 + 3) / 4 * 4;
   for (int y = 0; y < ink.height; ++y)
-    for (int x = 0; x < ink.width; ++x) ink.dots.push_back(picture->bits[static_cast<size_t>(y) * stride + 3 * x] < 128);
+    for (int x = 0; x < ink.width; ++x)
+      ink.dots.push_back(picture->bits[static_cast<size_t>(y) * stride + 3 * static_cast<size_t>(x)] < 128);
   return ink;
 }
 
@@ -119,7 +120,8 @@ TEST_P(PrintToolTest, APictureLandsTheRightWayRoundOnTheTape) {
   Box b = InkBox(ink);
   ASSERT_GT(b.right, b.left);
   int w = b.right - b.left + 1, h = b.bottom - b.top + 1;
-  EXPECT_NEAR(w, h, h / 10 + 2) << "a square picture stays square";
+  int tolerance = h / 10 + 2;
+  EXPECT_NEAR(w, h, tolerance) << "a square picture stays square";
   int mx = b.left + w / 2, my = b.top + h / 2, m = std::max(2, w / 10);  // skip the halftoned edges
   EXPECT_GT(Density(ink, b.left + m, b.top + m, mx - m, my - m), 0.9) << "top left";
   EXPECT_LT(Density(ink, mx + m, b.top + m, b.right - m, my - m), 0.1) << "top right";

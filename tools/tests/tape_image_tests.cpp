@@ -6,8 +6,8 @@
 
 namespace {
 
-testkit::RasterLine Line(std::initializer_list<int> dots) {
-  testkit::RasterLine line;
+decoder::RasterLine Line(std::initializer_list<int> dots) {
+  decoder::RasterLine line;
   line.dots = 16;
   line.bits.assign(2, 0);
   for (int k : dots) line.bits[k / 8] |= static_cast<uint8_t>(0x80 >> (k % 8));
@@ -15,7 +15,7 @@ testkit::RasterLine Line(std::initializer_list<int> dots) {
 }
 
 TEST(TapeImageTests, LinesBecomeColumnsAndLabelsAreSeparated) {
-  testkit::DecodedStream job;
+  decoder::DecodedStream job;
   job.labels.resize(2);
   job.labels[0].lines = {Line({0}), Line({15})};
   job.labels[1].lines = {Line({3, 4})};

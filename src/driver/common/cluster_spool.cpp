@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "common/scoped_handles.h"
 #include "driver/common/memory_helpers.h"
 #include "driver/common/spool_directory.h"
 #include "driver/common/string_helpers.h"
@@ -73,44 +74,43 @@ bool ReadClusterText(const ClusterApi& api, HKEY key, LPCWSTR name, LPWSTR buffe
   return false;
 }
 
+using ClusterKey = ScopedBound<HKEY, LONG>;
+
+// Opens a cluster registry key into `key`; false (and `key` empty) when it cannot be opened.
+bool OpenClusterKey(const ClusterApi& api, HKEY parent, LPCWSTR path, ClusterKey& key) {
+  HKEY opened = nullptr;
+  if (api.ClusterRegOpenKey(parent, path, KEY_READ, &opened) != ERROR_SUCCESS) return false;
+  *key.put() = opened;
+  return true;
+}
+
 // The printers key of the first resource that has one: the print spooler resource.
-HKEY FindSpoolerPrintersKey(const ClusterApi& api, HCLUSTER cluster) {
-  HCLUSENUM resources = api.ClusterOpenEnum(cluster, kClusterEnumResource);
-  if (!resources) return nullptr;
-  HKEY printers = nullptr;
+bool FindSpoolerPrintersKey(const ClusterApi& api, HCLUSTER cluster, ClusterKey& printers) {
+  ScopedBound<HCLUSENUM, DWORD> resources(api.ClusterCloseEnum, api.ClusterOpenEnum(cluster, kClusterEnumResource));
+  if (!resources) return false;
   for (DWORD i = 0; !printers; ++i) {
     WCHAR name[kResourceNameChars] = {};
     DWORD type = 0, chars = kResourceNameChars;
-    if (api.ClusterEnum(resources, i, &type, name, &chars) != ERROR_SUCCESS) break;
-    HRESOURCE resource = api.OpenClusterResource(cluster, name);
+    if (api.ClusterEnum(resources.get(), i, &type, name, &chars) != ERROR_SUCCESS) break;
+    ScopedBound<HRESOURCE, BOOL> resource(api.CloseClusterResource, api.OpenClusterResource(cluster, name));
     if (!resource) continue;
-    HKEY resourceKey = api.GetClusterResourceKey(resource, KEY_READ);
-    if (resourceKey) {
-      if (api.ClusterRegOpenKey(resourceKey, u"Parameters\\Printers", KEY_READ, &printers) != ERROR_SUCCESS)
-        printers = nullptr;
-      api.ClusterRegCloseKey(resourceKey);
-    }
-    api.CloseClusterResource(resource);
+    ClusterKey resourceKey(api.ClusterRegCloseKey, api.GetClusterResourceKey(resource.get(), KEY_READ));
+    if (resourceKey) OpenClusterKey(api, resourceKey.get(), u"Parameters\\Printers", printers);
   }
-  api.ClusterCloseEnum(resources);
-  return printers;
+  return static_cast<bool>(printers);
 }
 
 bool ReadFromCluster(const ClusterApi& api, const std::u16string& clusterName, const std::u16string& printerName,
                      LPWSTR buffer, DWORD bytes, DWORD* size) {
-  HCLUSTER cluster = api.OpenCluster(clusterName.c_str());
+  ScopedBound<HCLUSTER, BOOL> cluster(api.CloseCluster, api.OpenCluster(clusterName.c_str()));
   if (!cluster) return false;
+  ClusterKey printers(api.ClusterRegCloseKey);
+  if (!FindSpoolerPrintersKey(api, cluster.get(), printers)) return false;
   bool found = false;
-  if (HKEY printers = FindSpoolerPrintersKey(api, cluster)) {
-    HKEY printer = nullptr;
-    if (api.ClusterRegOpenKey(printers, printerName.c_str(), KEY_READ, &printer) == ERROR_SUCCESS) {
-      found = ReadClusterText(api, printer, u"SpoolDirectory", buffer, bytes, size);
-      api.ClusterRegCloseKey(printer);
-    }
-    if (!found) found = ReadClusterText(api, printers, u"DefaultSpoolDirectory", buffer, bytes, size);
-    api.ClusterRegCloseKey(printers);
-  }
-  api.CloseCluster(cluster);
+  ClusterKey printer(api.ClusterRegCloseKey);
+  if (OpenClusterKey(api, printers.get(), printerName.c_str(), printer))
+    found = ReadClusterText(api, printer.get(), u"SpoolDirectory", buffer, bytes, size);
+  if (!found) found = ReadClusterText(api, printers.get(), u"DefaultSpoolDirectory", buffer, bytes, size);
   return found;
 }
 
@@ -125,16 +125,11 @@ int GetClusterSpoolDirectory(LPCWSTR printerName, LPWSTR buffer, DWORD* size) {
   DWORD bytes = *size;
   ZeroBytes(buffer, bytes);
   *size = 0;
-  HMODULE module = LoadLibraryW(u"Clusapi.dll");
+  ScopedLibrary module(LoadLibraryW(u"Clusapi.dll"));
   if (!module) return 0;
   ClusterApi api{};
-  if (!BindClusterApi(module, api)) {
-    FreeLibrary(module);
-    return 0;
-  }
-  bool found = ReadFromCluster(api, clusterName, printerKey, buffer, bytes, size);
-  FreeLibrary(module);
-  if (found) return 1;
+  if (!BindClusterApi(module.get(), api)) return 0;
+  if (ReadFromCluster(api, clusterName, printerKey, buffer, bytes, size)) return 1;
   *size = bytes;
   return GetSpoolDirectory(nullptr, buffer, size);
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <winuser.h>
 
+#include "common/scoped_handles.h"
 #include "driver/common/devmode.h"
 #include "driver/common/memory_helpers.h"
 
@@ -32,8 +33,9 @@ void CopyInputAsItCame(DEVMODEW* out, const DEVMODEW* in) {
 
 LONG GetMergedDevMode(DEVMODEW* out, DEVMODEW* in, HANDLE printer, LPCWSTR printerName, DWORD mode) {
   if (mode == 0) return sizeof(DEVMODE_BUFFER);
-  auto* buffer = static_cast<DEVMODE_BUFFER*>(AllocZeroed(sizeof(DEVMODE_BUFFER)));
-  if (!buffer) return 0;
+  GlobalBlock<DEVMODE_BUFFER> block = AllocGlobalBlock<DEVMODE_BUFFER>(sizeof(DEVMODE_BUFFER));
+  if (!block) return 0;
+  DEVMODE_BUFFER* buffer = block.get();
   ReadPrinterDevMode(buffer, printer, printerName);
   bool merged = (mode & (DM_IN_BUFFER | kMergeModeInput)) && in;
   if (merged) {
@@ -51,6 +53,5 @@ LONG GetMergedDevMode(DEVMODEW* out, DEVMODEW* in, HANDLE printer, LPCWSTR print
       CopyBytes(out, &buffer->dm, sizeof(buffer->dm));
   }
   if ((mode & kMergeModeWholeBuffer) && out) CopyBytes(out, buffer, sizeof(*buffer));
-  FreeAllocated(buffer);
   return 1;
 }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "common/scoped_handles.h"
 #include "driver/common/devmode.h"
 #include "driver/common/devmode_fields.h"
 #include "driver/common/memory_helpers.h"
@@ -179,14 +180,14 @@ void MergeDevModeEx(DEVMODE_BUFFER* merged, DEVMODEW* caller, HANDLE printer, LP
 }
 
 BOOL ReadAndMergeDevMode(DEVMODE_BUFFER* out, DEVMODEW* caller, HANDLE printer, LPCWSTR printerName) {
-  auto* buffer = static_cast<DEVMODE_BUFFER*>(AllocZeroed(sizeof(DEVMODE_BUFFER)));
-  if (!buffer) return FALSE;
+  GlobalBlock<DEVMODE_BUFFER> block = AllocGlobalBlock<DEVMODE_BUFFER>(sizeof(DEVMODE_BUFFER));
+  if (!block) return FALSE;
+  DEVMODE_BUFFER* buffer = block.get();
   ReadPrinterDevMode(buffer, printer, printerName);
   if (caller) {
     DWORD check = CheckDevModeHeader(caller, printerName) & DevModeFaultMask();
     MergeDevMode(buffer, caller, printer, printerName, check);
   }
   if (out) CopyDevModeBuffer(out, buffer);
-  FreeAllocated(buffer);
   return TRUE;
 }

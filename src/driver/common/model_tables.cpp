@@ -78,12 +78,12 @@ void SetCustomLength(PRIVATE_DEVMODE* dm, int index, int length) {
   dm->customLength[index] = length;
 }
 
-BOOL IsDieCutRow(int index) { return HasFlags(index, TAPE_FLAG_DIE_CUT); }
+bool IsDieCutRow(int index) { return HasFlags(index, TAPE_FLAG_DIE_CUT); }
 
-BOOL HasFixedLengthFlag(int index) { return HasFlags(index, TAPE_FLAG_FIXED_LENGTH); }
+bool HasFixedLengthFlag(int index) { return HasFlags(index, TAPE_FLAG_FIXED_LENGTH); }
 
-BOOL IsCode320Row(int index) {
-  if constexpr (!kTestsCode320Rows) return FALSE;
+bool IsCode320Row(int index) {
+  if constexpr (!kTestsCode320Rows) return false;
   const TAPE_TABLE* row = TapeRow(index);
   return row && (row->paperCode == 320 || row->paperCode == 321);
 }

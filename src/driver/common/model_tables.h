@@ -37,9 +37,9 @@ void GetMaximumExtent(SIZE* out);  // {largest width, 30000}
 int GetCustomLength(const PRIVATE_DEVMODE* dm, int index);  // 0 for a bad index
 // Stores the length unless the row is die-cut (model B stores it for every row).
 void SetCustomLength(PRIVATE_DEVMODE* dm, int index, int length);
-BOOL IsDieCutRow(int index);
-BOOL HasFixedLengthFlag(int index);  // flag 0x10
-BOOL IsCode320Row(int index);        // paper code 320 or 321; model B always FALSE
+bool IsDieCutRow(int index);
+bool HasFixedLengthFlag(int index);  // flag 0x10
+bool IsCode320Row(int index);        // paper code 320 or 321; model B always false
 
 int GetResolutionCount();
 int GetDpi(int index);                 // -1 for a bad index

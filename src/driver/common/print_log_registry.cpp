@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "common/scoped_handles.h"
 #include "driver/common/print_log.h"
 #include "driver/common/string_helpers.h"
 
@@ -8,26 +9,16 @@ namespace {
 // The value name of a driver's "-temp" flag, at most 259 characters.
 constexpr int kTempNameChars = MAX_PATH;
 
-class PrintLogKey {
- public:
-  explicit PrintLogKey(REGSAM access) {
-    WCHAR path[kPrintLogPathChars];
-    GetPrintLogKeyPath(path);
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, access, &key_) != ERROR_SUCCESS) key_ = nullptr;
-  }
-  PrintLogKey(const PrintLogKey&) = delete;
-  PrintLogKey& operator=(const PrintLogKey&) = delete;
-  ~PrintLogKey() {
-    if (key_) RegCloseKey(key_);
-  }
-  HKEY get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
+ScopedKey OpenPrintLogKey(REGSAM access) {
+  WCHAR path[kPrintLogPathChars];
+  GetPrintLogKeyPath(path);
+  ScopedKey key;
+  OpenKey(HKEY_LOCAL_MACHINE, path, access, key);
+  return key;
+}
 
 int ReadDword(LPCWSTR name, DWORD* out) {
-  PrintLogKey key(KEY_QUERY_VALUE);
+  ScopedKey key = OpenPrintLogKey(KEY_QUERY_VALUE);
   if (!key.get() || !name || !out) return 0;
   DWORD type = 0, value = 0, size = sizeof(value);
   if (RegQueryValueExW(key.get(), name, nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size) != ERROR_SUCCESS ||
@@ -38,13 +29,13 @@ int ReadDword(LPCWSTR name, DWORD* out) {
 }
 
 int WriteValue(LPCWSTR name, DWORD type, const void* data, DWORD size) {
-  PrintLogKey key(KEY_ALL_ACCESS);
+  ScopedKey key = OpenPrintLogKey(KEY_ALL_ACCESS);
   if (!key.get() || !name) return 0;
   return RegSetValueExW(key.get(), name, 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
 }
 
 int DeleteValue(LPCWSTR name) {
-  PrintLogKey key(KEY_ALL_ACCESS);
+  ScopedKey key = OpenPrintLogKey(KEY_ALL_ACCESS);
   if (!key.get() || !name) return 0;
   return RegDeleteValueW(key.get(), name) == ERROR_SUCCESS;
 }
@@ -66,7 +57,7 @@ void GetPrintLogKeyPath(WCHAR out[kPrintLogPathChars]) {
 int ReadInstallationId(LPWSTR buffer, int chars) {
   if (!buffer || chars <= 0) return 0;
   buffer[0] = 0;
-  PrintLogKey key(KEY_QUERY_VALUE);
+  ScopedKey key = OpenPrintLogKey(KEY_QUERY_VALUE);
   if (!key.get()) return 0;
   DWORD type = 0, size = static_cast<DWORD>(chars) * sizeof(WCHAR);
   if (RegQueryValueExW(key.get(), kInstallationIdValue, nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size) !=

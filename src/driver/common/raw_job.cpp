@@ -1,32 +1,13 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include "common/scoped_handles.h"
 #include "driver/common/raw_job.h"
-
-namespace {
-
-class OpenedPrinter {
- public:
-  explicit OpenedPrinter(LPCWSTR name) {
-    if (!OpenPrinterW(const_cast<LPWSTR>(name), &handle_, nullptr)) handle_ = nullptr;
-  }
-  OpenedPrinter(const OpenedPrinter&) = delete;
-  OpenedPrinter& operator=(const OpenedPrinter&) = delete;
-  ~OpenedPrinter() {
-    if (handle_) ClosePrinter(handle_);
-  }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_ = nullptr;
-};
-
-}  // namespace
 
 int SendRawJob(LPCWSTR printerName, LPCWSTR documentName, const void* data, DWORD length, DWORD* written) {
   if (written) *written = 0;
-  OpenedPrinter printer(printerName);
-  if (!printer.get()) return 0;
+  ScopedPrinter printer;
+  if (!OpenPrinterHandle(printerName, nullptr, printer)) return 0;
   WCHAR datatype[] = u"RAW";
   WCHAR noFile[] = u"";
   DOC_INFO_1W doc{const_cast<LPWSTR>(documentName), noFile, datatype};

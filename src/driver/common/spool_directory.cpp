@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "common/scoped_handles.h"
 #include "driver/common/memory_helpers.h"
 #include "driver/common/spool_directory.h"
 #include "driver/common/string_helpers.h"
@@ -11,21 +12,12 @@ namespace {
 
 constexpr WCHAR kPrintersKey[] = u"System\\CurrentControlSet\\Control\\Print\\Printers";
 
-class RegKey {
- public:
-  RegKey(HKEY parent, LPCWSTR path) {
-    if (!parent || RegOpenKeyExW(parent, path, 0, KEY_READ, &key_) != ERROR_SUCCESS) key_ = nullptr;
-  }
-  RegKey(const RegKey&) = delete;
-  RegKey& operator=(const RegKey&) = delete;
-  ~RegKey() {
-    if (key_) RegCloseKey(key_);
-  }
-  HKEY get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
+// The key for reading; empty when the parent is or the key cannot be opened.
+ScopedKey OpenForReading(HKEY parent, LPCWSTR path) {
+  ScopedKey key;
+  if (parent) OpenKey(parent, path, KEY_READ, key);
+  return key;
+}
 
 // The printer's key name: the name after its last backslash; none for a bare server ("\\server").
 std::u16string_view PrinterKeyName(LPCWSTR printerName) {
@@ -88,10 +80,10 @@ int GetSpoolDirectory(LPCWSTR printerName, LPWSTR buffer, DWORD* size) {
   ZeroBytes(buffer, bytes);
   *size = 0;
   bool reported = false;
-  RegKey printers(HKEY_LOCAL_MACHINE, kPrintersKey);
+  ScopedKey printers = OpenForReading(HKEY_LOCAL_MACHINE, kPrintersKey);
   std::u16string keyName(PrinterKeyName(printerName));
   if (!keyName.empty()) {
-    RegKey printer(printers.get(), keyName.c_str());
+    ScopedKey printer = OpenForReading(printers.get(), keyName.c_str());
     Found own = ReadText(printer.get(), u"SpoolDirectory", buffer, bytes);
     if (own.sized) {
       *size = own.size;

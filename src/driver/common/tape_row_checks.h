@@ -12,20 +12,19 @@ inline constexpr INT32 kBlank275Reference = 170;
 
 constexpr INT32 Dots(INT32 tenthMm, INT32 dpi) { return tenthMm * dpi / 254; }
 
-constexpr const TAPE_TABLE* Row(int paperCode) {
-  for (const TAPE_TABLE& t : kTapeTable) {
-    if (t.stringId == 0) break;
-    if (t.paperCode == paperCode) return &t;
-  }
-  return nullptr;
+// The index of the row of a paper code, -1 when there is none.
+constexpr int Row(int paperCode) {
+  for (int i = 0; kTapeTable[i].stringId != 0; ++i)
+    if (kTapeTable[i].paperCode == paperCode) return i;
+  return -1;
 }
 
 // Dots across the tape that the band gives for a row (D).
 constexpr INT32 LineDots(const TAPE_TABLE& t, INT32 dpi) { return Dots(t.width - t.margin1 - t.margin3, dpi); }
 
 constexpr bool RowsAreConsistent() {
-  for (const TAPE_TABLE& t : kTapeTable) {
-    if (t.stringId == 0) break;
+  for (int i = 0; kTapeTable[i].stringId != 0; ++i) {
+    const TAPE_TABLE& t = kTapeTable[i];
     if (t.margin2 != 0 || t.margin4 != 0) return false;
     if (t.width - t.margin1 - t.margin3 <= 0 || t.margin1 < 0 || t.margin3 < 0) return false;
   }
@@ -34,27 +33,26 @@ constexpr bool RowsAreConsistent() {
 
 // 275: h = (170 - m1 of 263) x dpi / 254 dots stay blank at the start of each D-dot line.
 constexpr bool BlankStripFits(INT32 dpi) {
-  const TAPE_TABLE* t = Row(275);
-  if (!t) return true;
-  const TAPE_TABLE* ref = Row(263);
-  if (!ref || kBlank275Reference < ref->margin1) return false;
-  return Dots(kBlank275Reference - ref->margin1, dpi) < LineDots(*t, dpi);
+  int t = Row(275), ref = Row(263);
+  if (t < 0) return true;
+  if (ref < 0 || kBlank275Reference < kTapeTable[ref].margin1) return false;
+  return Dots(kBlank275Reference - kTapeTable[ref].margin1, dpi) < LineDots(kTapeTable[t], dpi);
 }
 
 // 276: the D-dot line is shifted by S = (m1 of 276 - m1 of 264) x dpi / 254 into a line of the 264 tape's
 // W dots; the shifted bytes (S / 8 + B + 1) must end inside its (W + 7) / 8.
 constexpr bool ShiftedLineFits(INT32 dpi) {
-  const TAPE_TABLE* t = Row(276);
-  if (!t) return true;
-  const TAPE_TABLE* ref = Row(264);
-  if (!ref || t->margin1 < ref->margin1) return false;
-  INT32 S = Dots(t->margin1 - ref->margin1, dpi), W = LineDots(*ref, dpi), B = (LineDots(*t, dpi) + 7) / 8;
+  int t = Row(276), ref = Row(264);
+  if (t < 0) return true;
+  if (ref < 0 || kTapeTable[t].margin1 < kTapeTable[ref].margin1) return false;
+  INT32 S = Dots(kTapeTable[t].margin1 - kTapeTable[ref].margin1, dpi), W = LineDots(kTapeTable[ref], dpi);
+  INT32 B = (LineDots(kTapeTable[t], dpi) + 7) / 8;
   return S / 8 + B + 1 <= (W + 7) / 8;
 }
 
 constexpr bool PlacementsFit() {
-  for (const RESOLUTION_TABLE& r : kResolutionTable) {
-    if (r.stringId == 0) break;
+  for (int i = 0; kResolutionTable[i].stringId != 0; ++i) {
+    const RESOLUTION_TABLE& r = kResolutionTable[i];
     if (r.dpi <= 0 || !BlankStripFits(r.dpi) || !ShiftedLineFits(r.dpi)) return false;
   }
   return true;

@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "driver/common/model.h"
-#include "lm_protocol/lm_records.h"
+#include "common/lm_records.h"
 
 // Model A: whether the tape-width block reports remaining tape. 0 for a missing block or when byte 33
 // is 0; for a cartridge (kind 151) 1 when its total length is non-zero; otherwise 1 when the total in

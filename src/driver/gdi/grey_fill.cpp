@@ -32,9 +32,9 @@ void FillGreyRect(const PDEV* p, SURFOBJ* pso, RECTL r, int grey) {
   r.right = std::min<LONG>({r.right, band.drawnWidth - 1, pso->sizlBitmap.cx - 1});
   r.bottom = std::min<LONG>({r.bottom, band.drawnHeight - 1, pso->sizlBitmap.cy - 1});
   if (r.right < r.left || r.bottom < r.top) return;
-  const BYTE* cell = table + std::clamp(grey, 0, kHalftoneLevels - 1) * kHalftoneCellBytes;
+  const BYTE* cell = table + static_cast<ptrdiff_t>(std::clamp(grey, 0, kHalftoneLevels - 1)) * kHalftoneCellBytes;
   for (LONG y = r.top; y <= r.bottom; ++y) {
     BYTE* row = static_cast<BYTE*>(pso->pvScan0) + static_cast<INT64>(y) * pso->lDelta;
-    FillRow(row, r.left, r.right, cell + 2 * (y % 16));
+    FillRow(row, r.left, r.right, cell + static_cast<ptrdiff_t>(2) * (y % 16));
   }
 }

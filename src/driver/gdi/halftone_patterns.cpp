@@ -6,7 +6,7 @@ namespace {
 
 // An 8-row pattern is repeated into the 16x16 cell: row i fills rows i and i + 8, both bytes.
 void Repeat8(BYTE* pattern, int row, BYTE b) {
-  for (int r : {row, row + 8}) pattern[2 * r] = pattern[2 * r + 1] = b;
+  for (ptrdiff_t r : {row, row + 8}) pattern[2 * r] = pattern[2 * r + 1] = b;
 }
 
 void FromThreshold(BYTE* pattern, int level, const BYTE* data) {
@@ -69,7 +69,7 @@ void BuildHalftonePattern(BYTE* pattern, int level, const BYTE* data, INT32 type
 
 void BuildHalftoneTable(std::span<BYTE> table, const BYTE* data, INT32 type) {
   for (int level = 0; level < kHalftoneLevels && (level + 1) * kHalftoneCellBytes <= int(table.size()); ++level)
-    BuildHalftonePattern(table.data() + level * kHalftoneCellBytes, level, data, type);
+    BuildHalftonePattern(table.data() + static_cast<ptrdiff_t>(level) * kHalftoneCellBytes, level, data, type);
 }
 
 int HalftoneCellSide(ULONG patternSizeCode) {

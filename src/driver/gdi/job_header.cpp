@@ -27,7 +27,7 @@ void Put32(BYTE* at, UINT32 v) {
   Put16(at + 2, v >> 16);
 }
 void PutText(BYTE* at, const char16_t* text) {
-  for (int i = 0; text[i]; ++i) Put16(at + 2 * i, text[i]);
+  for (ptrdiff_t i = 0; text[i]; ++i) Put16(at + 2 * i, text[i]);
 }
 
 int HeaderDpi(const PRIVATE_DEVMODE* dm) {

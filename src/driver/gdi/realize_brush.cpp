@@ -52,12 +52,12 @@ ULONG DrvDitherColor(DHPDEV dhpdev, ULONG, ULONG rgb, ULONG* pul) {
   BYTE built[kHalftoneCellBytes];
   const BYTE* cell = WorkRegion(p, kRegionHalftoneA);
   if (cell) {
-    cell += grey * kHalftoneCellBytes;
+    cell += static_cast<ptrdiff_t>(grey) * kHalftoneCellBytes;
   } else {
     BuildHalftonePattern(built, grey, method.pattern, method.type);
     cell = built;
   }
-  for (int r = 0; r < kDitherRows; ++r) {
+  for (ptrdiff_t r = 0; r < kDitherRows; ++r) {
     ULONG row = cell[2 * r] | static_cast<ULONG>(cell[2 * r + 1]) << 8;
     pul[r] = row | row << 16;
   }

@@ -46,7 +46,7 @@ int Shift276(const PDEV* p) {
 }
 
 PAPER_ROW_DOTS PaperRowDots320(const PDEV* p) {
-  if (!kTestsCode320Rows) return {0, 0};
+  if constexpr (!kTestsCode320Rows) return {0, 0};
   int code = p->dm->dmPublic.dmPaperSize;
   const TAPE_TABLE* row = code >= 320 && code <= 325 ? RowOfCode(code) : nullptr;
   if (!row) return {0, 0};

@@ -1,6 +1,7 @@
 #include "broker_run.h"
 
 #include "broker_requests.h"
+#include "common/scoped_handles.h"
 #include "optionui/runtime/ou_sock.h"
 
 namespace broker {
@@ -22,23 +23,23 @@ DWORD WINAPI ServeSocket(LPVOID listener) { return CouSockListenerWaitProc(stati
 
 }  // namespace
 
-BOOL RunBroker(HANDLE stop, void (*started)(void* context), void* context) {
-  if (!CouInitLibrary()) return FALSE;
+bool RunBroker(HANDLE stop, void (*started)(void* context), void* context) {
+  if (!CouInitLibrary()) return false;
   POU_PIPE_LISTENER_INFO pipe = CouPipeListenerInit(kBrokerPipePath, kMessageRoom, kPipeInstances, kPipeWorkers,
                                                     kPipeTimeout, stop, AnswerRequest, nullptr);
-  if (!pipe) return FALSE;
+  if (!pipe) return false;
   // Without a TCP port the broker still serves this machine.
   POU_SOCK_LISTENER sock = CouSockListenerInit(OU_SOCK_PORT, kMessageRoom, stop, AnswerRequest, nullptr);
-  HANDLE threads[2] = {CreateThread(nullptr, 0, ServePipe, pipe, 0, nullptr),
-                       sock ? CreateThread(nullptr, 0, ServeSocket, sock, 0, nullptr) : nullptr};
-  BOOL serving = threads[0] != nullptr;
+  ScopedHandle threads[2] = {ScopedHandle(CreateThread(nullptr, 0, ServePipe, pipe, 0, nullptr)),
+                             ScopedHandle(sock ? CreateThread(nullptr, 0, ServeSocket, sock, 0, nullptr) : nullptr)};
+  bool serving = static_cast<bool>(threads[0]);
   if (serving && started) started(context);
   if (!serving) SetEvent(stop);
   WaitForSingleObject(stop, INFINITE);
-  for (HANDLE thread : threads) {
+  for (ScopedHandle& thread : threads) {
     if (!thread) continue;
-    WaitForSingleObject(thread, kCloseWaitMs);
-    CloseHandle(thread);
+    WaitForSingleObject(thread.get(), kCloseWaitMs);
+    thread.reset();
   }
   CouPipeListenerDestroy(pipe, kCloseWaitMs);
   if (sock) CouSockListenerDestroy(sock);

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "common/scoped_handles.h"
 #include "manager_request.h"
 #include "optionui/runtime/ou_server.h"
 
@@ -31,18 +32,13 @@ POU_SERVER_INFO Register(HANDLE stop) {
 
 int RunManager() {
   if (!CouInitLibrary()) return 1;
-  HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, kManagerStopEvent);
+  ScopedHandle stop(CreateEventW(nullptr, TRUE, FALSE, kManagerStopEvent));
   if (!stop) return 2;
-  POU_SERVER_INFO server = Register(stop);
-  if (!server) {
-    bool stopped = WaitForSingleObject(stop, 0) == WAIT_OBJECT_0;
-    CloseHandle(stop);
-    return stopped ? 0 : 3;
-  }
+  POU_SERVER_INFO server = Register(stop.get());
+  if (!server) return WaitForSingleObject(stop.get(), 0) == WAIT_OBJECT_0 ? 0 : 3;
   int code = RtouSetMessageCallback(server, OnRequest, nullptr) ? 0 : 4;
-  if (code == 0) WaitForSingleObject(stop, INFINITE);
+  if (code == 0) WaitForSingleObject(stop.get(), INFINITE);
   RtouCloseServer(server);
-  CloseHandle(stop);
   return code;
 }
 

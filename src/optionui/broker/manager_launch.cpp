@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "common/scoped_handles.h"
 #include "manager_request.h"
 #include "optionui/runtime/ou_records.h"
 
@@ -56,8 +57,7 @@ bool Launch(const std::u16string& program, std::u16string commandLine) {
   if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &info))
     return false;
-  CloseHandle(info.hThread);
-  CloseHandle(info.hProcess);
+  ScopedHandle process(info.hProcess), thread(info.hThread);  // the thread closes first
   return true;
 }
 

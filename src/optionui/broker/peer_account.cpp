@@ -4,26 +4,27 @@
 
 #include <vector>
 
+#include "common/scoped_handles.h"
+
 namespace broker {
 
 std::u16string ProcessAccount(DWORD processId) {
-  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
-  if (!process) return {};
-  HANDLE token = nullptr;
-  BOOL opened = OpenProcessToken(process, TOKEN_QUERY, &token);
-  CloseHandle(process);
-  if (!opened) return {};
+  ScopedHandle token;
+  {
+    ScopedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    if (!process) return {};
+    HANDLE opened = nullptr;
+    if (!OpenProcessToken(process.get(), TOKEN_QUERY, &opened)) return {};
+    token.reset(opened);
+  }
   DWORD needed = 0;
-  GetTokenInformation(token, TokenUser, nullptr, 0, &needed);
+  GetTokenInformation(token.get(), TokenUser, nullptr, 0, &needed);
   std::vector<BYTE> buffer(needed ? needed : 1);
   std::u16string account;
-  LPWSTR text = nullptr;
-  if (needed && GetTokenInformation(token, TokenUser, buffer.data(), needed, &needed) &&
-      ConvertSidToStringSidW(reinterpret_cast<PTOKEN_USER>(buffer.data())->User.Sid, &text)) {
-    account = text;
-    LocalFree(text);
-  }
-  CloseHandle(token);
+  ScopedLocal<WCHAR> text;
+  if (needed && GetTokenInformation(token.get(), TokenUser, buffer.data(), needed, &needed) &&
+      ConvertSidToStringSidW(reinterpret_cast<PTOKEN_USER>(buffer.data())->User.Sid, text.put()))
+    account = text.get();
   return account;
 }
 

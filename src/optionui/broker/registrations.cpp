@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "broker_status.h"
+#include "common/scoped_handles.h"
 
 namespace broker {
 namespace {
@@ -60,12 +61,10 @@ std::u16string SessionUser(DWORD session) {
 }  // namespace
 
 bool ProcessAlive(DWORD processId) {
-  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+  ScopedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
   if (!process) return false;
   DWORD code = 0;
-  bool alive = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
-  CloseHandle(process);
-  return alive;
+  return GetExitCodeProcess(process.get(), &code) && code == STILL_ACTIVE;
 }
 
 DWORD RegisterServer(const std::u16string& name, const Requester& who, std::u16string& pipeName) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "broker_status.h"
+#include "common/scoped_handles.h"
 #include "optionui/runtime/ou_pipe.h"
 #include "optionui/runtime/wire_checks.h"
 
@@ -15,27 +16,18 @@ namespace {
 // A listener thread serves one client connection, so the connections it keeps to servers carry that
 // client's requests in order, one exchange at a time.
 struct ServerPipes {
-  std::map<std::u16string, HANDLE> open;
-  ~ServerPipes() {
-    for (auto& [name, pipe] : open) CloseHandle(pipe);
-  }
-  void Drop(const std::u16string& name) {
-    auto it = open.find(name);
-    if (it == open.end()) return;
-    CloseHandle(it->second);
-    open.erase(it);
-  }
+  std::map<std::u16string, ScopedHandle> open;
+  void Drop(const std::u16string& name) { open.erase(name); }
 };
 thread_local ServerPipes serverPipes;
 
 // The pipe is only the server's when the registrant itself serves it.
-HANDLE OpenServerPipe(const Registration& server) {
-  HANDLE pipe = CouConnectToServer(nullptr, server.pipeName.c_str());
-  if (pipe == INVALID_HANDLE_VALUE) return pipe;
+ScopedHandle OpenServerPipe(const Registration& server) {
+  ScopedHandle pipe(CouConnectToServer(nullptr, server.pipeName.c_str()));
+  if (!pipe) return pipe;
   ULONG serverProcess = 0;
-  if (GetNamedPipeServerProcessId(pipe, &serverProcess) && serverProcess == server.processId) return pipe;
-  CloseHandle(pipe);
-  return INVALID_HANDLE_VALUE;
+  if (GetNamedPipeServerProcessId(pipe.get(), &serverProcess) && serverProcess == server.processId) return pipe;
+  return ScopedHandle();
 }
 
 DWORD AllowedReply(std::span<const BYTE> request) {
@@ -69,9 +61,12 @@ DWORD RelayToServer(const Registration& server, std::span<const BYTE> request, s
   for (int attempt = 0; attempt < 2 && !ok; ++attempt) {
     auto it = serverPipes.open.find(server.pipeName);
     bool kept = it != serverPipes.open.end();
-    HANDLE pipe = kept ? it->second : OpenServerPipe(server);
-    if (pipe == INVALID_HANDLE_VALUE) return kStatusNoServer;
-    if (!kept) serverPipes.open[server.pipeName] = pipe;
+    if (!kept) {
+      ScopedHandle opened = OpenServerPipe(server);
+      if (!opened) return kStatusNoServer;
+      it = serverPipes.open.insert_or_assign(server.pipeName, std::move(opened)).first;
+    }
+    HANDLE pipe = it->second.get();
     bool written = false;
     ok = Exchange(pipe, request, answer, written);
     if (ok) break;

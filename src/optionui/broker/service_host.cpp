@@ -3,6 +3,7 @@
 #include <winsvc.h>
 
 #include "broker_run.h"
+#include "common/scoped_handles.h"
 
 namespace broker {
 namespace {
@@ -49,7 +50,7 @@ void WINAPI ServiceMain(DWORD, LPWSTR*) {
   if (!service.handle) return;
   Report(SERVICE_START_PENDING, NO_ERROR, kStartWaitHint);
   service.stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  BOOL ran = service.stop && RunBroker(service.stop, ReportRunning, nullptr);
+  bool ran = service.stop && RunBroker(service.stop, ReportRunning, nullptr);
   DWORD error = ran ? NO_ERROR : GetLastError();
   if (service.stop) CloseHandle(service.stop);
   Report(SERVICE_STOPPED, ran ? NO_ERROR : (error ? error : ERROR_SERVICE_SPECIFIC_ERROR), 0);
@@ -58,13 +59,10 @@ void WINAPI ServiceMain(DWORD, LPWSTR*) {
 void SignalReady(void* ready) { SetEvent(static_cast<HANDLE>(ready)); }
 
 int RunConsole() {
-  HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, kConsoleStopEvent);
-  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, kConsoleReadyEvent);
+  ScopedHandle stop(CreateEventW(nullptr, TRUE, FALSE, kConsoleStopEvent));
+  ScopedHandle ready(CreateEventW(nullptr, TRUE, FALSE, kConsoleReadyEvent));
   if (!stop || !ready) return 1;
-  BOOL ran = RunBroker(stop, SignalReady, ready);
-  CloseHandle(ready);
-  CloseHandle(stop);
-  return ran ? 0 : 2;
+  return RunBroker(stop.get(), SignalReady, ready.get()) ? 0 : 2;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "common/scoped_handles.h"
 #include "optionui/runtime/ou_core.h"
 
 namespace {
@@ -86,15 +87,17 @@ DWORD CombineAny(const std::vector<Group>& groups) {
 DWORD WaitGroups(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD ms, HANDLE shared) {
   std::vector<Group> groups = SplitGroups(count, handles, waitAll, ms, shared);
   std::vector<HANDLE> threads;
+  std::vector<ScopedHandle> owned;  // each helper's handle, closed once every helper has ended
   threads.reserve(groups.size());
+  owned.reserve(groups.size());
   bool started = StartHelpers(groups, threads);
+  for (HANDLE t : threads) owned.emplace_back(t);
   DWORD n = static_cast<DWORD>(threads.size());
   if (started && !waitAll) {
     WaitForMultipleObjects(n, threads.data(), FALSE, INFINITE);
     SetEvent(shared);
   }
   if (n) WaitForMultipleObjects(n, threads.data(), TRUE, INFINITE);
-  for (HANDLE t : threads) CloseHandle(t);
   if (!started) return WAIT_FAILED;
   return waitAll ? CombineAll(groups) : CombineAny(groups);
 }
@@ -108,14 +111,14 @@ DLLEXPORT DWORD WINAPI CouWaitForMultipleObjects(DWORD count, const HANDLE* hand
     SetLastError(ERROR_INVALID_PARAMETER);
     return WAIT_FAILED;
   }
-  HANDLE shared = nullptr;
-  if (!waitAll && !(shared = CreateEventW(nullptr, TRUE, FALSE, nullptr))) return WAIT_FAILED;
-  DWORD result = WAIT_FAILED;
-  try {
-    result = WaitGroups(count, handles, waitAll, milliseconds, shared);
-  } catch (const std::bad_alloc&) {
-    result = WAIT_FAILED;
+  ScopedHandle shared;
+  if (!waitAll) {
+    shared.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!shared) return WAIT_FAILED;
   }
-  if (shared) CloseHandle(shared);
-  return result;
+  try {
+    return WaitGroups(count, handles, waitAll, milliseconds, shared.get());
+  } catch (const std::bad_alloc&) {
+    return WAIT_FAILED;
+  }
 }

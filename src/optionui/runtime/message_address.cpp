@@ -36,19 +36,19 @@ void DropPort(std::vector<WCHAR>& text, WORD family) {
     }
 }
 
-BOOL AddressText(POU_SERVER_INFO server, POU_MESSAGE_INFO message, LPWSTR text, DWORD chars) {
+bool AddressText(POU_SERVER_INFO server, POU_MESSAGE_INFO message, LPWSTR text, DWORD chars) {
   ServerRef s(AcquireServer(server, true));
-  if (!s) return FALSE;
+  if (!s) return false;
   MessageRef m(AcquireMessage(s.get(), message));
-  if (!m) return FALSE;
+  if (!m) return false;
   if (!text || chars == 0) {
     CouSetLastError(OU_ERR_PARAM3);
-    return FALSE;
+    return false;
   }
   const OU_PIPE_CLINENT_INFO& client = m->client;
   if (AllZero(client)) {
     CouSetLastError(OU_ERR_NO_CLIENT_ADDRESS);
-    return FALSE;
+    return false;
   }
   std::vector<WCHAR> buffer(chars + 1, 0);
   DWORD length = chars;
@@ -57,11 +57,11 @@ BOOL AddressText(POU_SERVER_INFO server, POU_MESSAGE_INFO message, LPWSTR text, 
   DWORD bytes = client.addressLength ? client.addressLength : sizeof(address);
   if (WSAAddressToStringW(reinterpret_cast<LPSOCKADDR>(&address), bytes, nullptr, buffer.data(), &length) != 0) {
     CouSetLastError(OU_ERR_ADDRESS_TEXT);
-    return FALSE;
+    return false;
   }
   DropPort(buffer, address.ss_family);
   lstrcpynW(text, buffer.data(), static_cast<int>(chars));
-  return TRUE;
+  return true;
 }
 
 }  // namespace

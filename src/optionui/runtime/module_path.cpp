@@ -32,15 +32,15 @@ PathParts Split(std::u16string_view path) {
 
 // The part of the module path `pick` chooses, copied whole or not at all.
 template <typename Pick>
-BOOL CopyPart(LPWSTR buffer, DWORD chars, Pick pick) {
+bool CopyPart(LPWSTR buffer, DWORD chars, Pick pick) {
   WCHAR path[kPathChars + 1] = {};
   DWORD n = GetModuleFileNameW(OwnModule(), path, kPathChars);
-  if (n == 0 || n >= kPathChars || !buffer) return FALSE;
+  if (n == 0 || n >= kPathChars || !buffer) return false;
   std::u16string_view part = pick(Split(std::u16string_view(path, n)));
-  if (part.size() + 1 > chars) return FALSE;
+  if (part.size() + 1 > chars) return false;
   part.copy(reinterpret_cast<char16_t*>(buffer), part.size());
   buffer[part.size()] = 0;
-  return TRUE;
+  return true;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/scoped_handles.h"
 #include "optionui/runtime/ou_pipe.h"
 
 namespace {
@@ -13,20 +14,6 @@ constexpr WCHAR kServerParameters[] = u"SYSTEM\\CurrentControlSet\\Services\\lan
 constexpr WCHAR kNullSessionPipes[] = u"NullSessionPipes";
 
 using Entries = std::vector<std::u16string>;
-
-class Key {
- public:
-  Key() { RegOpenKeyExW(HKEY_LOCAL_MACHINE, kServerParameters, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key_); }
-  ~Key() {
-    if (key_) RegCloseKey(key_);
-  }
-  Key(const Key&) = delete;
-  Key& operator=(const Key&) = delete;
-  HKEY get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
 
 // The entries up to the list's end (an empty entry) or the end of the data, whichever comes first.
 Entries Parse(const std::vector<WCHAR>& chars) {
@@ -71,25 +58,26 @@ bool Write(HKEY key, const Entries& entries) {
 
 // Reads the list, lets `edit` change it (false: nothing to write) and writes it back.
 template <typename Edit>
-BOOL EditList(LPCWSTR pipeName, Edit edit) {
+bool EditList(LPCWSTR pipeName, Edit edit) {
   if (!pipeName) {
     CouSetLastError(OU_ERR_PARAM1);
-    return FALSE;
+    return false;
   }
   try {
-    Key key;
+    ScopedKey key;
+    OpenKey(HKEY_LOCAL_MACHINE, kServerParameters, KEY_QUERY_VALUE | KEY_SET_VALUE, key);
     std::optional<Entries> entries = key.get() ? Read(key.get()) : std::nullopt;
     if (!entries) {
       CouSetLastError(OU_ERR_IO);
-      return FALSE;
+      return false;
     }
-    if (!edit(*entries, std::u16string(pipeName))) return TRUE;
-    if (Write(key.get(), *entries)) return TRUE;
+    if (!edit(*entries, std::u16string(pipeName))) return true;
+    if (Write(key.get(), *entries)) return true;
     CouSetLastError(OU_ERR_IO);
   } catch (const std::bad_alloc&) {
     CouSetLastError(OU_ERR_NO_MEMORY);
   }
-  return FALSE;
+  return false;
 }
 
 }  // namespace

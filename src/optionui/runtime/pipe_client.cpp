@@ -5,6 +5,7 @@
 
 #include <winnetwk.h>
 
+#include "common/scoped_handles.h"
 #include "optionui/runtime/ou_pipe.h"
 
 namespace {
@@ -38,11 +39,11 @@ HANDLE Fail() {
 }
 
 HANDLE OpenInMessageMode(const std::u16string& path) {
-  HANDLE pipe = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (pipe == INVALID_HANDLE_VALUE) return pipe;
+  ScopedHandle pipe(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!pipe) return INVALID_HANDLE_VALUE;
   DWORD mode = PIPE_READMODE_MESSAGE;
-  if (SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr)) return pipe;
-  CloseHandle(pipe);
+  if (SetNamedPipeHandleState(pipe.get(), &mode, nullptr, nullptr)) return pipe.release();
+  pipe.reset();
   SetLastError(ERROR_SUCCESS);
   return INVALID_HANDLE_VALUE;
 }

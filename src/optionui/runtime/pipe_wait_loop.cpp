@@ -3,6 +3,7 @@
 // again so that every free worker slot has a client waiting for it.
 #include <algorithm>
 
+#include "common/scoped_handles.h"
 #include "optionui/runtime/pipe_internal.h"
 
 namespace {
@@ -32,49 +33,49 @@ DWORD BuildWaitList(POU_PIPE_LISTENER_INFO l, WaitEntry* entries) {
   return n;
 }
 
-BOOL Fail(DWORD code) {
+bool Fail(DWORD code) {
   CouSetLastError(code);
-  return FALSE;
+  return false;
 }
 
 // Moves the connected instance to a worker thread of its own.
-BOOL StartWorker(POU_PIPE_LISTENER_INFO l, DWORD index) {
+bool StartWorker(POU_PIPE_LISTENER_INFO l, DWORD index) {
   OU_PIPE_INSTANCE& slot = l->instances[index];
-  auto* c = static_cast<Connection*>(Allocate(sizeof(Connection)));
+  HeapBlock<Connection> c = AllocHeapBlock<Connection>(sizeof(Connection));
   if (!c) return Fail(OU_ERR_NO_MEMORY);
   c->listener = l;
   c->instance = slot;
   ClearInstance(slot);
-  HANDLE thread = CreateThread(nullptr, 0, WorkerThread, c, 0, nullptr);
+  ScopedHandle thread(CreateThread(nullptr, 0, WorkerThread, c.get(), 0, nullptr));
   if (!thread) {
     CloseInstance(c->instance);
-    Release(c);
     return Fail(OU_ERR_CREATE);
   }
+  c.release();  // the worker frees its connection
   HANDLE* free = std::find(l->workers, l->workers + l->workerCount, nullptr);
   if (free == l->workers + l->workerCount) return Fail(OU_ERR_UNKNOWN);
-  *free = thread;
+  *free = thread.release();
   ++l->runningWorkers;
-  return TRUE;
+  return true;
 }
 
-BOOL ReapWorker(POU_PIPE_LISTENER_INFO l, DWORD slot) {
+bool ReapWorker(POU_PIPE_LISTENER_INFO l, DWORD slot) {
   DWORD code = 0;
-  BOOL ok = GetExitCodeThread(l->workers[slot], &code) && CloseHandle(l->workers[slot]);
+  bool ok = GetExitCodeThread(l->workers[slot], &code) && CloseHandle(l->workers[slot]);
   l->workers[slot] = nullptr;
   --l->runningWorkers;
-  return ok ? TRUE : Fail(OU_ERR_IO);
+  return ok || Fail(OU_ERR_IO);
 }
 
-BOOL Refill(POU_PIPE_LISTENER_INFO l) {
+bool Refill(POU_PIPE_LISTENER_INFO l) {
   DWORD wanted = std::min(l->instanceCount, l->workerCount - l->runningWorkers);
   DWORD live = static_cast<DWORD>(std::count_if(l->instances, l->instances + l->instanceCount, InstanceLive));
   for (DWORD i = 0; i < l->instanceCount && live < wanted; ++i) {
     if (InstanceLive(l->instances[i])) continue;
-    if (!CreateInstance(l, l->instances[i])) return FALSE;
+    if (!CreateInstance(l, l->instances[i])) return false;
     ++live;
   }
-  return TRUE;
+  return true;
 }
 
 }  // namespace
@@ -88,7 +89,7 @@ DLLEXPORT BOOL WINAPI CouPipeListenerWaitProc(POU_PIPE_LISTENER_INFO listener) {
     if (r >= WAIT_OBJECT_0 + n) return Fail(OU_ERR_IO);
     const WaitEntry& hit = entries[r - WAIT_OBJECT_0];
     if (hit.kind == WaitEntry::kStop) return TRUE;
-    BOOL ok = hit.kind == WaitEntry::kInstance ? StartWorker(listener, hit.index) : ReapWorker(listener, hit.index);
+    bool ok = hit.kind == WaitEntry::kInstance ? StartWorker(listener, hit.index) : ReapWorker(listener, hit.index);
     if (!ok || !Refill(listener)) return FALSE;
   }
 }

@@ -2,6 +2,7 @@
 // the status monitor and the service side signal each other through such events.
 #include <sddl.h>
 
+#include "common/scoped_handles.h"
 #include "optionui/runtime/ou_core.h"
 
 namespace {
@@ -12,13 +13,13 @@ constexpr WCHAR kPublicEventSddl[] = u"D:(A;;0x00100002;;;WD)";
 }  // namespace
 
 DLLEXPORT HANDLE WINAPI CouCreatePublicAccessibleEvent(BOOL manualReset, BOOL initialState, LPCWSTR name) {
-  PSECURITY_DESCRIPTOR sd = nullptr;
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kPublicEventSddl, SDDL_REVISION_1, &sd, nullptr))
+  ScopedLocal<> sd;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kPublicEventSddl, SDDL_REVISION_1, sd.put(), nullptr))
     return nullptr;
-  SECURITY_ATTRIBUTES sa{sizeof(SECURITY_ATTRIBUTES), sd, TRUE};
+  SECURITY_ATTRIBUTES sa{sizeof(SECURITY_ATTRIBUTES), sd.get(), TRUE};
   HANDLE event = CreateEventW(&sa, manualReset, initialState, name);
   DWORD error = GetLastError();
-  LocalFree(sd);
+  sd.reset();
   SetLastError(error);
   return event;
 }

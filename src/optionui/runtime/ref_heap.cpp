@@ -1,5 +1,6 @@
 // The reference-counted heap: request buffers and message objects stay alive until the last of the
 // worker, the delivery thread and the application lets go of them.
+#include "common/scoped_handles.h"
 #include "optionui/runtime/ou_core.h"
 
 namespace {
@@ -43,13 +44,11 @@ DLLEXPORT POU_REFCOUNT_ALLOC WINAPI CouRefCountHeapInit(void) {
 DLLEXPORT LPVOID WINAPI CouRefCountHeapAlloc(POU_REFCOUNT_ALLOC heap, SIZE_T size) {
   if (!heap) return nullptr;
   HeapLock lock(heap);
-  auto entry = static_cast<POU_REFCOUNT_ENTRY>(Allocate(sizeof(OU_REFCOUNT_ENTRY)));
-  if (!entry) return nullptr;
-  entry->block = Allocate(size ? size : 1);
-  if (!entry->block) {
-    Release(entry);
-    return nullptr;
-  }
+  HeapBlock<OU_REFCOUNT_ENTRY> owned = AllocHeapBlock<OU_REFCOUNT_ENTRY>(sizeof(OU_REFCOUNT_ENTRY));
+  if (!owned) return nullptr;
+  owned->block = Allocate(size ? size : 1);
+  if (!owned->block) return nullptr;
+  POU_REFCOUNT_ENTRY entry = owned.release();
   entry->count = 1;
   entry->next = heap->head;
   if (heap->head) heap->head->prev = entry;

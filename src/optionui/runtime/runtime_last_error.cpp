@@ -1,5 +1,6 @@
 // The Option UI last error: one cell per thread behind a TLS index, apart from the system's last error,
 // which these calls leave as they found it.
+#include "common/scoped_handles.h"
 #include "optionui/runtime/ou_core.h"
 #include "optionui/runtime/runtime_state.h"
 
@@ -10,12 +11,9 @@ POU_TLS_STRUCT CellOfThread(bool create) {
   if (index == TLS_OUT_OF_INDEXES) return nullptr;
   auto* cell = static_cast<POU_TLS_STRUCT>(TlsGetValue(index));
   if (cell || !create) return cell;
-  cell = static_cast<POU_TLS_STRUCT>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(OU_TLS_STRUCT)));
-  if (cell && !TlsSetValue(index, cell)) {
-    HeapFree(GetProcessHeap(), 0, cell);
-    cell = nullptr;
-  }
-  return cell;
+  HeapBlock<OU_TLS_STRUCT> block = AllocHeapBlock<OU_TLS_STRUCT>(sizeof(OU_TLS_STRUCT));
+  if (!block || !TlsSetValue(index, block.get())) return nullptr;
+  return block.release();
 }
 
 }  // namespace
@@ -41,6 +39,6 @@ DLLEXPORT void WINAPI CouFreeTlsThread(void) {
   ou::SystemErrorKeeper keep;
   POU_TLS_STRUCT cell = CellOfThread(false);
   if (!cell) return;
+  HeapBlock<OU_TLS_STRUCT> block(cell);
   TlsSetValue(ou::Library().tlsIndex, nullptr);
-  HeapFree(GetProcessHeap(), 0, cell);
 }

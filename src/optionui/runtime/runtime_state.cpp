@@ -2,6 +2,7 @@
 
 #include <winsock2.h>
 
+#include "common/scoped_handles.h"
 #include "optionui/runtime/ou_core.h"
 
 namespace ou {
@@ -37,16 +38,12 @@ void StartLocked(ou::LibraryState& lib) {
 DLLEXPORT BOOL WINAPI CouInitLibrary(void) {
   ou::LibraryState& lib = ou::Library();
   if (lib.initialised) return TRUE;
-  HANDLE mutex = CreateMutexW(nullptr, FALSE, u"QnouSetupDllInit");
+  ScopedHandle mutex(CreateMutexW(nullptr, FALSE, u"QnouSetupDllInit"));
   if (!mutex) return FALSE;
-  DWORD wait = WaitForSingleObject(mutex, INFINITE);
-  if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED_0) {
-    CloseHandle(mutex);
-    return FALSE;
-  }
+  DWORD wait = WaitForSingleObject(mutex.get(), INFINITE);
+  if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED_0) return FALSE;
   StartLocked(lib);
-  ReleaseMutex(mutex);
-  CloseHandle(mutex);
+  ReleaseMutex(mutex.get());
   return TRUE;
 }
 

@@ -2,6 +2,7 @@
 // header out and one answer header back, on a connection of their own.
 #include <span>
 
+#include "common/scoped_handles.h"
 #include "optionui/runtime/message_io.h"
 #include "optionui/runtime/server_internal.h"
 #include "optionui/runtime/wire_checks.h"
@@ -9,13 +10,13 @@
 namespace ou::server {
 namespace {
 
-bool WriteHeader(HANDLE& pipe, const OU_MSG_HEADER& request, bool rewriteOnNoData) {
+bool WriteHeader(ScopedHandle& pipe, const OU_MSG_HEADER& request, bool rewriteOnNoData) {
   for (int attempt = 0;; ++attempt) {
-    if (CouSendData(pipe, &request, sizeof(request))) return true;
+    if (CouSendData(pipe.get(), &request, sizeof(request))) return true;
     if (!rewriteOnNoData || GetLastError() != ERROR_NO_DATA || attempt == io::kMaxRewrites) return false;
-    CloseHandle(pipe);
-    pipe = CouConnectToServer(nullptr, OU_BROKER_PIPE_NAME);
-    if (pipe == INVALID_HANDLE_VALUE) return false;
+    pipe.reset();  // before reconnecting: the broken connection holds one of the broker's instances
+    pipe.reset(CouConnectToServer(nullptr, OU_BROKER_PIPE_NAME));
+    if (!pipe) return false;
     CouSetLastError(OU_ERR_WRITE);
   }
 }
@@ -37,15 +38,15 @@ bool IdentityHeader(OU_MSG_HEADER& header, DWORD command, LPCWSTR serverName) {
 bool BrokerExchange(const OU_MSG_HEADER& request, OU_SERVER_REGISTER_RESPONSE& answer, DWORD& got,
                     bool rewriteOnNoData) {
   got = 0;
-  HANDLE pipe = CouConnectToServer(nullptr, OU_BROKER_PIPE_NAME);
-  if (pipe == INVALID_HANDLE_VALUE) return false;
+  ScopedHandle pipe(CouConnectToServer(nullptr, OU_BROKER_PIPE_NAME));
+  if (!pipe) return false;
   bool ok = WriteHeader(pipe, request, rewriteOnNoData);
   if (ok) {
     DWORD kept = 0;
-    ok = io::ReadCut(pipe, reinterpret_cast<LPBYTE>(&answer), sizeof(answer), kept, got);
+    ok = io::ReadCut(pipe.get(), reinterpret_cast<LPBYTE>(&answer), sizeof(answer), kept, got);
     if (!ok) CouSetLastError(OU_ERR_READ);
   }
-  if (pipe != INVALID_HANDLE_VALUE && !CloseHandle(pipe)) {
+  if (!pipe.Close()) {
     CouSetLastError(OU_ERR_CLOSE);
     ok = false;
   }

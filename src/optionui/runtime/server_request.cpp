@@ -3,6 +3,7 @@
 // stops. Runs on a pipe worker of the server's listener.
 #include <new>
 
+#include "common/scoped_handles.h"
 #include "optionui/runtime/server_internal.h"
 
 namespace ou::server {
@@ -21,14 +22,12 @@ OU_PIPE_CLINENT_INFO ClientOf(const OU_MSG_HEADER& h) {
 
 // The message with its own payload copy; one reference for the application, one for this request.
 MessageBlock* NewMessage(ServerBlock* s, const OU_MSG_HEADER& h, const BYTE* payload, DWORD length, DWORD room) {
-  void* memory = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(MessageBlock));
+  HeapBlock<> memory = AllocHeapBlock(sizeof(MessageBlock));
   if (!memory) return nullptr;
-  auto* m = new (memory) MessageBlock{};
-  m->info.replyEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (!m->info.replyEvent) {
-    HeapFree(GetProcessHeap(), 0, memory);
-    return nullptr;
-  }
+  HANDLE replyEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!replyEvent) return nullptr;
+  auto* m = new (memory.release()) MessageBlock{};
+  m->info.replyEvent = replyEvent;
   InitializeCriticalSection(&m->lock);
   OU_SERVER_INFO& server = s->info;
   OU_MESSAGE_INFO& info = m->info;
@@ -61,13 +60,12 @@ MessageBlock* NewMessage(ServerBlock* s, const OU_MSG_HEADER& h, const BYTE* pay
 // Starts delivery; the thread holds a reference of its own on the message.
 bool Deliver(MessageBlock* m) {
   HoldMessage(m);
-  HANDLE thread =
-      CreateThread(nullptr, 0, m->mode == OU_CALLBACK_MESSAGE ? MessageThread : WindowThread, m, 0, nullptr);
+  ScopedHandle thread(
+      CreateThread(nullptr, 0, m->mode == OU_CALLBACK_MESSAGE ? MessageThread : WindowThread, m, 0, nullptr));
   if (!thread) {
     ReleaseMessage(m);
     return false;
   }
-  CloseHandle(thread);
   return true;
 }
 

@@ -21,7 +21,7 @@ std::u16string ProgramPath();
 // "\"<program>\" -uimanage".
 std::u16string ManagerCommandLine(const std::u16string& program);
 
-BOOL Install(SC_HANDLE manager);
-BOOL Remove(SC_HANDLE manager);
+bool Install(SC_HANDLE manager);
+bool Remove(SC_HANDLE manager);
 
 }  // namespace ou::setup

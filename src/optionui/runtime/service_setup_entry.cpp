@@ -1,16 +1,16 @@
 // The exported set-up entries. Neither touches the library's last error.
+#include "common/scoped_handles.h"
 #include "optionui/runtime/ou_core.h"
 #include "optionui/runtime/service_setup.h"
 
 namespace {
 
 // Both directions run between opening and closing the service manager; a failed close fails them.
-BOOL WithManager(BOOL (*direction)(SC_HANDLE)) {
-  SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-  if (!manager) return FALSE;
-  BOOL result = direction(manager);
-  if (!CloseServiceHandle(manager)) result = FALSE;
-  return result;
+bool WithManager(bool (*direction)(SC_HANDLE)) {
+  ScopedServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+  if (!manager) return false;
+  bool result = direction(manager.get());
+  return manager.Close() && result;
 }
 
 // The runtime's own calls inside may set its last error; the caller sees it unchanged.
@@ -30,7 +30,7 @@ class KeepLastError {
 DLLEXPORT BOOL WINAPI CouSetupService(BOOL install) {
   try {
     KeepLastError keep;
-    return WithManager(install ? ou::setup::Install : ou::setup::Remove);
+    return WithManager(install ? ou::setup::Install : ou::setup::Remove) ? TRUE : FALSE;
   } catch (...) {
     return FALSE;
   }
@@ -42,7 +42,7 @@ DLLEXPORT BOOL WINAPI InfSetupEntry(HWND, HINSTANCE, LPSTR, int) {
     if (!CouInitLibrary()) return FALSE;
     KeepLastError keep;
     WithManager(ou::setup::Remove);
-    return WithManager(ou::setup::Install);
+    return WithManager(ou::setup::Install) ? TRUE : FALSE;
   } catch (...) {
     return FALSE;
   }

@@ -2,6 +2,7 @@
 // register the manager for every log-on and start it once in the caller's session.
 #include <cstring>
 
+#include "common/scoped_handles.h"
 #include "optionui/runtime/ou_core.h"
 #include "optionui/runtime/ou_sock.h"
 #include "optionui/runtime/service_setup.h"
@@ -62,21 +63,20 @@ void AwaitRunning(SC_HANDLE service, SERVICE_STATUS_PROCESS status) {
 }
 
 bool StartAndWait(SC_HANDLE manager) {
-  SC_HANDLE service = OpenServiceW(manager, kServiceName, SERVICE_ALL_ACCESS);
+  ScopedServiceHandle service(OpenServiceW(manager, kServiceName, SERVICE_ALL_ACCESS));
   if (!service) return false;
-  BOOL started = StartServiceW(service, 0, nullptr);
+  BOOL started = StartServiceW(service.get(), 0, nullptr);
   SERVICE_STATUS_PROCESS status{};
-  if (ReadStatus(service, status) && started) AwaitRunning(service, status);
-  return CloseServiceHandle(service) != FALSE;
+  if (ReadStatus(service.get(), status) && started) AwaitRunning(service.get(), status);
+  return service.Close();
 }
 
 bool RegisterManager(const std::u16string& command) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_WRITE, &key) != ERROR_SUCCESS) return false;
+  ScopedKey key;
+  if (OpenKey(HKEY_LOCAL_MACHINE, kRunKey, KEY_WRITE, key) != ERROR_SUCCESS) return false;
   DWORD bytes = static_cast<DWORD>((command.size() + 1) * sizeof(WCHAR));
-  LONG written = RegSetValueExW(key, kRunValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()), bytes);
-  RegCloseKey(key);
-  return written == ERROR_SUCCESS;
+  return RegSetValueExW(key.get(), kRunValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()), bytes) ==
+         ERROR_SUCCESS;
 }
 
 bool StartManager(std::u16string command) {
@@ -85,8 +85,7 @@ bool StartManager(std::u16string command) {
   PROCESS_INFORMATION info{};
   if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
     return false;
-  CloseHandle(info.hThread);
-  CloseHandle(info.hProcess);
+  ScopedHandle process(info.hProcess), thread(info.hThread);  // the thread closes first
   return true;
 }
 
@@ -100,22 +99,19 @@ std::u16string ProgramPath() {
 
 std::u16string ManagerCommandLine(const std::u16string& program) { return u"\"" + program + u"\" -uimanage"; }
 
-BOOL Install(SC_HANDLE manager) {
+bool Install(SC_HANDLE manager) {
   std::u16string program = ProgramPath();
-  if (program.empty()) return FALSE;
-  SC_HANDLE service = CreateTheService(manager, program);
-  if (!service) return FALSE;
-  if (CouGetOsVersion() >= kFirstPrivilegedOs && !GrantPrivileges(service)) {
-    CloseServiceHandle(service);
-    return FALSE;
-  }
+  if (program.empty()) return false;
+  ScopedServiceHandle service(CreateTheService(manager, program));
+  if (!service) return false;
+  if (CouGetOsVersion() >= kFirstPrivilegedOs && !GrantPrivileges(service.get())) return false;
   CouSetupFirewallPortOpen(kPort, kPortName);
-  if (!CloseServiceHandle(service)) return FALSE;
+  if (!service.Close()) return false;
   // The broker pipe is not opened to anonymous callers: its pipes admit local, identified clients only.
-  if (!StartAndWait(manager)) return FALSE;
+  if (!StartAndWait(manager)) return false;
   std::u16string command = ManagerCommandLine(program);
-  if (!RegisterManager(command)) return FALSE;
-  return StartManager(command) ? TRUE : FALSE;
+  if (!RegisterManager(command)) return false;
+  return StartManager(command);
 }
 
 }  // namespace ou::setup

@@ -1,5 +1,6 @@
 // Remove: stop the service (asking it to stop when it does not on its own), delete it, take away the
 // manager's log-on entry, the pipe entry and the firewall port, and wait until the service is gone.
+#include "common/scoped_handles.h"
 #include "optionui/runtime/ou_pipe.h"
 #include "optionui/runtime/ou_sock.h"
 #include "optionui/runtime/service_setup.h"
@@ -28,21 +29,18 @@ void StopService(SC_HANDLE service, ULONGLONG start) {
 }
 
 bool DeleteTheService(SC_HANDLE manager) {
-  SC_HANDLE service = OpenServiceW(manager, kServiceName, DELETE);
+  ScopedServiceHandle service(OpenServiceW(manager, kServiceName, DELETE));
   if (!service) return false;
-  BOOL deleted = DeleteService(service);
-  CloseServiceHandle(service);
-  return deleted != FALSE;
+  return DeleteService(service.get()) != FALSE;
 }
 
 // A value already gone counts as removed.
 bool RemoveManagerEntry() {
-  HKEY key = nullptr;
-  LONG opened = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_WRITE, &key);
+  ScopedKey key;
+  LONG opened = OpenKey(HKEY_LOCAL_MACHINE, kRunKey, KEY_WRITE, key);
   if (opened == ERROR_FILE_NOT_FOUND) return true;
   if (opened != ERROR_SUCCESS) return false;
-  LONG deleted = RegDeleteValueW(key, kRunValue);
-  RegCloseKey(key);
+  LONG deleted = RegDeleteValueW(key.get(), kRunValue);
   return deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND;
 }
 
@@ -56,9 +54,7 @@ bool RemoveTraces() {
 
 bool AwaitGone(SC_HANDLE manager) {
   for (int attempt = 0; attempt < kGoneTries; ++attempt) {
-    SC_HANDLE service = OpenServiceW(manager, kServiceName, DELETE);
-    if (!service) return true;
-    CloseServiceHandle(service);
+    if (!ScopedServiceHandle(OpenServiceW(manager, kServiceName, DELETE))) return true;
     Sleep(kGonePauseMs);
   }
   return false;
@@ -66,15 +62,15 @@ bool AwaitGone(SC_HANDLE manager) {
 
 }  // namespace
 
-BOOL Remove(SC_HANDLE manager) {
+bool Remove(SC_HANDLE manager) {
   ULONGLONG start = GetTickCount64();
-  SC_HANDLE service = OpenServiceW(manager, kServiceName, SERVICE_ALL_ACCESS);
-  if (!service) return RemoveTraces() ? TRUE : FALSE;
-  StopService(service, start);
-  CloseServiceHandle(service);
-  if (!DeleteTheService(manager)) return FALSE;
+  ScopedServiceHandle service(OpenServiceW(manager, kServiceName, SERVICE_ALL_ACCESS));
+  if (!service) return RemoveTraces();
+  StopService(service.get(), start);
+  service.reset();
+  if (!DeleteTheService(manager)) return false;
   bool traces = RemoveTraces();
-  return AwaitGone(manager) && traces ? TRUE : FALSE;
+  return AwaitGone(manager) && traces;
 }
 
 }  // namespace ou::setup

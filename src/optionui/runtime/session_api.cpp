@@ -7,14 +7,14 @@ namespace {
 
 bool LengthValid(DWORD length) { return length >= 1 && length <= OU_MAX_PAYLOAD; }
 
-BOOL Fail(DWORD code) {
+bool Fail(DWORD code) {
   CouSetLastError(code);
-  return FALSE;
+  return false;
 }
 
-BOOL Done(bool ok) {
+bool Done(bool ok) {
   if (ok) CouSetLastError(0);
-  return ok ? TRUE : FALSE;
+  return ok;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "common/scoped_handles.h"
 #include "optionui/runtime/session_internal.h"
 
 namespace ou::session {
@@ -55,11 +56,12 @@ bool Withdraw(POU_SESSION_INFO s) {
 }
 
 POU_SESSION_INFO NewSession(LPCWSTR serverName, DWORD flags) {
-  auto* s = static_cast<POU_SESSION_INFO>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(OU_SESSION_INFO)));
-  if (!s) {
+  HeapBlock<OU_SESSION_INFO> block = AllocHeapBlock<OU_SESSION_INFO>(sizeof(OU_SESSION_INFO));
+  if (!block) {
     CouSetLastError(OU_ERR_NO_MEMORY);
     return nullptr;
   }
+  POU_SESSION_INFO s = block.get();
   s->signature = OU_SESSION_SIGNATURE;
   s->size = OU_SESSION_INFO_SIZE;
   s->endSignature = OU_SESSION_END_SIGNATURE;
@@ -68,14 +70,13 @@ POU_SESSION_INFO NewSession(LPCWSTR serverName, DWORD flags) {
   s->timeout = OU_SESSION_NO_TIMEOUT;
   s->flags = flags;
   lstrcpynW(s->serverName, serverName, OU_SERVER_NAME_CHARS);
-  s->messageBuffer = static_cast<LPBYTE>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, OU_CLIENT_MESSAGE_BUFFER));
+  s->messageBuffer = AllocHeapBlock<BYTE>(OU_CLIENT_MESSAGE_BUFFER).release();
   if (!s->messageBuffer) {
-    HeapFree(GetProcessHeap(), 0, s);
     CouSetLastError(OU_ERR_NO_MEMORY);
     return nullptr;
   }
   s->header = reinterpret_cast<POU_MSG_HEADER>(s->messageBuffer + sizeof(OU_SOCK_MSG_HEADER));
-  return s;
+  return block.release();
 }
 
 bool FreeSession(POU_SESSION_INFO s) {

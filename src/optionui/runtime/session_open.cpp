@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "common/scoped_handles.h"
 #include "optionui/runtime/session_internal.h"
 
 namespace ou::session {
@@ -68,16 +69,18 @@ POU_SESSION_INFO OpenForJob(LPCWSTR serverName, DWORD flags, LPCWSTR printerName
   if (!printerName || !Fits(printerName, kTextChars)) return Discard(s, OU_ERR_PARAM3);
   lstrcpynW(s->printerName, printerName, kTextChars);
   s->jobId = jobId;
-  HANDLE printer = nullptr;
-  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
-  if (!OpenPrinterW(s->printerName, &printer, &defaults)) return Discard(s, OU_ERR_OPEN_PRINTER);
-  bool ok = ReadJob(s, printer);
-  if (ok) {
-    if (s->job->pUserName) lstrcpynW(s->userName, s->job->pUserName, kTextChars);
-    SetMachine(s, BareMachineName(s->job->pMachineName));
-    ok = Connect(s);
+  bool ok = false;
+  {
+    ScopedPrinter printer;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    if (!OpenPrinterHandle(s->printerName, &defaults, printer)) return Discard(s, OU_ERR_OPEN_PRINTER);
+    ok = ReadJob(s, printer.get());
+    if (ok) {
+      if (s->job->pUserName) lstrcpynW(s->userName, s->job->pUserName, kTextChars);
+      SetMachine(s, BareMachineName(s->job->pMachineName));
+      ok = Connect(s);
+    }
   }
-  ClosePrinter(printer);
   if (!ok) {
     FreeSession(s);
     return nullptr;

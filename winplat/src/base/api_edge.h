@@ -1,26 +1,25 @@
 // The one edge of every exported Windows function: no C++ exception leaves it, and a fault switch of the
 // function's name can make it fail.
 //
-//   return edge::call("CreateFileW", INVALID_HANDLE_VALUE, [&]() -> HANDLE { ... });   // last error
-//   return edge::status("RegOpenKeyExW", [&]() -> LSTATUS { ... });                     // returns the code
-//   return edge::hresult("CoCreateInstance", [&]() -> HRESULT { ... });                 // HRESULT_FROM_WIN32
+//   return edge::call("CreateFileW", INVALID_HANDLE_VALUE, [&]() -> HANDLE { ... });  // sets last error
+//   return edge::status("RegOpenKeyExW", [&]() -> LSTATUS { ... });                    // returns the code
+//   return edge::hresult("CoCreateInstance", [&]() -> HRESULT { ... });                // HRESULT_FROM_WIN32
 //   return edge::always("lstrlenW", 0, [&]() -> int { ... });                          // cannot fail
-//   edge::run("Sleep", [&] { ... });                                                      // void
+//   edge::run("Sleep", [&] { ... });                                                   // void
 //
 // Inside, `throw edge::Failure{ERROR_INVALID_PARAMETER}` ends the call with that code; std::bad_alloc gives
 // ERROR_NOT_ENOUGH_MEMORY; anything else the call's own code (`other`, ERROR_GEN_FAILURE unless given).
 // glibc's forced unwind (ExitThread, pthread_exit, cancellation) passes through untouched.
 //
-// Adding a fault switch: an export that goes through the edge already has one, named by the first
-// argument; tests arm it with FailNext("Name", error) or machine.ini [faults] Name=error[,after[,times]].
-// Use the exported name exactly, one per function, checked once per call.
+// Fault switches: a new export gets its switch by going through one of the forms above under its exported
+// name (nothing to register); tests arm it with FailNext("Name", error) or, for another process, machine.ini
+// [faults] Name=error[,after[,times]]. Inner code never asks TakeFault for an exported name a second time.
 #pragma once
 #include <windows.h>
 #include <winplat/control.h>
 
-#include <cxxabi.h>
-
 #include <atomic>
+#include <exception>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -34,20 +33,15 @@ struct Failure {
 };
 
 namespace detail {
-// Nonzero while an in-process switch is armed or machine.ini [faults] names any switch.
-extern std::atomic<bool> g_faults_live;
-// Bumped when the machine settings change; the [faults] section is re-read when it moved.
-extern std::atomic<unsigned> g_settings_generation;
-extern std::atomic<unsigned> g_faults_generation;
+// True while a switch may fire: one is armed in-process, machine.ini [faults] names one, or the machine
+// settings changed since [faults] was last read.
+WINPLAT_EXPORT extern std::atomic<bool> g_faults_live;
 void machine_settings_changed();
 }  // namespace detail
 
-// The fault switch `name`: one or two relaxed loads when nothing is armed.
+// The fault switch `name`: one relaxed load when nothing is armed.
 inline std::optional<DWORD> fault(std::string_view name) {
-  if (!detail::g_faults_live.load(std::memory_order_relaxed) &&
-      detail::g_faults_generation.load(std::memory_order_relaxed) ==
-          detail::g_settings_generation.load(std::memory_order_relaxed))
-    return std::nullopt;
+  if (!detail::g_faults_live.load(std::memory_order_relaxed)) return std::nullopt;
   return TakeFault(name);
 }
 
@@ -62,19 +56,23 @@ inline BOOL fail(DWORD error) {
   return FALSE;
 }
 
+// For catch (...): glibc's forced unwind is no C++ exception (no exception object) and must go on.
+inline void rethrow_forced_unwind() {
+  if (!std::current_exception()) throw;
+}
+
 // Runs body; a failure of any kind is handed to `failed(code)`, whose result is returned.
 template <class Failed, class Body>
 auto guard(std::string_view name, DWORD other, Failed&& failed, Body&& body) -> decltype(body()) {
   try {
     if (auto code = name.empty() ? std::nullopt : fault(name)) return failed(*code);
     return body();
-  } catch (abi::__forced_unwind&) {
-    throw;
   } catch (const Failure& f) {
     return failed(f.code);
   } catch (const std::bad_alloc&) {
     return failed(ERROR_NOT_ENOUGH_MEMORY);
   } catch (...) {
+    rethrow_forced_unwind();
     return failed(other);
   }
 }
@@ -127,13 +125,12 @@ void run(std::string_view name, Body&& body) {
   try {
     (void)fault(name);
     body();
-  } catch (abi::__forced_unwind&) {
-    throw;
   } catch (const Failure& f) {
     SetLastError(f.code);
   } catch (const std::bad_alloc&) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   } catch (...) {
+    rethrow_forced_unwind();
     SetLastError(ERROR_GEN_FAILURE);
   }
 }

@@ -11,16 +11,12 @@
 
 namespace winplat {
 namespace edge::detail {
-std::atomic<bool> g_faults_live{false};
-std::atomic<unsigned> g_settings_generation{0};
-std::atomic<unsigned> g_faults_generation{~0u};
+std::atomic<bool> g_faults_live{true};  // [faults] not read yet
 }  // namespace edge::detail
 
 namespace {
 
-using edge::detail::g_faults_generation;
 using edge::detail::g_faults_live;
-using edge::detail::g_settings_generation;
 
 struct Switch {
   DWORD error = 0;
@@ -30,6 +26,8 @@ struct Switch {
 
 struct Faults {
   std::mutex lock;
+  unsigned settings_generation = 0;  // bumped when the machine settings change
+  unsigned read_generation = ~0u;    // the generation [faults] was read at
   std::map<std::string, Switch, std::less<>> armed;
   std::map<std::string, Switch, std::less<>> ini;          // machine.ini [faults], read once per change
   std::map<std::string, unsigned, std::less<>> ini_calls;  // calls seen per machine.ini switch
@@ -61,13 +59,18 @@ std::string lower(std::string_view text) {
 }
 
 void update_live_locked(const Faults& f) {
-  g_faults_live.store(!f.armed.empty() || !f.ini.empty(), std::memory_order_relaxed);
+  bool live = !f.armed.empty() || !f.ini.empty() || f.read_generation != f.settings_generation;
+  g_faults_live.store(live, std::memory_order_relaxed);
 }
 
 // Re-reads [faults] when the machine settings moved since the last read.
 void refresh_ini(Faults& f) {
-  unsigned generation = g_settings_generation.load(std::memory_order_acquire);
-  if (g_faults_generation.load(std::memory_order_acquire) == generation) return;
+  unsigned generation;
+  {
+    std::lock_guard guard(f.lock);
+    if (f.read_generation == f.settings_generation) return;
+    generation = f.settings_generation;
+  }
   std::map<std::string, Switch, std::less<>> ini;
   for (const auto& [key, value] : MachineSection("faults")) {
     Switch s;
@@ -75,14 +78,19 @@ void refresh_ini(Faults& f) {
   }
   std::lock_guard guard(f.lock);
   f.ini = std::move(ini);
+  f.read_generation = generation;
   update_live_locked(f);
-  g_faults_generation.store(generation, std::memory_order_release);
 }
 
 }  // namespace
 
 namespace edge::detail {
-void machine_settings_changed() { g_settings_generation.fetch_add(1, std::memory_order_acq_rel); }
+void machine_settings_changed() {
+  auto& f = faults();
+  std::lock_guard guard(f.lock);
+  ++f.settings_generation;
+  update_live_locked(f);
+}
 }  // namespace edge::detail
 
 void FailNext(std::string_view function, DWORD error, unsigned after_calls, unsigned times) {

@@ -1,6 +1,7 @@
 // A process-wide table of handle values -> objects, for the platform's handle families (kernel objects,
-// printers, device contexts, GDI objects). Values grow by a fixed step and are never reused, so a stale
-// handle stays invalid; each family starts at its own value so handles of two families never collide.
+// printers, device contexts, GDI objects, ...). Each family has a tagged range of its own
+// (handle_family.h), so a value of one family is never a value of another; within a family values grow
+// and are reused only after the range has wrapped, and then never while still in use.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -9,17 +10,19 @@
 #include <utility>
 #include <vector>
 
+#include "base/handle_family.h"
+
 namespace winplat {
 
 template <class Ptr>  // std::shared_ptr<T> or std::unique_ptr<T>
 class HandleMap {
  public:
-  HandleMap(uintptr_t first, uintptr_t step) : next_(first), step_(step) {}
+  explicit HandleMap(HandleFamily family) : family_(family) {}
 
   uintptr_t insert(Ptr object) {
     std::lock_guard guard(lock_);
-    uintptr_t value = next_;
-    next_ += step_;
+    uintptr_t value = next_handle_value(family_);
+    while (objects_.count(value)) value = next_handle_value(family_);
     objects_.emplace(value, std::move(object));
     return value;
   }
@@ -81,8 +84,7 @@ class HandleMap {
  private:
   std::mutex lock_;
   std::map<uintptr_t, Ptr> objects_;
-  uintptr_t next_;
-  uintptr_t step_;
+  const HandleFamily family_;
 };
 
 }  // namespace winplat

@@ -17,10 +17,15 @@ class WINPLAT_EXPORT KernelObject {
   virtual const char* type_name() const = 0;
 };
 
-// Inserts obj and returns a new handle to it (never NULL or INVALID_HANDLE_VALUE).
-WINPLAT_EXPORT HANDLE handle_insert(std::shared_ptr<KernelObject> obj);
+// The rights of a handle its creator got: every right.
+inline constexpr ACCESS_MASK kFullAccess = 0xFFFFFFFF;
+
+// Inserts obj and returns a new handle to it (never NULL or INVALID_HANDLE_VALUE) that keeps `access`.
+WINPLAT_EXPORT HANDLE handle_insert(std::shared_ptr<KernelObject> obj, ACCESS_MASK access = kFullAccess);
 // The object behind h, or nullptr for an unknown, closed or pseudo handle.
 WINPLAT_EXPORT std::shared_ptr<KernelObject> handle_lookup(HANDLE h);
+// The rights h was opened with (kFullAccess for a pseudo handle); 0 for no handle.
+WINPLAT_EXPORT ACCESS_MASK handle_access(HANDLE h);
 template <class T>
 std::shared_ptr<T> handle_as(HANDLE h) {
   return std::dynamic_pointer_cast<T>(handle_lookup(h));

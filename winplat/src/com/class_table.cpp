@@ -52,10 +52,6 @@ WINBASEAPI HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter,
   auto create = winplat::com::find_class(rclsid);
   if (!create || !(dwClsContext & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
   if (pUnkOuter) return CLASS_E_NOAGGREGATION;
-  try {
-    return create(riid, ppv);
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
+  return create(riid, ppv);
   });
 }

@@ -59,78 +59,53 @@ Blocks& blocks() {
 
 WINBASEAPI DWORD WINAPI GetEnvironmentVariableW(LPCWSTR lpName, LPWSTR lpBuffer, DWORD nSize) {
   return winplat::edge::call("GetEnvironmentVariableW", 0, [&]() -> DWORD {
-  try {
     auto value = lpName ? env::get(winplat::wview(lpName)) : std::nullopt;
     if (!value) return fail(ERROR_ENVVAR_NOT_FOUND);
     return copy_value(*value, lpBuffer, nSize);
-  } catch (...) {
-    return fail(ERROR_NOT_ENOUGH_MEMORY);
-  }
   });
 }
 
 WINBASEAPI DWORD WINAPI GetEnvironmentVariableA(LPCSTR lpName, LPSTR lpBuffer, DWORD nSize) {
   return winplat::edge::call("GetEnvironmentVariableA", 0, [&]() -> DWORD {
-  try {
     auto value = lpName ? env::get(cp::to_wide(lpName)) : std::nullopt;
     if (!value) return fail(ERROR_ENVVAR_NOT_FOUND);
     return copy_value(cp::to_narrow(*value), lpBuffer, nSize);
-  } catch (...) {
-    return fail(ERROR_NOT_ENOUGH_MEMORY);
-  }
   });
 }
 
 WINBASEAPI BOOL WINAPI SetEnvironmentVariableW(LPCWSTR lpName, LPCWSTR lpValue) {
   return winplat::edge::call("SetEnvironmentVariableW", FALSE, [&]() -> BOOL {
-  try {
     if (!lpName || !valid_name(winplat::wview(lpName))) return static_cast<BOOL>(fail(ERROR_INVALID_PARAMETER));
     env::set(winplat::wview(lpName), lpValue ? std::optional(winplat::wview(lpValue)) : std::nullopt);
     return TRUE;
-  } catch (...) {
-    return static_cast<BOOL>(fail(ERROR_NOT_ENOUGH_MEMORY));
-  }
   });
 }
 
 WINBASEAPI BOOL WINAPI SetEnvironmentVariableA(LPCSTR lpName, LPCSTR lpValue) {
   return winplat::edge::call("SetEnvironmentVariableA", FALSE, [&]() -> BOOL {
-  try {
     std::u16string name = lpName ? cp::to_wide(lpName) : std::u16string();
     if (!lpName || !valid_name(name)) return static_cast<BOOL>(fail(ERROR_INVALID_PARAMETER));
     if (!lpValue) return SetEnvironmentVariableW(name.c_str(), nullptr);
     return SetEnvironmentVariableW(name.c_str(), cp::to_wide(lpValue).c_str());
-  } catch (...) {
-    return static_cast<BOOL>(fail(ERROR_NOT_ENOUGH_MEMORY));
-  }
   });
 }
 
 WINBASEAPI DWORD WINAPI ExpandEnvironmentStringsW(LPCWSTR lpSrc, LPWSTR lpDst, DWORD nSize) {
   return winplat::edge::call("ExpandEnvironmentStringsW", 0, [&]() -> DWORD {
-  try {
     if (!lpSrc) return fail(ERROR_INVALID_PARAMETER);
     return copy_expanded(env::expand(winplat::wview(lpSrc)), lpDst, nSize);
-  } catch (...) {
-    return fail(ERROR_NOT_ENOUGH_MEMORY);
-  }
   });
 }
 
 WINBASEAPI DWORD WINAPI ExpandEnvironmentStringsA(LPCSTR lpSrc, LPSTR lpDst, DWORD nSize) {
   return winplat::edge::call("ExpandEnvironmentStringsA", 0, [&]() -> DWORD {
-  try {
     if (!lpSrc) return fail(ERROR_INVALID_PARAMETER);
     return copy_expanded(cp::to_narrow(env::expand(cp::to_wide(lpSrc))), lpDst, nSize);
-  } catch (...) {
-    return fail(ERROR_NOT_ENOUGH_MEMORY);
-  }
   });
 }
 
 WINBASEAPI LPWCH WINAPI GetEnvironmentStringsW(void) {
   return winplat::edge::call("GetEnvironmentStringsW", nullptr, [&]() -> LPWCH {
-  try {
     std::u16string text = env::block();
     auto* copy = static_cast<LPWCH>(std::malloc(text.size() * sizeof(WCHAR)));
     if (!copy) return nullptr;
@@ -138,10 +113,6 @@ WINBASEAPI LPWCH WINAPI GetEnvironmentStringsW(void) {
     std::lock_guard guard(blocks().lock);
     blocks().live.insert(copy);
     return copy;
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
   });
 }
 

@@ -51,11 +51,11 @@ WINBASEAPI HRESULT StringCbVPrintfA(STRSAFE_LPSTR pszDest, size_t cbDest, STRSAF
   });
 }
 
-#define WINPLAT_STRSAFE_VARIADIC(call, last) \
-  va_list list;                              \
-  va_start(list, last);                      \
+#define WINPLAT_STRSAFE_VARIADIC(call, last)                                        \
+  va_list list;                                                                     \
+  va_start(list, last);                                                             \
   HRESULT hr = winplat::edge::hresult(__func__, [&]() -> HRESULT { return call; }); \
-  va_end(list);                              \
+  va_end(list);                                                                     \
   return hr
 
 WINBASEAPI HRESULT StringCchPrintfW(STRSAFE_LPWSTR pszDest, size_t cchDest, STRSAFE_LPCWSTR pszFormat, ...) {

@@ -85,22 +85,12 @@ WINBASEAPI UINT WINAPI GetSystemWow64DirectoryA(LPSTR lpBuffer, UINT uSize) {
 
 WINBASEAPI DWORD WINAPI GetTempPathW(DWORD nBufferLength, LPWSTR lpBuffer) {
   return winplat::edge::call("GetTempPathW", 0, [&]() -> DWORD {
-  try {
     return si::copy_folder(temp_path(), lpBuffer, nBufferLength);
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return 0;
-  }
   });
 }
 
 WINBASEAPI DWORD WINAPI GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer) {
   return winplat::edge::call("GetTempPathA", 0, [&]() -> DWORD {
-  try {
     return si::copy_folder(cp::to_narrow(temp_path()), lpBuffer, nBufferLength);
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return 0;
-  }
   });
 }

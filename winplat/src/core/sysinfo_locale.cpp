@@ -18,8 +18,10 @@ WINBASEAPI LCID WINAPI GetSystemDefaultLCID(void) {
   return winplat::edge::always("GetSystemDefaultLCID", {}, [&]() -> LCID { return machine_locale(); });
 }
 WINBASEAPI LANGID WINAPI GetUserDefaultUILanguage(void) {
-  return winplat::edge::always("GetUserDefaultUILanguage", {}, [&]() -> LANGID { return LANGIDFROMLCID(machine_locale()); });
+  return winplat::edge::always("GetUserDefaultUILanguage", {},
+                               [&]() -> LANGID { return LANGIDFROMLCID(machine_locale()); });
 }
 WINBASEAPI LANGID WINAPI GetSystemDefaultUILanguage(void) {
-  return winplat::edge::always("GetSystemDefaultUILanguage", {}, [&]() -> LANGID { return LANGIDFROMLCID(machine_locale()); });
+  return winplat::edge::always("GetSystemDefaultUILanguage", {},
+                               [&]() -> LANGID { return LANGIDFROMLCID(machine_locale()); });
 }

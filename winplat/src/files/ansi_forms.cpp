@@ -49,7 +49,8 @@ WINBASEAPI BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName
 }
 
 WINBASEAPI DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
-  return winplat::edge::call("GetFileAttributesA", INVALID_FILE_ATTRIBUTES, [&] { return GetFileAttributesW(Wide(lpFileName).get()); });
+  return winplat::edge::call("GetFileAttributesA", INVALID_FILE_ATTRIBUTES,
+                             [&] { return GetFileAttributesW(Wide(lpFileName).get()); });
 }
 
 WINBASEAPI HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {

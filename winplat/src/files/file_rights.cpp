@@ -113,8 +113,8 @@ void assign_descriptor(const WinPath& p, const HostInfo& info, const std::option
   if (child.empty) {
     // Nothing to inherit: the creator's default, itself and SYSTEM in full control.
     child.descriptor = nothing_inherited();
-    child.descriptor.dacl->aces.insert(child.descriptor.dacl->aces.begin(),
-                                      sec::Ace{ACCESS_ALLOWED_ACE_TYPE, 0, FILE_ALL_ACCESS, sec::account_sid(id.user), {}});
+    sec::Ace creator{ACCESS_ALLOWED_ACE_TYPE, 0, FILE_ALL_ACCESS, sec::account_sid(id.user), {}};
+    child.descriptor.dacl->aces.insert(child.descriptor.dacl->aces.begin(), creator);
   }
   if (folder.stored || child.creator_bound || child.empty || given)
     store_descriptor(info, sec::to_self_relative(child.descriptor));

@@ -94,7 +94,8 @@ DWORD move_file(const WCHAR* from, const WCHAR* to, DWORD flags) {
 }  // namespace
 
 WINBASEAPI BOOL WINAPI MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags) {
-  return winplat::edge::call("MoveFileExW", FALSE, [&] { return result_of(move_file(lpExistingFileName, lpNewFileName, dwFlags)); });
+  return winplat::edge::call("MoveFileExW", FALSE,
+                             [&] { return result_of(move_file(lpExistingFileName, lpNewFileName, dwFlags)); });
 }
 
 WINBASEAPI BOOL WINAPI MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName) {

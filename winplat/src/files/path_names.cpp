@@ -44,11 +44,13 @@ WINBASEAPI DWORD WINAPI GetFullPathNameW(LPCWSTR lpFileName, DWORD nBufferLength
 }
 
 WINBASEAPI DWORD WINAPI GetLongPathNameW(LPCWSTR lpszShortPath, LPWSTR lpszLongPath, DWORD cchBuffer) {
-  return winplat::edge::call("GetLongPathNameW", DWORD{0}, [&] { return same_name_if_exists(lpszShortPath, lpszLongPath, cchBuffer); });
+  return winplat::edge::call("GetLongPathNameW", DWORD{0},
+                             [&] { return same_name_if_exists(lpszShortPath, lpszLongPath, cchBuffer); });
 }
 
 WINBASEAPI DWORD WINAPI GetShortPathNameW(LPCWSTR lpszLongPath, LPWSTR lpszShortPath, DWORD cchBuffer) {
-  return winplat::edge::call("GetShortPathNameW", DWORD{0}, [&] { return same_name_if_exists(lpszLongPath, lpszShortPath, cchBuffer); });
+  return winplat::edge::call("GetShortPathNameW", DWORD{0},
+                             [&] { return same_name_if_exists(lpszLongPath, lpszShortPath, cchBuffer); });
 }
 
 WINBASEAPI DWORD WINAPI GetCurrentDirectoryW(DWORD nBufferLength, LPWSTR lpBuffer) {

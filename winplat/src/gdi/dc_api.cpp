@@ -14,7 +14,7 @@ namespace winplat {
 namespace {
 
 HandleMap<std::unique_ptr<PrinterDC>>& table() {
-  static auto* t = new HandleMap<std::unique_ptr<PrinterDC>>(0x00D10000, 4);
+  static auto* t = new HandleMap<std::unique_ptr<PrinterDC>>(HandleFamily::kPrinterDc);
   return *t;
 }
 
@@ -29,12 +29,7 @@ int with_dc(HDC hdc, F f) {
     SetLastError(ERROR_INVALID_HANDLE);
     return SP_ERROR;
   }
-  try {
-    return f(*dc);
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return SP_ERROR;
-  }
+  return f(*dc);
 }
 
 }  // namespace
@@ -53,17 +48,12 @@ HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR, const DEVM
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  try {
-    auto dc = PrinterDC::Create(pwszDevice, pdm);
-    if (!dc) return nullptr;
-    PrinterDC* printer = dc.get();
-    HDC hdc = insert(std::move(dc));
-    front::AddPrinterDc(hdc, printer);
-    return hdc;
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
+  auto dc = PrinterDC::Create(pwszDevice, pdm);
+  if (!dc) return nullptr;
+  PrinterDC* printer = dc.get();
+  HDC hdc = insert(std::move(dc));
+  front::AddPrinterDc(hdc, printer);
+  return hdc;
   });
 }
 

@@ -58,13 +58,15 @@ COLORREF WINAPI GetBkColor(HDC hdc) {
 }
 
 int WINAPI SetBkMode(HDC hdc, int mode) {
-  return winplat::edge::call("SetBkMode", 0, [&]() -> int { return set_mode(hdc, &DcState::bk_mode, mode, TRANSPARENT, OPAQUE); });
+  return winplat::edge::call("SetBkMode", 0,
+                             [&]() -> int { return set_mode(hdc, &DcState::bk_mode, mode, TRANSPARENT, OPAQUE); });
 }
 int WINAPI GetBkMode(HDC hdc) {
   return winplat::edge::call("GetBkMode", 0, [&]() -> int { return get_mode(hdc, &DcState::bk_mode); });
 }
 int WINAPI SetROP2(HDC hdc, int rop2) {
-  return winplat::edge::call("SetROP2", 0, [&]() -> int { return set_mode(hdc, &DcState::rop2, rop2, R2_BLACK, R2_WHITE); });
+  return winplat::edge::call("SetROP2", 0,
+                             [&]() -> int { return set_mode(hdc, &DcState::rop2, rop2, R2_BLACK, R2_WHITE); });
 }
 int WINAPI GetROP2(HDC hdc) {
   return winplat::edge::call("GetROP2", 0, [&]() -> int { return get_mode(hdc, &DcState::rop2); });
@@ -78,7 +80,8 @@ int WINAPI GetStretchBltMode(HDC hdc) {
   return winplat::edge::call("GetStretchBltMode", 0, [&]() -> int { return get_mode(hdc, &DcState::stretch); });
 }
 int WINAPI SetPolyFillMode(HDC hdc, int mode) {
-  return winplat::edge::call("SetPolyFillMode", 0, [&]() -> int { return set_mode(hdc, &DcState::fill_mode, mode, ALTERNATE, WINDING); });
+  return winplat::edge::call("SetPolyFillMode", 0,
+                             [&]() -> int { return set_mode(hdc, &DcState::fill_mode, mode, ALTERNATE, WINDING); });
 }
 int WINAPI GetPolyFillMode(HDC hdc) {
   return winplat::edge::call("GetPolyFillMode", 0, [&]() -> int { return get_mode(hdc, &DcState::fill_mode); });

@@ -99,7 +99,10 @@ BRUSHOBJ* EngineBrush::get() { return &state_->bo; }
 EngineBrush EngineBrush::Solid(COLORREF rgb, const PaletteDesc& dst, ULONG dst_format, const BrushDevice& dev) {
   rgb &= 0xFFFFFF;
   if (!dev.dither_on_realize) return EngineBrush(make(dst.FromRgb(rgb), dev));
-  State* s = make(0xFFFFFFFF, dev);
+  // A colour that is exactly a palette entry is solid with that index; the driver may still ask for
+  // the dithered realisation.
+  ULONG index = dst.FromRgb(rgb);
+  State* s = make(dst.ToRgb(index) == rgb ? index : 0xFFFFFFFF, dev);
   s->pattern = dither_of(rgb, dst, dst_format);
   s->hatch = RB_DITHERCOLOR | rgb;
   s->dither = true;
@@ -175,12 +178,9 @@ PVOID WINAPI BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* pbo, ULONG cj) {
     s->pending = std::move(bytes);
     return p;
   }
-  try {
+  {
     std::lock_guard g(foreign_lock);
     foreign()[pbo] = std::move(bytes);
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
   }
   return p;
   });

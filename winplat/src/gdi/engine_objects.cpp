@@ -7,12 +7,12 @@
 namespace winplat::gdi {
 namespace {
 
-// Surfaces, palettes and devices draw from one run of values (interleaved by the step), so a handle of one
-// kind is never a valid handle of another.
+// Surfaces, palettes and devices are families of their own, so a handle of one kind is never a valid
+// handle of another.
 struct Tables {
-  HandleMap<std::shared_ptr<Surface>> surfaces{0x00A10000, 12};
-  HandleMap<std::shared_ptr<Palette>> palettes{0x00A10004, 12};
-  HandleMap<std::shared_ptr<Device>> devices{0x00A10008, 12};
+  HandleMap<std::shared_ptr<Surface>> surfaces{HandleFamily::kSurface};
+  HandleMap<std::shared_ptr<Palette>> palettes{HandleFamily::kPalette};
+  HandleMap<std::shared_ptr<Device>> devices{HandleFamily::kDevice};
 };
 
 Tables& tables() {

@@ -40,18 +40,13 @@ HBITMAP WINAPI CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCoun
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  try {
-    auto bm = blank(nWidth, nHeight, bpp);
-    // The caller's rows are WORD-aligned, as device bitmaps are.
-    size_t in_row = size_t((nWidth * bpp + 15) / 16) * 2;
-    for (int y = 0; lpBits && y < nHeight; ++y)
-      std::memcpy(&bm->data[size_t(y) * size_t(bm->row_bytes)], static_cast<const uint8_t*>(lpBits) + y * in_row,
-                  in_row);
-    return insert_bitmap(std::move(bm));
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
+  auto bm = blank(nWidth, nHeight, bpp);
+  // The caller's rows are WORD-aligned, as device bitmaps are.
+  size_t in_row = size_t((nWidth * bpp + 15) / 16) * 2;
+  for (int y = 0; lpBits && y < nHeight; ++y)
+    std::memcpy(&bm->data[size_t(y) * size_t(bm->row_bytes)], static_cast<const uint8_t*>(lpBits) + y * in_row,
+                in_row);
+  return insert_bitmap(std::move(bm));
   });
 }
 
@@ -64,16 +59,11 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  try {
-    std::lock_guard g(dc->lock);
-    Target t = TargetOf(*dc);
-    auto bm = blank(cx, cy, WORD(winplat::gdi::bits_per_pixel(t.so->iBitmapFormat)));
-    bm->palette = t.palette;
-    return insert_bitmap(std::move(bm));
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
+  std::lock_guard g(dc->lock);
+  Target t = TargetOf(*dc);
+  auto bm = blank(cx, cy, WORD(winplat::gdi::bits_per_pixel(t.so->iBitmapFormat)));
+  bm->palette = t.palette;
+  return insert_bitmap(std::move(bm));
   });
 }
 
@@ -86,28 +76,18 @@ HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* pbmi, UINT usage, void** 
   }
   auto dib = ReadDib(pbmi, usage);
   if (!dib) return nullptr;
-  try {
-    auto bm = blank(dib->width, dib->height, dib->bpp);
-    bm->top_down = dib->top_down;
-    bm->dib_section = true;
-    bm->palette = dib->palette;
-    if (ppvBits) *ppvBits = bm->data.data();
-    return insert_bitmap(std::move(bm));
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
+  auto bm = blank(dib->width, dib->height, dib->bpp);
+  bm->top_down = dib->top_down;
+  bm->dib_section = true;
+  bm->palette = dib->palette;
+  if (ppvBits) *ppvBits = bm->data.data();
+  return insert_bitmap(std::move(bm));
   });
 }
 
 HDC WINAPI CreateCompatibleDC(HDC hdc) {
   return winplat::edge::call("CreateCompatibleDC", nullptr, [&]() -> HDC {
   if (hdc && !FindDc(hdc)) return nullptr;
-  try {
-    return AddMemoryDc();
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
+  return AddMemoryDc();
   });
 }

@@ -11,7 +11,6 @@ namespace {
 struct Table {
   std::mutex lock;
   std::map<HDC, std::shared_ptr<Dc>> dcs;
-  uintptr_t next_memory = 0x00D20000;
 };
 
 Table& table() {
@@ -108,8 +107,8 @@ HDC AddMemoryDc() {
   dc->s.bitmap = default_bitmap();
   auto& t = table();
   std::lock_guard g(t.lock);
-  auto h = reinterpret_cast<HDC>(t.next_memory);
-  t.next_memory += 4;
+  auto h = reinterpret_cast<HDC>(next_handle_value(HandleFamily::kMemoryDc));
+  while (t.dcs.count(h)) h = reinterpret_cast<HDC>(next_handle_value(HandleFamily::kMemoryDc));
   t.dcs[h] = std::move(dc);
   return h;
 }

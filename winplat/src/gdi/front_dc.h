@@ -58,19 +58,13 @@ HDC AddMemoryDc();
 // Forgets the handle; false when it is no memory DC (printer DCs are forgotten with DeleteDC too).
 bool RemoveDc(HDC hdc);
 
-// Runs f(dc) under the DC's lock; FALSE for an unknown handle, and FALSE with ERROR_NOT_ENOUGH_MEMORY
-// when the call runs out of memory (no exception leaves an exported function).
+// Runs f(dc) under the DC's lock; FALSE for an unknown handle. Exceptions are the exported edge's.
 template <class F>
 BOOL WithDc(HDC hdc, F f) {
   auto dc = FindDc(hdc);
   if (!dc) return FALSE;
-  try {
-    std::lock_guard g(dc->lock);
-    return f(*dc);
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+  std::lock_guard g(dc->lock);
+  return f(*dc);
 }
 
 }  // namespace winplat::front

@@ -214,12 +214,7 @@ HBRUSH WINAPI CreatePatternBrush(HBITMAP hbm) {
   return winplat::edge::call("CreatePatternBrush", nullptr, [&]() -> HBRUSH {
   auto o = FindKind(hbm, Kind::kBitmap);
   if (!o) return nullptr;
-  try {
-    return make_brush(BS_PATTERN, 0, 0, copy_of(*o->bitmap));
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
+  return make_brush(BS_PATTERN, 0, 0, copy_of(*o->bitmap));
   });
 }
 

@@ -9,7 +9,7 @@ namespace winplat::front {
 namespace {
 
 HandleMap<std::shared_ptr<Object>>& table() {
-  static auto* t = new HandleMap<std::shared_ptr<Object>>(0x10000, 4);  // apart from kernel handles
+  static auto* t = new HandleMap<std::shared_ptr<Object>>(HandleFamily::kGdiObject);
   return *t;
 }
 

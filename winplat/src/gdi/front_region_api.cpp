@@ -28,38 +28,28 @@ BOOL paint(HDC hdc, HRGN hrgn, const Brush* brush) {
   auto dc = FindDc(hdc);
   auto rgn = FindKind(hrgn, Kind::kRegion);
   if (!dc || !rgn) return FALSE;
-  try {
-    std::lock_guard g(dc->lock);
-    Target t = TargetOf(*dc);
-    if (!t.so) return FALSE;
-    std::vector<RECTL> parts = visible(*dc, t, rgn->region);
-    if (parts.empty()) return TRUE;
-    EngineClip clip = parts.size() == 1 ? EngineClip::Rect(parts[0]) : EngineClip::Region(parts);
-    DrawBrush b(brush ? *brush : dc->s.brush.object->brush, t, dc->s.bk);
-    if (!b.get()) return TRUE;  // a null brush paints nothing
-    POINTL org{dc->s.brush_org.x, dc->s.brush_org.y};
-    MIX mix = brush ? MixOf(R2_COPYPEN) : MixOf(dc->s.rop2);
-    if (auto f = t.hooked<PFN_DrvPaint>(INDEX_DrvPaint, HOOK_PAINT)) return f(t.so, clip.get(), b.get(), &org, mix);
-    return EngPaint(t.engine_so, clip.get(), b.get(), &org, mix);
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
+  std::lock_guard g(dc->lock);
+  Target t = TargetOf(*dc);
+  if (!t.so) return FALSE;
+  std::vector<RECTL> parts = visible(*dc, t, rgn->region);
+  if (parts.empty()) return TRUE;
+  EngineClip clip = parts.size() == 1 ? EngineClip::Rect(parts[0]) : EngineClip::Region(parts);
+  DrawBrush b(brush ? *brush : dc->s.brush.object->brush, t, dc->s.bk);
+  if (!b.get()) return TRUE;  // a null brush paints nothing
+  POINTL org{dc->s.brush_org.x, dc->s.brush_org.y};
+  MIX mix = brush ? MixOf(R2_COPYPEN) : MixOf(dc->s.rop2);
+  if (auto f = t.hooked<PFN_DrvPaint>(INDEX_DrvPaint, HOOK_PAINT)) return f(t.so, clip.get(), b.get(), &org, mix);
+  return EngPaint(t.engine_so, clip.get(), b.get(), &org, mix);
 }
 
 }  // namespace
 
 HRGN WINAPI CreateRectRgn(int x1, int y1, int x2, int y2) {
   return winplat::edge::call("CreateRectRgn", nullptr, [&]() -> HRGN {
-  try {
     auto o = std::make_shared<Object>();
     o->kind = Kind::kRegion;
     o->region = rect_region(x1, y1, x2, y2);
     return static_cast<HRGN>(Insert(std::move(o)));
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
   });
 }
 
@@ -83,13 +73,8 @@ int WINAPI CombineRgn(HRGN hrgnDst, HRGN hrgnSrc1, HRGN hrgnSrc2, int iMode) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return ERROR;
   }
-  try {
-    dst->region = iMode == RGN_COPY ? a->region : Combine(a->region, b->region, iMode);
-    return RegionType(dst->region);
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return ERROR;
-  }
+  dst->region = iMode == RGN_COPY ? a->region : Combine(a->region, b->region, iMode);
+  return RegionType(dst->region);
   });
 }
 

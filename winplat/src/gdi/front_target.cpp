@@ -64,18 +64,19 @@ namespace {
 std::optional<EngineClip> clip_of(bool has_clip, const std::vector<RECTL>& clip, const Target& t, const RECTL& extent) {
   RECTL seen;
   if (!Intersect(extent, t.bounds, &seen)) return std::nullopt;
-  if (!has_clip) {
-    bool inside = seen.left == extent.left && seen.top == extent.top && seen.right == extent.right &&
-                  seen.bottom == extent.bottom;
-    return inside ? EngineClip::Trivial(t.bounds) : EngineClip::Rect(t.bounds);
-  }
+  auto whole = [&](const RECTL& r) {
+    return r.left == extent.left && r.top == extent.top && r.right == extent.right && r.bottom == extent.bottom;
+  };
+  // As GDI hands it over: nothing cut is trivial, else the visible part of the call's extent.
+  if (!has_clip) return whole(seen) ? EngineClip::Trivial(t.bounds) : EngineClip::Rect(seen);
   std::vector<RECTL> parts;
   for (const RECTL& r : clip) {
     RECTL in;
-    if (Intersect(r, t.bounds, &in) && Intersect(in, extent, nullptr)) parts.push_back(in);
+    if (Intersect(r, seen, &in)) parts.push_back(in);
   }
   if (parts.empty()) return std::nullopt;
-  return parts.size() == 1 ? EngineClip::Rect(parts[0]) : EngineClip::Region(parts);
+  if (parts.size() == 1) return whole(parts[0]) ? EngineClip::Trivial(t.bounds) : EngineClip::Rect(parts[0]);
+  return EngineClip::Region(parts);
 }
 
 }  // namespace

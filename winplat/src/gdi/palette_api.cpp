@@ -16,20 +16,15 @@ HPALETTE WINAPI EngCreatePalette(ULONG iMode, ULONG cColors, ULONG* pulColors, F
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  try {
-    auto p = std::make_shared<Palette>();
-    p->mode = iMode;
-    if (iMode == PAL_INDEXED) p->colors.assign(pulColors, pulColors + cColors);
-    if (iMode == PAL_BITFIELDS) {
-      p->red = flRed;
-      p->green = flGreen;
-      p->blue = flBlue;
-    }
-    return add_palette(std::move(p));
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
+  auto p = std::make_shared<Palette>();
+  p->mode = iMode;
+  if (iMode == PAL_INDEXED) p->colors.assign(pulColors, pulColors + cColors);
+  if (iMode == PAL_BITFIELDS) {
+    p->red = flRed;
+    p->green = flGreen;
+    p->blue = flBlue;
   }
+  return add_palette(std::move(p));
   });
 }
 

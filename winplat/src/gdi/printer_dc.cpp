@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "base/api_edge.h"
 #include "gdi/call_log.h"
 #include "gdi/engine_objects.h"
 #include "gdi/front_printer_link.h"
@@ -70,6 +71,7 @@ std::unique_ptr<PrinterDC> PrinterDC::Create(std::u16string_view printer, const 
     links().live[dc.get()] = state;
     return dc;
   } catch (...) {
+    edge::rethrow_forced_unwind();
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }

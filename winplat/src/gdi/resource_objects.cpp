@@ -96,7 +96,6 @@ HICON system_icon(LPCWSTR name) {
 
 WINBASEAPI HICON WINAPI LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName) {
   return winplat::edge::call("LoadIconW", nullptr, [&]() -> HICON {
-  try {
     if (!hInstance) return system_icon(lpIconName);
     std::vector<uint8_t> group = resource_bytes(hInstance, lpIconName, RT_GROUP_ICON);
     // GRPICONDIR: reserved 0, type 1 (icon), count, then 14-byte entries.
@@ -111,10 +110,6 @@ WINBASEAPI HICON WINAPI LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName) {
     obj->height = group[7] ? group[7] : 256;
     obj->icon_group = std::move(group);
     return static_cast<HICON>(insert(std::move(obj)));
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
   });
 }
 
@@ -128,7 +123,6 @@ WINBASEAPI BOOL WINAPI DestroyIcon(HICON hIcon) {
 
 WINBASEAPI HBITMAP WINAPI LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName) {
   return winplat::edge::call("LoadBitmapW", nullptr, [&]() -> HBITMAP {
-  try {
     if (!hInstance) {
       SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);  // no OEM bitmaps on this machine
       return nullptr;
@@ -141,10 +135,6 @@ WINBASEAPI HBITMAP WINAPI LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName)
       return nullptr;
     }
     return static_cast<HBITMAP>(insert(std::move(obj)));
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
   });
 }
 

@@ -62,12 +62,7 @@ using namespace winplat::gdi;
 
 HBITMAP WINAPI EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID pvBits) {
   return winplat::edge::call("EngCreateBitmap", nullptr, [&]() -> HBITMAP {
-  try {
     return create_bitmap(sizl, lWidth, iFormat, fl, pvBits);
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
   });
 }
 
@@ -77,17 +72,12 @@ HSURF WINAPI EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatComp
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  try {
-    auto s = std::make_shared<Surface>();
-    s->so.dhsurf = dhsurf;
-    s->so.sizlBitmap = sizl;
-    s->so.iBitmapFormat = iFormatCompat;
-    s->so.iType = STYPE_DEVICE;
-    s->so.iUniq = next_uniq();
-    return add_surface(std::move(s));
-  } catch (...) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
+  auto s = std::make_shared<Surface>();
+  s->so.dhsurf = dhsurf;
+  s->so.sizlBitmap = sizl;
+  s->so.iBitmapFormat = iFormatCompat;
+  s->so.iType = STYPE_DEVICE;
+  s->so.iUniq = next_uniq();
+  return add_surface(std::move(s));
   });
 }

@@ -2,6 +2,7 @@
 #include "base/api_edge.h"
 #include "kernel/api_guard.h"
 #include "kernel/named_objects.h"
+#include "kernel/object_security.h"
 #include "kernel/waitable.h"
 
 namespace winplat::kernel {
@@ -48,6 +49,7 @@ BOOL with_event(HANDLE h, shared::EventAction named, Action action) {
       auto error = shared::event_action(h, named);
       return error ? (*error ? fail(*error) : TRUE) : fail(ERROR_INVALID_HANDLE);
     }
+    if (!object_security::handle_allows(h, EVENT_MODIFY_STATE)) return fail(ERROR_ACCESS_DENIED);
     auto lock = lock_dispatcher();
     action(*event, lock);
     return TRUE;
@@ -60,7 +62,8 @@ constexpr DWORD kEventFlags = CREATE_EVENT_MANUAL_RESET | CREATE_EVENT_INITIAL_S
 
 namespace k = winplat::kernel;
 
-WINBASEAPI HANDLE WINAPI CreateEventExW(LPSECURITY_ATTRIBUTES, LPCWSTR lpName, DWORD dwFlags, DWORD) {
+WINBASEAPI HANDLE WINAPI CreateEventExW(LPSECURITY_ATTRIBUTES lpEventAttributes, LPCWSTR lpName, DWORD dwFlags,
+                                        DWORD dwDesiredAccess) {
   return winplat::edge::call("CreateEventExW", nullptr, [&]() -> HANDLE {
     if (dwFlags & ~k::kEventFlags) {
       SetLastError(ERROR_INVALID_PARAMETER);
@@ -68,8 +71,13 @@ WINBASEAPI HANDLE WINAPI CreateEventExW(LPSECURITY_ATTRIBUTES, LPCWSTR lpName, D
     }
     bool manual = dwFlags & CREATE_EVENT_MANUAL_RESET;
     bool set = dwFlags & CREATE_EVENT_INITIAL_SET;
-    k::shared::Initial initial{k::shared::Kind::kEvent, manual, set};
-    return k::create_named(lpName, [&] { return std::make_shared<k::EventObject>(manual, set); }, initial);
+    k::shared::Initial initial{.kind = k::shared::Kind::kEvent,
+                               .manual_reset = manual,
+                               .signalled = set,
+                               .access = dwDesiredAccess,
+                               .descriptor = {}};
+    return k::create_named(
+        lpName, [&] { return std::make_shared<k::EventObject>(manual, set); }, initial, lpEventAttributes);
   });
 }
 
@@ -90,8 +98,9 @@ WINBASEAPI HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES lpEventAttributes, B
   });
 }
 
-WINBASEAPI HANDLE WINAPI OpenEventW(DWORD, BOOL, LPCWSTR lpName) {
-  return winplat::edge::call("OpenEventW", nullptr, [&] { return k::open_named(lpName, k::shared::Kind::kEvent); });
+WINBASEAPI HANDLE WINAPI OpenEventW(DWORD dwDesiredAccess, BOOL, LPCWSTR lpName) {
+  return winplat::edge::call("OpenEventW", nullptr,
+                             [&] { return k::open_named(lpName, k::shared::Kind::kEvent, dwDesiredAccess); });
 }
 
 WINBASEAPI BOOL WINAPI SetEvent(HANDLE hEvent) {

@@ -113,15 +113,18 @@ void abandon_mutexes_of(DWORD tid) {
 
 namespace k = winplat::kernel;
 
-WINBASEAPI HANDLE WINAPI CreateMutexExW(LPSECURITY_ATTRIBUTES, LPCWSTR lpName, DWORD dwFlags, DWORD) {
+WINBASEAPI HANDLE WINAPI CreateMutexExW(LPSECURITY_ATTRIBUTES lpMutexAttributes, LPCWSTR lpName, DWORD dwFlags,
+                                        DWORD dwDesiredAccess) {
   return winplat::edge::call("CreateMutexExW", nullptr, [&]() -> HANDLE {
     if (dwFlags & ~static_cast<DWORD>(CREATE_MUTEX_INITIAL_OWNER)) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return nullptr;
     }
     bool owner = dwFlags & CREATE_MUTEX_INITIAL_OWNER;
-    k::shared::Initial initial{k::shared::Kind::kMutex, false, false, owner};
-    return k::create_named(lpName, [&] { return k::make_mutex(owner); }, initial);
+    k::shared::Initial initial{
+        .kind = k::shared::Kind::kMutex, .owned = owner, .access = dwDesiredAccess, .descriptor = {}};
+    return k::create_named(
+        lpName, [&] { return k::make_mutex(owner); }, initial, lpMutexAttributes);
   });
 }
 
@@ -139,8 +142,9 @@ WINBASEAPI HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES lpMutexAttributes, B
   });
 }
 
-WINBASEAPI HANDLE WINAPI OpenMutexW(DWORD, BOOL, LPCWSTR lpName) {
-  return winplat::edge::call("OpenMutexW", nullptr, [&] { return k::open_named(lpName, k::shared::Kind::kMutex); });
+WINBASEAPI HANDLE WINAPI OpenMutexW(DWORD dwDesiredAccess, BOOL, LPCWSTR lpName) {
+  return winplat::edge::call("OpenMutexW", nullptr,
+                             [&] { return k::open_named(lpName, k::shared::Kind::kMutex, dwDesiredAccess); });
 }
 
 WINBASEAPI BOOL WINAPI ReleaseMutex(HANDLE hMutex) {

@@ -118,4 +118,7 @@ WINBASEAPI BOOL WINAPI TerminateProcess(HANDLE hProcess, UINT uExitCode) {
 
 // The C run-time's exit: atexit handlers, static destructors and DLL_PROCESS_DETACH run; the code
 // reaches the process table through the exit handler installed at load.
-WINBASEAPI void WINAPI ExitProcess(UINT uExitCode) { std::exit(static_cast<int>(uExitCode)); }
+WINBASEAPI void WINAPI ExitProcess(UINT uExitCode) {
+  (void)winplat::edge::fault("ExitProcess");  // cannot fail: taken and ignored
+  std::exit(static_cast<int>(uExitCode));
+}

@@ -37,16 +37,21 @@ class SemaphoreObject : public Waitable {
 
 namespace k = winplat::kernel;
 
-WINBASEAPI HANDLE WINAPI CreateSemaphoreExW(LPSECURITY_ATTRIBUTES, LONG lInitialCount, LONG lMaximumCount,
-                                            LPCWSTR lpName, DWORD dwFlags, DWORD) {
+WINBASEAPI HANDLE WINAPI CreateSemaphoreExW(LPSECURITY_ATTRIBUTES lpSemaphoreAttributes, LONG lInitialCount,
+                                            LONG lMaximumCount, LPCWSTR lpName, DWORD dwFlags, DWORD dwDesiredAccess) {
   return winplat::edge::call("CreateSemaphoreExW", nullptr, [&]() -> HANDLE {
     if (lMaximumCount <= 0 || lInitialCount < 0 || lInitialCount > lMaximumCount || dwFlags != 0) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return nullptr;
     }
-    k::shared::Initial initial{k::shared::Kind::kSemaphore, false, false, false, lInitialCount, lMaximumCount};
+    k::shared::Initial initial{.kind = k::shared::Kind::kSemaphore,
+                               .count = lInitialCount,
+                               .maximum = lMaximumCount,
+                               .access = dwDesiredAccess,
+                               .descriptor = {}};
     return k::create_named(
-        lpName, [&] { return std::make_shared<k::SemaphoreObject>(lInitialCount, lMaximumCount); }, initial);
+        lpName, [&] { return std::make_shared<k::SemaphoreObject>(lInitialCount, lMaximumCount); }, initial,
+        lpSemaphoreAttributes);
   });
 }
 
@@ -67,8 +72,9 @@ WINBASEAPI HANDLE WINAPI CreateSemaphoreA(LPSECURITY_ATTRIBUTES lpSemaphoreAttri
   });
 }
 
-WINBASEAPI HANDLE WINAPI OpenSemaphoreW(DWORD, BOOL, LPCWSTR lpName) {
-  return winplat::edge::call("OpenSemaphoreW", nullptr, [&] { return k::open_named(lpName, k::shared::Kind::kSemaphore); });
+WINBASEAPI HANDLE WINAPI OpenSemaphoreW(DWORD dwDesiredAccess, BOOL, LPCWSTR lpName) {
+  return winplat::edge::call("OpenSemaphoreW", nullptr,
+                             [&] { return k::open_named(lpName, k::shared::Kind::kSemaphore, dwDesiredAccess); });
 }
 
 WINBASEAPI BOOL WINAPI ReleaseSemaphore(HANDLE hSemaphore, LONG lReleaseCount, LPLONG lpPreviousCount) {
@@ -78,6 +84,7 @@ WINBASEAPI BOOL WINAPI ReleaseSemaphore(HANDLE hSemaphore, LONG lReleaseCount, L
       auto error = k::shared::release_semaphore(hSemaphore, lReleaseCount, lpPreviousCount);
       return error ? (*error ? k::fail(*error) : TRUE) : k::fail(ERROR_INVALID_HANDLE);
     }
+    if (!k::object_security::handle_allows(hSemaphore, SEMAPHORE_MODIFY_STATE)) return k::fail(ERROR_ACCESS_DENIED);
     if (lReleaseCount <= 0) return k::fail(ERROR_INVALID_PARAMETER);
     auto lock = k::lock_dispatcher();
     DWORD error = semaphore->release(lReleaseCount, lpPreviousCount, lock);

@@ -1,6 +1,7 @@
 // Named events: the signalled state in the shared record. PulseEvent releases the waiters of this
 // process only; a waiter in another process sees a pulse only if it looks within the pulse (Windows
 // documents PulseEvent as unreliable for the same reason).
+#include "kernel/object_security.h"
 #include "kernel/shared_object.h"
 #include "kernel/shared_objects.h"
 
@@ -60,6 +61,7 @@ std::shared_ptr<SharedObject> make_event(std::shared_ptr<RegionMap> map, uint32_
 std::optional<DWORD> event_action(HANDLE h, EventAction action) {
   auto event = handle_as<SharedEvent>(h);
   if (!event) return std::nullopt;
+  if (!object_security::handle_allows(h, EVENT_MODIFY_STATE)) return ERROR_ACCESS_DENIED;
   auto lock = lock_dispatcher();
   switch (action) {
     case EventAction::kSet:

@@ -1,4 +1,4 @@
-// The records the machine's processes share in <root>/run/kernel.shm: named events, mutexes and
+// The records the machine's processes share in <root>/run/kernel.<layout>.shm: named events, mutexes and
 // semaphores, and the process table. One file mapped by every process of the machine, guarded by one
 // robust process-shared mutex; `changes` is a futex word bumped after every change so that waiters in
 // other processes look again at once.
@@ -10,12 +10,13 @@
 
 namespace winplat::kernel::shared {
 
-constexpr uint32_t kMagic = 0x4B524F31;  // changes whenever the layout does
+constexpr uint32_t kMagic = 0x4B524F32;  // changes whenever the layout does
 constexpr uint32_t kObjectSlots = 512;
 constexpr uint32_t kProcessSlots = 512;
 constexpr uint32_t kMaxKey = MAX_PATH + 32;  // "Session\<n>\" and a name of MAX_PATH characters
 constexpr uint32_t kMaxRefs = 32;            // processes holding one object at a time
 constexpr uint32_t kMaxUser = 64;
+constexpr uint32_t kMaxDescriptor = 1024;  // self-relative security descriptor of a named object
 
 // A process, told apart from a later one with the same pid by its start time.
 struct ProcessKey {
@@ -53,6 +54,9 @@ struct ObjectRecord {
   uint32_t abandoned;  // the last owner ended holding it; told to the next owner
   uint32_t reserved2;
   ObjectRef refs[kMaxRefs];
+  uint32_t descriptor_length;
+  uint32_t reserved3;
+  uint8_t descriptor[kMaxDescriptor];
 };
 
 struct ProcessRecord {
@@ -71,8 +75,8 @@ struct ProcessRecord {
 struct Region {
   uint32_t magic;
   uint32_t size;
-  uint32_t changes;  // futex word
-  uint32_t reserved;
+  uint32_t changes;        // futex word
+  uint32_t window_serial;  // of the machine's last window handle
   uint64_t next_order;
   pthread_mutex_t lock;
   ObjectRecord objects[kObjectSlots];

@@ -11,6 +11,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <string>
 #include <system_error>
 
 #include "base/file_lock.h"
@@ -109,12 +111,23 @@ RegionMap::RegionMap(const fs::path& file) {
 
 RegionMap::~RegionMap() { ::munmap(region_, sizeof(Region)); }
 
+namespace {
+
+// Named by its layout, so a machine left behind by a build of another layout does not stop this one.
+std::string region_file_name() {
+  char name[32];
+  std::snprintf(name, sizeof name, "kernel.%08x.shm", kMagic);
+  return name;
+}
+
+}  // namespace
+
 std::shared_ptr<RegionMap> region_map() {
   std::shared_ptr<RegionMap> created;
   {
     std::lock_guard guard(cache().lock);
     if (cache().map) return cache().map;
-    cache().map = std::make_shared<RegionMap>(machine::run_dir() / "kernel.shm");
+    cache().map = std::make_shared<RegionMap>(machine::run_dir() / region_file_name());
     created = cache().map;
   }
   processes::register_self(*created);

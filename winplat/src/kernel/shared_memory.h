@@ -1,4 +1,4 @@
-// The machine's shared kernel region as this process sees it: the mapping of <root>/run/kernel.shm, its
+// The machine's shared kernel region as this process sees it: the mapping of <root>/run/kernel.<layout>.shm, its
 // lock, the change word, and the local objects that mirror its records.
 //
 // Lock order: RegionMap::locals_lock, then the dispatcher lock, then the region lock. Nothing that holds

@@ -1,8 +1,11 @@
 // The machine's directory of named objects: records found by key, created, referenced by processes and
 // freed with the last reference.
+#include <algorithm>
 #include <cstring>
+#include <span>
 #include <system_error>
 
+#include "kernel/object_security.h"
 #include "kernel/process_table.h"
 #include "kernel/shared_object.h"
 #include "kernel/shared_objects.h"
@@ -46,6 +49,8 @@ void initialise(ObjectRecord& r, const std::u16string& key, const Initial& initi
   r.signalled = initial.signalled;
   r.count = initial.count;
   r.maximum = initial.maximum;
+  r.descriptor_length = static_cast<uint32_t>(initial.descriptor.size());
+  std::memcpy(r.descriptor, initial.descriptor.data(), initial.descriptor.size());
   if (initial.kind == Kind::kMutex && initial.owned) {
     r.owner = processes::self_key();
     r.owner_tid = tid;
@@ -71,6 +76,7 @@ struct Opened {
   std::shared_ptr<SharedObject> object;
   DWORD error = ERROR_SUCCESS;  // ERROR_ALREADY_EXISTS for an existing object
   bool created = false;
+  ACCESS_MASK access = 0;  // of the new handle
 };
 
 // This process's object for the record in `slot`: the one it has, or a new one holding a reference.
@@ -88,7 +94,8 @@ std::shared_ptr<SharedObject> local_object(const std::shared_ptr<RegionMap>& map
 }
 
 // Finds (and with `initial`, creates) the record under the locks, and the local object for it.
-Opened find_or_create(const std::u16string& key, Kind kind, const Initial* initial, DWORD tid) {
+Opened find_or_create(const std::u16string& key, Kind kind, ACCESS_MASK access, const Initial* initial, DWORD tid) {
+  const auto caller = object_security::caller_sids();
   auto map = region_map();
   std::lock_guard locals(map->locals_lock);
   RegionLock lock(map->region());
@@ -97,6 +104,8 @@ Opened find_or_create(const std::u16string& key, Kind kind, const Initial* initi
   ObjectRecord* r = find_record(region, key);
   if (r && r->kind != kind) return {nullptr, ERROR_INVALID_HANDLE};
   if (r) {
+    std::span<const BYTE> descriptor(r->descriptor, std::min(r->descriptor_length, kMaxDescriptor));
+    if (DWORD err = object_security::check_open(descriptor, kind, access, caller, result.access)) return {nullptr, err};
     result.error = initial ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS;
   } else {
     if (!initial) return {nullptr, ERROR_FILE_NOT_FOUND};
@@ -104,6 +113,7 @@ Opened find_or_create(const std::u16string& key, Kind kind, const Initial* initi
     if (!r) return {nullptr, ERROR_NO_SYSTEM_RESOURCES};
     initialise(*r, key, *initial, tid);
     result.created = true;
+    result.access = object_security::creator_access(kind, access);
   }
   result.object = local_object(map, static_cast<uint32_t>(r - region.objects), kind);
   return result;
@@ -115,7 +125,7 @@ HANDLE finish(const Opened& opened, bool creating) {
     SetLastError(opened.error);
     return nullptr;
   }
-  HANDLE h = handle_insert(opened.object);
+  HANDLE h = handle_insert(opened.object, opened.access);
   if (creating) SetLastError(opened.error);
   return h;
 }
@@ -178,7 +188,7 @@ HANDLE create(const std::u16string& key, const Initial& initial) {
   DWORD tid = current_thread_id();
   Opened opened;
   try {
-    opened = find_or_create(key, initial.kind, &initial, tid);
+    opened = find_or_create(key, initial.kind, initial.access, &initial, tid);
   } catch (const std::system_error&) {
     opened = {nullptr, ERROR_NO_SYSTEM_RESOURCES};
   }
@@ -186,10 +196,10 @@ HANDLE create(const std::u16string& key, const Initial& initial) {
   return finish(opened, true);
 }
 
-HANDLE open(const std::u16string& key, Kind kind) {
+HANDLE open(const std::u16string& key, Kind kind, ACCESS_MASK access) {
   Opened opened;
   try {
-    opened = find_or_create(key, kind, nullptr, 0);
+    opened = find_or_create(key, kind, access, nullptr, 0);
   } catch (const std::system_error&) {
     opened = {nullptr, ERROR_NO_SYSTEM_RESOURCES};
   }

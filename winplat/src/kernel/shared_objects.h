@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kernel/shared_layout.h"
 
@@ -18,13 +19,17 @@ struct Initial {
   bool owned = false;         // mutexes: the calling thread owns the new mutex
   LONG count = 0;             // semaphores
   LONG maximum = 0;
+  ACCESS_MASK access = 0;        // the rights the caller asks for
+  std::vector<BYTE> descriptor;  // self-relative, kept by a new object
 };
 
 // A handle to the named object under key: a new one (ERROR_SUCCESS), or the existing one of that kind
-// (ERROR_ALREADY_EXISTS, `initial` ignored). Another kind under that name: NULL, ERROR_INVALID_HANDLE.
+// (ERROR_ALREADY_EXISTS, `initial` ignored but for the rights asked for, which its descriptor must grant
+// the caller: else ERROR_ACCESS_DENIED). Another kind under that name: NULL, ERROR_INVALID_HANDLE.
 HANDLE create(const std::u16string& key, const Initial& initial);
-// A handle to the existing object; NULL with ERROR_FILE_NOT_FOUND or ERROR_INVALID_HANDLE (other kind).
-HANDLE open(const std::u16string& key, Kind kind);
+// A handle with `access` to the existing object; NULL with ERROR_FILE_NOT_FOUND, ERROR_INVALID_HANDLE
+// (other kind) or ERROR_ACCESS_DENIED (rights its descriptor does not grant the caller).
+HANDLE open(const std::u16string& key, Kind kind, ACCESS_MASK access);
 
 // Operations on handles; nullopt when h is not a named object of that kind, else the Win32 error.
 enum class EventAction { kSet, kReset, kPulse };

@@ -1,4 +1,5 @@
 // Named semaphores: the count and its maximum in the shared record.
+#include "kernel/object_security.h"
 #include "kernel/shared_object.h"
 #include "kernel/shared_objects.h"
 
@@ -52,6 +53,7 @@ std::shared_ptr<SharedObject> make_semaphore(std::shared_ptr<RegionMap> map, uin
 std::optional<DWORD> release_semaphore(HANDLE h, LONG count, LONG* previous) {
   auto semaphore = handle_as<SharedSemaphore>(h);
   if (!semaphore) return std::nullopt;
+  if (!object_security::handle_allows(h, SEMAPHORE_MODIFY_STATE)) return ERROR_ACCESS_DENIED;
   if (count <= 0) return ERROR_INVALID_PARAMETER;
   auto lock = lock_dispatcher();
   return semaphore->release(count, previous, lock);

@@ -85,7 +85,8 @@ WINBASEAPI void WINAPI ReleaseSRWLockShared(PSRWLOCK SRWLock) {
   winplat::edge::run("ReleaseSRWLockShared", [&] { k::release_shared(SRWLock); });
 }
 WINBASEAPI BOOLEAN WINAPI TryAcquireSRWLockExclusive(PSRWLOCK SRWLock) {
-  return winplat::edge::always("TryAcquireSRWLockExclusive", {}, [&]() -> BOOLEAN { return k::try_exclusive(SRWLock); });
+  return winplat::edge::always("TryAcquireSRWLockExclusive", {},
+                               [&]() -> BOOLEAN { return k::try_exclusive(SRWLock); });
 }
 WINBASEAPI BOOLEAN WINAPI TryAcquireSRWLockShared(PSRWLOCK SRWLock) {
   return winplat::edge::always("TryAcquireSRWLockShared", {}, [&]() -> BOOLEAN { return k::try_shared(SRWLock); });

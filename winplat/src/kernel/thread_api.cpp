@@ -29,13 +29,15 @@ WINBASEAPI DWORD WINAPI GetCurrentThreadId(void) {
   return winplat::edge::always("GetCurrentThreadId", {}, [&]() -> DWORD { return k::current_thread_id(); });
 }
 WINBASEAPI HANDLE WINAPI GetCurrentThread(void) {
-  return winplat::edge::always("GetCurrentThread", winplat::pseudo_current_thread(), [&]() -> HANDLE { return winplat::pseudo_current_thread(); });
+  return winplat::edge::always("GetCurrentThread", winplat::pseudo_current_thread(),
+                               [&]() -> HANDLE { return winplat::pseudo_current_thread(); });
 }
 WINBASEAPI DWORD WINAPI GetCurrentProcessId(void) {
   return winplat::edge::always("GetCurrentProcessId", {}, [&]() -> DWORD { return static_cast<DWORD>(getpid()); });
 }
 WINBASEAPI HANDLE WINAPI GetCurrentProcess(void) {
-  return winplat::edge::always("GetCurrentProcess", winplat::pseudo_current_process(), [&]() -> HANDLE { return winplat::pseudo_current_process(); });
+  return winplat::edge::always("GetCurrentProcess", winplat::pseudo_current_process(),
+                               [&]() -> HANDLE { return winplat::pseudo_current_process(); });
 }
 
 WINBASEAPI DWORD WINAPI GetThreadId(HANDLE Thread) {

@@ -120,6 +120,7 @@ WINBASEAPI HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T dwStackSize,
 }
 
 WINBASEAPI void WINAPI ExitThread(DWORD dwExitCode) {
+  (void)winplat::edge::fault("ExitThread");  // cannot fail: taken and ignored
   k::current_thread().exit_code = dwExitCode;
   pthread_exit(nullptr);
 }
@@ -152,6 +153,7 @@ WINPLAT_EXTERN_C WINPLAT_EXPORT uintptr_t __cdecl _beginthreadex(void* security,
 }
 
 WINPLAT_EXTERN_C WINPLAT_EXPORT void __cdecl _endthreadex(unsigned retval) {
+  (void)winplat::edge::fault("_endthreadex");  // cannot fail: taken and ignored
   ExitThread(retval);
 }
 

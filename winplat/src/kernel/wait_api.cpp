@@ -39,6 +39,10 @@ DWORD wait_handles(DWORD count, const HANDLE* handles, BOOL wait_all, DWORD ms, 
       SetLastError(ERROR_INVALID_HANDLE);
       return WAIT_FAILED;
     }
+    if (!(handle_access(handles[i]) & SYNCHRONIZE)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return WAIT_FAILED;
+    }
   }
   if (wait_all) {
     std::vector<const Waitable*> raw;
@@ -96,6 +100,10 @@ WINBASEAPI DWORD WINAPI SignalObjectAndWait(HANDLE hObjectToSignal, HANDLE hObje
     auto target = k::resolve_waitable(hObjectToWaitOn);
     if (!signal || !target) {
       SetLastError(ERROR_INVALID_HANDLE);
+      return WAIT_FAILED;
+    }
+    if (!(winplat::handle_access(hObjectToWaitOn) & SYNCHRONIZE)) {
+      SetLastError(ERROR_ACCESS_DENIED);
       return WAIT_FAILED;
     }
     k::WaitableRef objects[] = {target};

@@ -1,3 +1,4 @@
+#include "base/api_edge.h"
 #include "modules/dll_notify.h"
 
 #include <cxxabi.h>
@@ -16,6 +17,7 @@ BOOL call_entry(Module& m, DWORD reason, void* reserved) {
   try {
     return m.entry(m.hmodule(), reason, reserved);
   } catch (...) {
+    edge::rethrow_forced_unwind();
     return FALSE;
   }
 }

@@ -69,7 +69,8 @@ WINBASEAPI HMODULE WINAPI LoadLibraryExA(LPCSTR lpLibFileName, HANDLE hFile, DWO
 }
 
 WINBASEAPI HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName) {
-  return winplat::edge::call("LoadLibraryA", nullptr, [&]() -> HMODULE { return LoadLibraryExA(lpLibFileName, nullptr, 0); });
+  return winplat::edge::call("LoadLibraryA", nullptr,
+                             [&]() -> HMODULE { return LoadLibraryExA(lpLibFileName, nullptr, 0); });
 }
 
 WINBASEAPI BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
@@ -83,6 +84,7 @@ WINBASEAPI BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
 }
 
 WINBASEAPI void WINAPI FreeLibraryAndExitThread(HMODULE hLibModule, DWORD dwExitCode) {
+  (void)winplat::edge::fault("FreeLibraryAndExitThread");  // cannot fail: taken and ignored
   FreeLibrary(hLibModule);
   ExitThread(dwExitCode);
 }

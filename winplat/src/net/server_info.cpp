@@ -100,13 +100,9 @@ NET_API_STATUS NET_API_FUNCTION NetServerGetInfo(LMSTR servername, DWORD level, 
   if (!bufptr) return ERROR_INVALID_PARAMETER;
   *bufptr = nullptr;
   if (level != 100 && level != 101) return ERROR_INVALID_LEVEL;
-  try {
-    auto server = find_server(servername);
-    if (!server) return ERROR_BAD_NETPATH;
-    return pack(*server, level, bufptr);
-  } catch (...) {
-    return ERROR_NOT_ENOUGH_MEMORY;
-  }
+  auto server = find_server(servername);
+  if (!server) return ERROR_BAD_NETPATH;
+  return pack(*server, level, bufptr);
   });
 }
 

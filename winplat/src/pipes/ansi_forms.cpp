@@ -17,5 +17,6 @@ WINBASEAPI HANDLE WINAPI CreateNamedPipeA(LPCSTR lpName, DWORD dwOpenMode, DWORD
 }
 
 WINBASEAPI BOOL WINAPI WaitNamedPipeA(LPCSTR lpNamedPipeName, DWORD nTimeOut) {
-  return winplat::edge::call("WaitNamedPipeA", FALSE, [&] { return WaitNamedPipeW(Wide(lpNamedPipeName).get(), nTimeOut); });
+  return winplat::edge::call("WaitNamedPipeA", FALSE,
+                             [&] { return WaitNamedPipeW(Wide(lpNamedPipeName).get(), nTimeOut); });
 }

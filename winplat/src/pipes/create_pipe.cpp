@@ -27,6 +27,7 @@ struct Request {
   DWORD pipe_mode = 0;
   PipeConfig config{};
   std::vector<BYTE> descriptor;
+  std::string creator;  // the account the calling thread acts as
 };
 
 DWORD check_modes(DWORD open_mode, DWORD pipe_mode, DWORD max_instances) {
@@ -64,6 +65,10 @@ DWORD take_slot(SharedPipe& pipe, const Request& r, uint32_t& slot, UniqueFd& li
     uint32_t live = pipe.drop_dead_and_count(h);
     if (live > 0 && !pipe.names_this_key(h)) return ERROR_ACCESS_DENIED;  // another name with the same hash
     if (live > 0 && (r.open_mode & FILE_FLAG_FIRST_PIPE_INSTANCE)) return ERROR_ACCESS_DENIED;
+    // A later instance needs the right to add one in the first instance's descriptor.
+    if (live > 0 && !may_open({h.descriptor, std::min<uint32_t>(h.descriptor_length, kMaxDescriptor)}, r.creator,
+                              FILE_CREATE_PIPE_INSTANCE))
+      return ERROR_ACCESS_DENIED;
     uint32_t limit = instance_limit(live > 0 ? h.config.max_instances : r.config.max_instances);
     if (live >= limit) return ERROR_PIPE_BUSY;
     if (live == 0) adopt_config(h, r);
@@ -95,7 +100,8 @@ HANDLE create_instance(const WCHAR* name, DWORD open_mode, DWORD pipe_mode, DWOR
   Request r;
   if (DWORD err = parse_server_path(wview(name), r.key)) return fail(INVALID_HANDLE_VALUE, err);
   if (DWORD err = check_modes(open_mode, pipe_mode, max_instances)) return fail(INVALID_HANDLE_VALUE, err);
-  if (DWORD err = pipe_descriptor(sa, machine::identity().user, r.descriptor)) return fail(INVALID_HANDLE_VALUE, err);
+  r.creator = machine::effective_identity().user;
+  if (DWORD err = pipe_descriptor(sa, r.creator, r.descriptor)) return fail(INVALID_HANDLE_VALUE, err);
   r.open_mode = open_mode;
   r.pipe_mode = pipe_mode;
   r.config = {open_mode & PIPE_ACCESS_DUPLEX, pipe_mode & PIPE_TYPE_MESSAGE, max_instances, out_size, in_size, timeout};

@@ -13,16 +13,11 @@ using Wide = winplat::codepage::WideArg;
 WINBASEAPI DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
                                                  LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName) {
   return winplat::edge::call("GetPrivateProfileStringA", 0, [&]() -> DWORD {
-  try {
     Wide app(lpAppName), key(lpKeyName), def(lpDefault), file(lpFileName);
     ProfileAnswer a = string_answer(app.get(), key.get(), def.get(), file.get());
     std::vector<std::string> items;
     for (const auto& item : a.items) items.push_back(winplat::codepage::to_narrow(item, CP_ACP));
     return copy_answer(a, items, lpReturnedString, nSize);
-  } catch (const std::bad_alloc&) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return 0;
-  }
   });
 }
 
@@ -40,12 +35,7 @@ WINBASEAPI UINT WINAPI GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName,
 WINBASEAPI BOOL WINAPI WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString,
                                                   LPCSTR lpFileName) {
   return winplat::edge::call("WritePrivateProfileStringA", FALSE, [&]() -> BOOL {
-  try {
     Wide app(lpAppName), key(lpKeyName), text(lpString), file(lpFileName);
     return WritePrivateProfileStringW(app.get(), key.get(), text.get(), file.get());
-  } catch (const std::bad_alloc&) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
-  }
   });
 }

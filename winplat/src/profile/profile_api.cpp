@@ -30,13 +30,8 @@ BOOL write_profile(const WCHAR* file, const std::function<void(ProfileDocument&)
 WINBASEAPI DWORD WINAPI GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpDefault,
                                                  LPWSTR lpReturnedString, DWORD nSize, LPCWSTR lpFileName) {
   return winplat::edge::call("GetPrivateProfileStringW", 0, [&]() -> DWORD {
-  try {
     ProfileAnswer a = string_answer(lpAppName, lpKeyName, lpDefault, lpFileName);
     return copy_answer(a, a.items, lpReturnedString, nSize);
-  } catch (const std::bad_alloc&) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return 0;
-  }
   });
 }
 
@@ -53,27 +48,17 @@ WINBASEAPI UINT WINAPI GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyNam
 WINBASEAPI DWORD WINAPI GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lpReturnedString, DWORD nSize,
                                                   LPCWSTR lpFileName) {
   return winplat::edge::call("GetPrivateProfileSectionW", 0, [&]() -> DWORD {
-  try {
     auto host = host_file(winplat::wview(profile_name(lpFileName)));
     LoadedProfile p = host ? read_profile(*host) : LoadedProfile{};
     return copy_list(p.doc.entries(winplat::wview(lpAppName)), lpReturnedString, nSize);
-  } catch (const std::bad_alloc&) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return 0;
-  }
   });
 }
 
 WINBASEAPI DWORD WINAPI GetPrivateProfileSectionNamesW(LPWSTR lpszReturnBuffer, DWORD nSize, LPCWSTR lpFileName) {
   return winplat::edge::call("GetPrivateProfileSectionNamesW", 0, [&]() -> DWORD {
-  try {
     auto host = host_file(winplat::wview(profile_name(lpFileName)));
     LoadedProfile p = host ? read_profile(*host) : LoadedProfile{};
     return copy_list(p.doc.section_names(), lpszReturnBuffer, nSize);
-  } catch (const std::bad_alloc&) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return 0;
-  }
   });
 }
 

@@ -67,8 +67,9 @@ LSTATUS get_value(HKEY hkey, LPCWSTR subkey, LPCWSTR name, DWORD flags, LPDWORD 
 WINBASEAPI LSTATUS WINAPI RegGetValueW(HKEY hkey, LPCWSTR lpSubKey, LPCWSTR lpValue, DWORD dwFlags, LPDWORD pdwType,
                                        PVOID pvData, LPDWORD pcbData) {
   DWORD capacity = pcbData ? *pcbData : 0;
-  LSTATUS rc =
-      winplat::edge::status("RegGetValueW", ERROR_REGISTRY_IO_FAILED, [&] { return get_value(hkey, lpSubKey, lpValue, dwFlags, pdwType, pvData, pcbData); });
+  LSTATUS rc = winplat::edge::status("RegGetValueW", ERROR_REGISTRY_IO_FAILED, [&] {
+    return get_value(hkey, lpSubKey, lpValue, dwFlags, pdwType, pvData, pcbData);
+  });
   if (rc != ERROR_SUCCESS && (dwFlags & RRF_ZEROONFAILURE) && pvData && capacity) std::memset(pvData, 0, capacity);
   return rc;
 }

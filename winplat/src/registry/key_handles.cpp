@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "base/handle_family.h"
 #include "registry/session.h"
 
 namespace winplat::registry {
@@ -9,8 +10,6 @@ namespace {
 
 struct Table {
   std::unordered_map<uintptr_t, OpenKey> keys;
-  // Values step by 4 like kernel handles, in a range of their own, never reused.
-  uintptr_t next = 0x01000000;
 };
 
 Table& table() {
@@ -22,8 +21,8 @@ Table& table() {
 
 HKEY insert_handle(OpenKey key) {
   std::lock_guard guard(registry_lock());
-  uintptr_t value = table().next;
-  table().next += 4;
+  uintptr_t value = next_handle_value(HandleFamily::kRegistryKey);
+  while (table().keys.count(value)) value = next_handle_value(HandleFamily::kRegistryKey);
   table().keys.emplace(value, std::move(key));
   return reinterpret_cast<HKEY>(value);
 }

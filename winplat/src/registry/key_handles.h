@@ -1,4 +1,4 @@
-// Handles of opened keys: a table of their own, apart from kernel handles, per process.
+// Handles of opened keys: a table of their own, in the registry keys' range of handle values, per process.
 #pragma once
 #include "registry/hives.h"
 

@@ -25,7 +25,8 @@ HRSRC find(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language) {
 }  // namespace
 
 WINBASEAPI HRSRC WINAPI FindResourceW(HMODULE hModule, LPCWSTR lpName, LPCWSTR lpType) {
-  return winplat::edge::call("FindResourceW", static_cast<HRSRC>(nullptr), [&] { return find(hModule, lpType, lpName, 0); });
+  return winplat::edge::call("FindResourceW", static_cast<HRSRC>(nullptr),
+                             [&] { return find(hModule, lpType, lpName, 0); });
 }
 
 WINBASEAPI HRSRC WINAPI FindResourceExW(HMODULE hModule, LPCWSTR lpType, LPCWSTR lpName, WORD wLanguage) {

@@ -132,14 +132,10 @@ DWORD WINAPI GetLengthSid(PSID pSid) {
 
 BOOL WINAPI EqualSid(PSID pSid1, PSID pSid2) {
   return winplat::edge::always("EqualSid", {}, [&]() -> BOOL {
-  try {
     auto a = read_sid(static_cast<const BYTE*>(pSid1), SECURITY_MAX_SID_SIZE);
     auto b = read_sid(static_cast<const BYTE*>(pSid2), SECURITY_MAX_SID_SIZE);
     ::SetLastError(ERROR_SUCCESS);
     if (!a || !b) return fail(ERROR_INVALID_SID);
     return *a == *b;
-  } catch (...) {
-    return fail(ERROR_NOT_ENOUGH_MEMORY);
-  }
   });
 }

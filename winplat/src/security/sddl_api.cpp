@@ -59,12 +59,8 @@ BOOL WINAPI ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR StringS
                                                                  PULONG SecurityDescriptorSize) {
   return winplat::edge::call("ConvertStringSecurityDescriptorToSecurityDescriptorW", FALSE, [&]() -> BOOL {
   if (!StringSecurityDescriptor || !SecurityDescriptor) return fail(ERROR_INVALID_PARAMETER);
-  try {
-    return descriptor_from_string(winplat::wview(StringSecurityDescriptor), StringSDRevision, SecurityDescriptor,
-                                  SecurityDescriptorSize);
-  } catch (...) {
-    return fail(ERROR_NOT_ENOUGH_MEMORY);
-  }
+  return descriptor_from_string(winplat::wview(StringSecurityDescriptor), StringSDRevision, SecurityDescriptor,
+                                SecurityDescriptorSize);
   });
 }
 
@@ -74,66 +70,46 @@ BOOL WINAPI ConvertStringSecurityDescriptorToSecurityDescriptorA(LPCSTR StringSe
                                                                  PULONG SecurityDescriptorSize) {
   return winplat::edge::call("ConvertStringSecurityDescriptorToSecurityDescriptorA", FALSE, [&]() -> BOOL {
   if (!StringSecurityDescriptor || !SecurityDescriptor) return fail(ERROR_INVALID_PARAMETER);
-  try {
-    return descriptor_from_string(winplat::codepage::to_wide(StringSecurityDescriptor), StringSDRevision,
-                                  SecurityDescriptor, SecurityDescriptorSize);
-  } catch (...) {
-    return fail(ERROR_NOT_ENOUGH_MEMORY);
-  }
+  return descriptor_from_string(winplat::codepage::to_wide(StringSecurityDescriptor), StringSDRevision,
+                                SecurityDescriptor, SecurityDescriptorSize);
   });
 }
 
 BOOL WINAPI ConvertSidToStringSidW(PSID Sid, LPWSTR* StringSid) {
   return winplat::edge::call("ConvertSidToStringSidW", FALSE, [&]() -> BOOL {
   if (!Sid || !StringSid) return fail(ERROR_INVALID_PARAMETER);
-  try {
-    auto text = sid_text(Sid);
-    if (!text) return fail(ERROR_INVALID_SID);
-    std::u16string wide = winplat::from_utf8(*text);
-    void* block = local_copy(wide.c_str(), (wide.size() + 1) * sizeof(WCHAR));
-    if (!block) return fail(ERROR_NOT_ENOUGH_MEMORY);
-    *StringSid = static_cast<LPWSTR>(block);
-    return TRUE;
-  } catch (...) {
-    return fail(ERROR_NOT_ENOUGH_MEMORY);
-  }
+  auto text = sid_text(Sid);
+  if (!text) return fail(ERROR_INVALID_SID);
+  std::u16string wide = winplat::from_utf8(*text);
+  void* block = local_copy(wide.c_str(), (wide.size() + 1) * sizeof(WCHAR));
+  if (!block) return fail(ERROR_NOT_ENOUGH_MEMORY);
+  *StringSid = static_cast<LPWSTR>(block);
+  return TRUE;
   });
 }
 
 BOOL WINAPI ConvertSidToStringSidA(PSID Sid, LPSTR* StringSid) {
   return winplat::edge::call("ConvertSidToStringSidA", FALSE, [&]() -> BOOL {
   if (!Sid || !StringSid) return fail(ERROR_INVALID_PARAMETER);
-  try {
-    auto text = sid_text(Sid);
-    if (!text) return fail(ERROR_INVALID_SID);
-    void* block = local_copy(text->c_str(), text->size() + 1);
-    if (!block) return fail(ERROR_NOT_ENOUGH_MEMORY);
-    *StringSid = static_cast<LPSTR>(block);
-    return TRUE;
-  } catch (...) {
-    return fail(ERROR_NOT_ENOUGH_MEMORY);
-  }
+  auto text = sid_text(Sid);
+  if (!text) return fail(ERROR_INVALID_SID);
+  void* block = local_copy(text->c_str(), text->size() + 1);
+  if (!block) return fail(ERROR_NOT_ENOUGH_MEMORY);
+  *StringSid = static_cast<LPSTR>(block);
+  return TRUE;
   });
 }
 
 BOOL WINAPI ConvertStringSidToSidW(LPCWSTR StringSid, PSID* Sid) {
   return winplat::edge::call("ConvertStringSidToSidW", FALSE, [&]() -> BOOL {
   if (!StringSid || !Sid) return fail(ERROR_INVALID_PARAMETER);
-  try {
-    return sid_from_string(winplat::wview(StringSid), Sid);
-  } catch (...) {
-    return fail(ERROR_NOT_ENOUGH_MEMORY);
-  }
+  return sid_from_string(winplat::wview(StringSid), Sid);
   });
 }
 
 BOOL WINAPI ConvertStringSidToSidA(LPCSTR StringSid, PSID* Sid) {
   return winplat::edge::call("ConvertStringSidToSidA", FALSE, [&]() -> BOOL {
   if (!StringSid || !Sid) return fail(ERROR_INVALID_PARAMETER);
-  try {
-    return sid_from_string(winplat::codepage::to_wide(StringSid), Sid);
-  } catch (...) {
-    return fail(ERROR_NOT_ENOUGH_MEMORY);
-  }
+  return sid_from_string(winplat::codepage::to_wide(StringSid), Sid);
   });
 }

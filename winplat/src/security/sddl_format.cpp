@@ -19,8 +19,8 @@ constexpr Code kAceTypes[] = {
 };
 
 constexpr Code kAceFlags[] = {
-    {"OI", OBJECT_INHERIT_ACE}, {"CI", CONTAINER_INHERIT_ACE},       {"NP", NO_PROPAGATE_INHERIT_ACE},
-    {"IO", INHERIT_ONLY_ACE},   {"ID", INHERITED_ACE},               {"SA", SUCCESSFUL_ACCESS_ACE_FLAG},
+    {"OI", OBJECT_INHERIT_ACE},     {"CI", CONTAINER_INHERIT_ACE}, {"NP", NO_PROPAGATE_INHERIT_ACE},
+    {"IO", INHERIT_ONLY_ACE},       {"ID", INHERITED_ACE},         {"SA", SUCCESSFUL_ACCESS_ACE_FLAG},
     {"FA", FAILED_ACCESS_ACE_FLAG},
 };
 
@@ -32,11 +32,10 @@ constexpr Code kWholeRights[] = {
 
 // Single bits; a mask made only of these is written as their concatenation.
 constexpr Code kBitRights[] = {
-    {"GA", GENERIC_ALL}, {"GR", GENERIC_READ}, {"GW", GENERIC_WRITE}, {"GX", GENERIC_EXECUTE},
-    {"CC", 0x00000001},  {"DC", 0x00000002},   {"LC", 0x00000004},    {"SW", 0x00000008},
-    {"RP", 0x00000010},  {"WP", 0x00000020},   {"DT", 0x00000040},    {"LO", 0x00000080},
-    {"CR", 0x00000100},  {"SD", DELETE},       {"RC", READ_CONTROL},  {"WD", WRITE_DAC},
-    {"WO", WRITE_OWNER},
+    {"GA", GENERIC_ALL}, {"GR", GENERIC_READ}, {"GW", GENERIC_WRITE}, {"GX", GENERIC_EXECUTE}, {"CC", 0x00000001},
+    {"DC", 0x00000002},  {"LC", 0x00000004},   {"SW", 0x00000008},    {"RP", 0x00000010},      {"WP", 0x00000020},
+    {"DT", 0x00000040},  {"LO", 0x00000080},   {"CR", 0x00000100},    {"SD", DELETE},          {"RC", READ_CONTROL},
+    {"WD", WRITE_DAC},   {"WO", WRITE_OWNER},
 };
 
 std::string rights(ACCESS_MASK mask) {

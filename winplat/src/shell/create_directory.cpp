@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/api_edge.h"
 #include "base/utf16.h"
 
 namespace {
@@ -49,11 +50,10 @@ DWORD create_all(std::u16string_view path, const SECURITY_ATTRIBUTES* psa) {
 }  // namespace
 
 WINBASEAPI int WINAPI SHCreateDirectoryExW(HWND, LPCWSTR pszPath, const SECURITY_ATTRIBUTES* psa) {
-  DWORD err = ERROR_NOT_ENOUGH_MEMORY;
-  try {
-    err = pszPath ? create_all(winplat::wview(pszPath), psa) : ERROR_BAD_PATHNAME;
-  } catch (...) {
-  }
+  // The result is also the last error, success included.
+  DWORD err = winplat::edge::status("SHCreateDirectoryExW", [&]() -> DWORD {
+    return pszPath ? create_all(winplat::wview(pszPath), psa) : ERROR_BAD_PATHNAME;
+  });
   SetLastError(err);
   return static_cast<int>(err);
 }

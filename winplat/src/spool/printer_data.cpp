@@ -80,29 +80,38 @@ using namespace winplat::spool;
 
 DWORD WINAPI GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
                              LPDWORD pcbNeeded) {
-  return winplat::edge::status("GetPrinterDataW", kInternalError, [&] { return get_data(hPrinter, u"PrinterDriverData", pValueName, pType, pData, nSize, pcbNeeded); });
+  return winplat::edge::status("GetPrinterDataW", kInternalError, [&] {
+    return get_data(hPrinter, u"PrinterDriverData", pValueName, pType, pData, nSize, pcbNeeded);
+  });
 }
 
 DWORD WINAPI GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, LPDWORD pType, LPBYTE pData,
                                DWORD nSize, LPDWORD pcbNeeded) {
-  return winplat::edge::status("GetPrinterDataExW", kInternalError, [&] { return get_data(hPrinter, pKeyName, pValueName, pType, pData, nSize, pcbNeeded); });
+  return winplat::edge::status("GetPrinterDataExW", kInternalError, [&] {
+    return get_data(hPrinter, pKeyName, pValueName, pType, pData, nSize, pcbNeeded);
+  });
 }
 
 DWORD WINAPI SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPBYTE pData, DWORD cbData) {
-  return winplat::edge::status("SetPrinterDataW", kInternalError, [&] { return set_data(hPrinter, u"PrinterDriverData", pValueName, Type, pData, cbData); });
+  return winplat::edge::status("SetPrinterDataW", kInternalError, [&] {
+    return set_data(hPrinter, u"PrinterDriverData", pValueName, Type, pData, cbData);
+  });
 }
 
 DWORD WINAPI SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, DWORD Type, LPBYTE pData,
                                DWORD cbData) {
-  return winplat::edge::status("SetPrinterDataExW", kInternalError, [&] { return set_data(hPrinter, pKeyName, pValueName, Type, pData, cbData); });
+  return winplat::edge::status("SetPrinterDataExW", kInternalError,
+                               [&] { return set_data(hPrinter, pKeyName, pValueName, Type, pData, cbData); });
 }
 
 DWORD WINAPI DeletePrinterDataW(HANDLE hPrinter, LPWSTR pValueName) {
-  return winplat::edge::status("DeletePrinterDataW", kInternalError, [&] { return delete_data(hPrinter, u"PrinterDriverData", pValueName); });
+  return winplat::edge::status("DeletePrinterDataW", kInternalError,
+                               [&] { return delete_data(hPrinter, u"PrinterDriverData", pValueName); });
 }
 
 DWORD WINAPI DeletePrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName) {
-  return winplat::edge::status("DeletePrinterDataExW", kInternalError, [&] { return delete_data(hPrinter, pKeyName, pValueName); });
+  return winplat::edge::status("DeletePrinterDataExW", kInternalError,
+                               [&] { return delete_data(hPrinter, pKeyName, pValueName); });
 }
 
 DWORD WINAPI EnumPrinterDataW(HANDLE hPrinter, DWORD dwIndex, LPWSTR pValueName, DWORD cbValueName,

@@ -9,9 +9,8 @@
 namespace winplat::spool {
 namespace {
 
-// Far from the kernel table's small values, so a kernel handle is never mistaken for one.
 HandleMap<std::shared_ptr<PrinterHandle>>& table() {
-  static auto* t = new HandleMap<std::shared_ptr<PrinterHandle>>(0x5F0000000010, 16);
+  static auto* t = new HandleMap<std::shared_ptr<PrinterHandle>>(HandleFamily::kPrinter);
   return *t;
 }
 

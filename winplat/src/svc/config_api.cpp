@@ -157,7 +157,8 @@ BOOL query_config(SC_HANDLE h, LPQUERY_SERVICE_CONFIGW buffer, DWORD size, LPDWO
 namespace svc = winplat::svc;
 
 WINBASEAPI BOOL WINAPI ChangeServiceConfig2W(SC_HANDLE hService, DWORD dwInfoLevel, LPVOID lpInfo) {
-  return winplat::edge::call("ChangeServiceConfig2W", FALSE, [&] { return svc::change_config2(hService, dwInfoLevel, lpInfo); });
+  return winplat::edge::call("ChangeServiceConfig2W", FALSE,
+                             [&] { return svc::change_config2(hService, dwInfoLevel, lpInfo); });
 }
 
 WINBASEAPI BOOL WINAPI QueryServiceConfig2W(SC_HANDLE hService, DWORD dwInfoLevel, LPBYTE lpBuffer, DWORD cbBufSize,

@@ -146,5 +146,6 @@ ProgramState& program() {
 }  // namespace winplat::svc
 
 WINBASEAPI BOOL WINAPI StartServiceCtrlDispatcherW(const SERVICE_TABLE_ENTRYW* lpServiceStartTable) {
-  return winplat::edge::call("StartServiceCtrlDispatcherW", FALSE, [&] { return winplat::svc::dispatch(lpServiceStartTable); });
+  return winplat::edge::call("StartServiceCtrlDispatcherW", FALSE,
+                             [&] { return winplat::svc::dispatch(lpServiceStartTable); });
 }

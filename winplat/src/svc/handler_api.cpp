@@ -80,5 +80,6 @@ WINBASEAPI SERVICE_STATUS_HANDLE WINAPI RegisterServiceCtrlHandlerExW(LPCWSTR lp
 }
 
 WINBASEAPI BOOL WINAPI SetServiceStatus(SERVICE_STATUS_HANDLE hServiceStatus, LPSERVICE_STATUS lpServiceStatus) {
-  return winplat::edge::call("SetServiceStatus", FALSE, [&] { return svc::set_status(hServiceStatus, lpServiceStatus); });
+  return winplat::edge::call("SetServiceStatus", FALSE,
+                             [&] { return svc::set_status(hServiceStatus, lpServiceStatus); });
 }

@@ -6,7 +6,7 @@ namespace winplat::svc {
 namespace {
 
 HandleMap<std::shared_ptr<ScObject>>& table() {
-  static auto* t = new HandleMap<std::shared_ptr<ScObject>>(0x5C0000000010, 16);
+  static auto* t = new HandleMap<std::shared_ptr<ScObject>>(HandleFamily::kService);
   return *t;
 }
 

@@ -50,7 +50,8 @@ BOOL query_ex(SC_HANDLE h, SC_STATUS_TYPE level, LPBYTE buffer, DWORD size, LPDW
 }  // namespace winplat::svc
 
 WINBASEAPI BOOL WINAPI QueryServiceStatus(SC_HANDLE hService, LPSERVICE_STATUS lpServiceStatus) {
-  return winplat::edge::call("QueryServiceStatus", FALSE, [&] { return winplat::svc::query(hService, lpServiceStatus); });
+  return winplat::edge::call("QueryServiceStatus", FALSE,
+                             [&] { return winplat::svc::query(hService, lpServiceStatus); });
 }
 
 WINBASEAPI BOOL WINAPI QueryServiceStatusEx(SC_HANDLE hService, SC_STATUS_TYPE InfoLevel, LPBYTE lpBuffer,

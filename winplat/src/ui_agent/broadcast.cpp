@@ -53,11 +53,8 @@ LRESULT WINAPI SendMessageTimeoutW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lP
   return winplat::edge::call("SendMessageTimeoutW", 0, [&]() -> LRESULT {
   if (hWnd != HWND_BROADCAST) return winplat::user::send_message_timeout(hWnd, Msg, wParam, lParam, fuFlags, uTimeout,
                                                                         lpdwResult);
-  try {
+  {
     record(Msg, wParam, lParam, fuFlags, uTimeout);
-  } catch (...) {
-    ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return 0;
   }
   if (lpdwResult) *lpdwResult = 0;
   return 1;

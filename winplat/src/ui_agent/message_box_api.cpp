@@ -27,24 +27,14 @@ int show_message_box(std::u16string_view text, const std::u16string* caption, UI
 }
 
 int show_wide(LPCWSTR text, LPCWSTR caption, UINT type, std::optional<DWORD> timeout_ms) {
-  try {
-    std::u16string cap = caption ? std::u16string(winplat::wview(caption)) : std::u16string();
-    return show_message_box(winplat::wview(text), caption ? &cap : nullptr, type, timeout_ms);
-  } catch (...) {
-    ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return 0;
-  }
+  std::u16string cap = caption ? std::u16string(winplat::wview(caption)) : std::u16string();
+  return show_message_box(winplat::wview(text), caption ? &cap : nullptr, type, timeout_ms);
 }
 
 int show_ansi(LPCSTR text, LPCSTR caption, UINT type) {
-  try {
-    std::u16string t = text ? winplat::codepage::to_wide(text) : std::u16string();
-    std::u16string cap = caption ? winplat::codepage::to_wide(caption) : std::u16string();
-    return show_message_box(t, caption ? &cap : nullptr, type, std::nullopt);
-  } catch (...) {
-    ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return 0;
-  }
+  std::u16string t = text ? winplat::codepage::to_wide(text) : std::u16string();
+  std::u16string cap = caption ? winplat::codepage::to_wide(caption) : std::u16string();
+  return show_message_box(t, caption ? &cap : nullptr, type, std::nullopt);
 }
 
 }  // namespace

@@ -53,6 +53,10 @@ WINBASEAPI DWORD WINAPI MsgWaitForMultipleObjectsEx(DWORD nCount, const HANDLE* 
         SetLastError(ERROR_INVALID_HANDLE);
         return WAIT_FAILED;
       }
+      if (!(winplat::handle_access(pHandles[i]) & SYNCHRONIZE)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return WAIT_FAILED;
+      }
     }
     u::InputWait how{objects,    (dwFlags & MWMO_WAITALL) != 0,        dwMilliseconds,
                      dwWakeMask, (dwFlags & MWMO_INPUTAVAILABLE) != 0, (dwFlags & MWMO_ALERTABLE) != 0,

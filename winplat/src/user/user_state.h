@@ -106,7 +106,6 @@ struct State {
   std::map<HWND, std::shared_ptr<Window>> windows;
   std::vector<std::shared_ptr<WindowClass>> classes;
   std::map<DWORD, QueueRef> queues;
-  uint32_t next_serial = 1;
   ATOM next_atom = 0xC000;
 };
 

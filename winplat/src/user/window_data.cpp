@@ -112,7 +112,8 @@ WINBASEAPI LONG_PTR WINAPI SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwN
 }
 
 WINBASEAPI HWND WINAPI FindWindowExW(HWND hWndParent, HWND hWndChildAfter, LPCWSTR lpszClass, LPCWSTR lpszWindow) {
-  return winplat::edge::call("FindWindowExW", nullptr, [&] { return u::find(hWndParent, hWndChildAfter, lpszClass, lpszWindow); });
+  return winplat::edge::call("FindWindowExW", nullptr,
+                             [&] { return u::find(hWndParent, hWndChildAfter, lpszClass, lpszWindow); });
 }
 
 WINBASEAPI HWND WINAPI FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName) {

@@ -2,7 +2,9 @@
 #include <algorithm>
 
 #include "base/api_edge.h"
+#include "base/handle_family.h"
 #include "base/utf16.h"
+#include "kernel/shared_memory.h"
 #include "kernel/thread_state.h"
 #include "user/api_edge.h"
 #include "user/user_state.h"
@@ -11,14 +13,17 @@
 namespace winplat::user {
 namespace {
 
-// The low 32 bits are what Windows keeps significant; the process id in them keeps a window handle of
-// another process from naming one of ours by chance.
-HWND new_handle(State& s) {
-  const uint32_t base = 0x10000u * (1 + GetCurrentProcessId() % 0x7FFEu);
+// Window handles are the machine's: serials of the machine's kernel region, so a window handle of
+// another process never names one of ours.
+HWND new_handle(State& s, kernel::shared::RegionMap& machine) {
+  auto& region = machine.region();
   for (;;) {
-    uint32_t serial = s.next_serial++ & 0xFFFFu;
-    if (serial == 0) continue;
-    auto h = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(base + serial));
+    uint32_t serial = 0;
+    {
+      kernel::shared::RegionLock lock(region);
+      serial = region.window_serial = next_serial(region.window_serial);
+    }
+    auto h = reinterpret_cast<HWND>(handle_value(HandleFamily::kWindow, serial));
     if (!s.windows.count(h)) return h;
   }
 }
@@ -40,6 +45,7 @@ struct Creation {
 
 HWND insert_window(const Creation& c) {
   current_queue();
+  auto machine = kernel::shared::region_map();  // before the dispatcher lock, which maps may not take
   auto lock = kernel::lock_dispatcher();
   auto cls = find_class(c.cls, lock);
   if (!cls) return no_window(ERROR_CANNOT_FIND_WND_CLASS);
@@ -47,7 +53,7 @@ HWND insert_window(const Creation& c) {
     return no_window(ERROR_INVALID_WINDOW_HANDLE);
   auto& s = state(lock);
   auto w = std::make_shared<Window>();
-  w->handle = new_handle(s);
+  w->handle = new_handle(s, *machine);
   w->tid = kernel::current_thread_id();
   w->cls = cls;
   w->proc = cls->proc;

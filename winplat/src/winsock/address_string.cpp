@@ -112,46 +112,30 @@ INT string_to_address(std::string_view text, INT family, LPSOCKADDR address, LPI
 WINBASEAPI INT WINAPI WSAAddressToStringW(LPSOCKADDR lpsaAddress, DWORD dwAddressLength, LPWSAPROTOCOL_INFOW,
                                           LPWSTR lpszAddressString, LPDWORD lpdwAddressStringLength) {
   return winplat::edge::call("WSAAddressToStringW", SOCKET_ERROR, [&]() -> INT {
-  try {
     return address_to_string(lpsaAddress, dwAddressLength, lpszAddressString, lpdwAddressStringLength);
-  } catch (...) {
-    return ws::fail(WSA_NOT_ENOUGH_MEMORY);
-  }
   });
 }
 
 WINBASEAPI INT WINAPI WSAAddressToStringA(LPSOCKADDR lpsaAddress, DWORD dwAddressLength, LPWSAPROTOCOL_INFOA,
                                           LPSTR lpszAddressString, LPDWORD lpdwAddressStringLength) {
   return winplat::edge::call("WSAAddressToStringA", SOCKET_ERROR, [&]() -> INT {
-  try {
     return address_to_string(lpsaAddress, dwAddressLength, lpszAddressString, lpdwAddressStringLength);
-  } catch (...) {
-    return ws::fail(WSA_NOT_ENOUGH_MEMORY);
-  }
   });
 }
 
 WINBASEAPI INT WINAPI WSAStringToAddressW(LPWSTR AddressString, INT AddressFamily, LPWSAPROTOCOL_INFOW,
                                           LPSOCKADDR lpAddress, LPINT lpAddressLength) {
   return winplat::edge::call("WSAStringToAddressW", SOCKET_ERROR, [&]() -> INT {
-  try {
     if (!AddressString) return ws::fail(WSAEINVAL);
     return string_to_address(winplat::to_utf8(winplat::wview(AddressString)), AddressFamily, lpAddress,
                              lpAddressLength);
-  } catch (...) {
-    return ws::fail(WSA_NOT_ENOUGH_MEMORY);
-  }
   });
 }
 
 WINBASEAPI INT WINAPI WSAStringToAddressA(LPSTR AddressString, INT AddressFamily, LPWSAPROTOCOL_INFOA,
                                           LPSOCKADDR lpAddress, LPINT lpAddressLength) {
   return winplat::edge::call("WSAStringToAddressA", SOCKET_ERROR, [&]() -> INT {
-  try {
     if (!AddressString) return ws::fail(WSAEINVAL);
     return string_to_address(AddressString, AddressFamily, lpAddress, lpAddressLength);
-  } catch (...) {
-    return ws::fail(WSA_NOT_ENOUGH_MEMORY);
-  }
   });
 }

@@ -125,22 +125,14 @@ INT get_name_info(const SOCKADDR* sa, int salen, C* node, DWORD node_size, C* se
 
 WINBASEAPI INT WINAPI getaddrinfo(PCSTR pNodeName, PCSTR pServiceName, const ADDRINFOA* pHints, PADDRINFOA* ppResult) {
   return winplat::edge::status("getaddrinfo", [&]() -> INT {
-  try {
     return get_addr_info(pNodeName, pServiceName, pHints, ppResult);
-  } catch (...) {
-    return ws::report(WSA_NOT_ENOUGH_MEMORY);
-  }
   });
 }
 
 WINBASEAPI INT WINAPI GetAddrInfoW(PCWSTR pNodeName, PCWSTR pServiceName, const ADDRINFOW* pHints,
                                    PADDRINFOW* ppResult) {
   return winplat::edge::status("GetAddrInfoW", [&]() -> INT {
-  try {
     return get_addr_info(pNodeName, pServiceName, pHints, ppResult);
-  } catch (...) {
-    return ws::report(WSA_NOT_ENOUGH_MEMORY);
-  }
   });
 }
 
@@ -155,12 +147,8 @@ WINBASEAPI INT WINAPI getnameinfo(const SOCKADDR* pSockaddr, int SockaddrLength,
                                   DWORD NodeBufferSize, PCHAR pServiceBuffer, DWORD ServiceBufferSize, INT Flags) {
   return winplat::edge::status("getnameinfo", [&]() -> INT {
   if (!ws::started()) return ws::report(WSANOTINITIALISED);
-  try {
-    return get_name_info(pSockaddr, SockaddrLength, pNodeBuffer, NodeBufferSize, pServiceBuffer, ServiceBufferSize,
-                         Flags);
-  } catch (...) {
-    return ws::report(WSA_NOT_ENOUGH_MEMORY);
-  }
+  return get_name_info(pSockaddr, SockaddrLength, pNodeBuffer, NodeBufferSize, pServiceBuffer, ServiceBufferSize,
+                       Flags);
   });
 }
 
@@ -168,11 +156,7 @@ WINBASEAPI INT WINAPI GetNameInfoW(const SOCKADDR* pSockaddr, int SockaddrLength
                                    DWORD NodeBufferSize, PWCHAR pServiceBuffer, DWORD ServiceBufferSize, INT Flags) {
   return winplat::edge::status("GetNameInfoW", [&]() -> INT {
   if (!ws::started()) return ws::report(WSANOTINITIALISED);
-  try {
-    return get_name_info(pSockaddr, SockaddrLength, pNodeBuffer, NodeBufferSize, pServiceBuffer, ServiceBufferSize,
-                         Flags);
-  } catch (...) {
-    return ws::report(WSA_NOT_ENOUGH_MEMORY);
-  }
+  return get_name_info(pSockaddr, SockaddrLength, pNodeBuffer, NodeBufferSize, pServiceBuffer, ServiceBufferSize,
+                       Flags);
   });
 }

@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "base/handle_family.h"
 #include "winsock/wsa_errors.h"
 
 namespace winplat::ws {
@@ -11,7 +12,6 @@ namespace {
 struct Table {
   std::mutex lock;
   std::map<SOCKET, SocketPtr> sockets;
-  SOCKET next = 0x100;  // socket values look like kernel handles: multiples of 4
 };
 
 Table& table() {
@@ -29,8 +29,8 @@ Socket::~Socket() {
 SOCKET insert_socket(SocketPtr s) {
   Table& t = table();
   std::lock_guard g(t.lock);
-  SOCKET value = t.next;
-  t.next += 4;
+  SOCKET value = next_handle_value(HandleFamily::kSocket);
+  while (t.sockets.count(value)) value = next_handle_value(HandleFamily::kSocket);
   t.sockets.emplace(value, std::move(s));
   return value;
 }

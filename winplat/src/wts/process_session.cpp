@@ -65,14 +65,10 @@ BOOL other_process_session(DWORD pid, DWORD* out) {
 BOOL WINAPI ProcessIdToSessionId(DWORD dwProcessId, DWORD* pSessionId) {
   return winplat::edge::call("ProcessIdToSessionId", FALSE, [&]() -> BOOL {
   if (!pSessionId) return fail(ERROR_INVALID_PARAMETER);
-  try {
-    if (dwProcessId == ::GetCurrentProcessId()) {
-      *pSessionId = winplat::machine::identity().session;
-      return TRUE;
-    }
-    return other_process_session(dwProcessId, pSessionId);
-  } catch (...) {
-    return fail(ERROR_NOT_ENOUGH_MEMORY);
+  if (dwProcessId == ::GetCurrentProcessId()) {
+    *pSessionId = winplat::machine::identity().session;
+    return TRUE;
   }
+  return other_process_session(dwProcessId, pSessionId);
   });
 }

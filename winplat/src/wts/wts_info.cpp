@@ -111,11 +111,7 @@ BOOL WINAPI WTSEnumerateSessionsW(HANDLE hServer, DWORD Reserved, DWORD Version,
   return winplat::edge::call("WTSEnumerateSessionsW", FALSE, [&]() -> BOOL {
   if (hServer != WTS_CURRENT_SERVER_HANDLE) return fail(ERROR_INVALID_HANDLE);
   if (Reserved != 0 || Version != 1 || !ppSessionInfo || !pCount) return fail(ERROR_INVALID_PARAMETER);
-  try {
-    return enumerate(ppSessionInfo, pCount);
-  } catch (...) {
-    return fail(ERROR_NOT_ENOUGH_MEMORY);
-  }
+  return enumerate(ppSessionInfo, pCount);
   });
 }
 
@@ -124,11 +120,7 @@ BOOL WINAPI WTSQuerySessionInformationW(HANDLE hServer, DWORD SessionId, WTS_INF
   return winplat::edge::call("WTSQuerySessionInformationW", FALSE, [&]() -> BOOL {
   if (hServer != WTS_CURRENT_SERVER_HANDLE) return fail(ERROR_INVALID_HANDLE);
   if (!ppBuffer || !pBytesReturned) return fail(ERROR_INVALID_PARAMETER);
-  try {
-    return query(SessionId, WTSInfoClass, ppBuffer, pBytesReturned);
-  } catch (...) {
-    return fail(ERROR_NOT_ENOUGH_MEMORY);
-  }
+  return query(SessionId, WTSInfoClass, ppBuffer, pBytesReturned);
   });
 }
 

@@ -50,10 +50,6 @@ BOOL WINAPI WTSSendMessageW(HANDLE hServer, DWORD SessionId, LPWSTR pTitle, DWOR
   if (!pResponse || (!pTitle && TitleLength) || (!pMessage && MessageLength) ||
       winplat::ui_agent::box_buttons(Style).empty())
     return fail(ERROR_INVALID_PARAMETER);
-  try {
-    return send(SessionId, pTitle, TitleLength, pMessage, MessageLength, Style, Timeout, pResponse, bWait);
-  } catch (...) {
-    return fail(ERROR_NOT_ENOUGH_MEMORY);
-  }
+  return send(SessionId, pTitle, TitleLength, pMessage, MessageLength, Style, Timeout, pResponse, bWait);
   });
 }

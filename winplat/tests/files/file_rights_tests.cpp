@@ -1,7 +1,6 @@
 // Files carry rights: the descriptor given at creation (or what the folder passes on, or the machine's
 // defaults) decides what the calling thread's effective identity may do.
 #include <sddl.h>
-#include <shlobj.h>
 #include <winplat/control.h>
 #include <winplat/files_control.h>
 #include <winplat/process_control.h>
@@ -36,8 +35,8 @@ class FileRightsTest : public FilesTest {
   // Creates `path` as the process (an administrator) with descriptor string `sddl` (nullptr: none).
   static bool create_with(const char16_t* path, const char16_t* sddl, bool folder = false) {
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, FALSE};
-    if (sddl && !ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &sa.lpSecurityDescriptor,
-                                                                      nullptr))
+    if (sddl &&
+        !ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &sa.lpSecurityDescriptor, nullptr))
       return false;
     bool ok = false;
     if (folder) {
@@ -66,21 +65,39 @@ BOOL open_with(const char16_t* path, DWORD access, DWORD disposition = OPEN_EXIS
 }
 
 enum class Op {
-  kRead, kWrite, kDeleteOpen, kCreateFile, kDelete, kMove, kCreateDir, kRemoveDir, kSetAttributes, kTempName
+  kRead,
+  kWrite,
+  kDeleteOpen,
+  kCreateFile,
+  kDelete,
+  kMove,
+  kCreateDir,
+  kRemoveDir,
+  kSetAttributes,
+  kTempName
 };
 
 BOOL run(Op op, const char16_t* path) {
   std::u16string moved = std::u16string(path) + u".moved";
   switch (op) {
-    case Op::kRead: return open_with(path, GENERIC_READ);
-    case Op::kWrite: return open_with(path, GENERIC_WRITE);
-    case Op::kDeleteOpen: return open_with(path, DELETE);
-    case Op::kCreateFile: return open_with(path, GENERIC_WRITE, CREATE_NEW);
-    case Op::kDelete: return DeleteFileW(path);
-    case Op::kMove: return MoveFileExW(path, moved.c_str(), 0);
-    case Op::kCreateDir: return CreateDirectoryW(path, nullptr);
-    case Op::kRemoveDir: return RemoveDirectoryW(path);
-    case Op::kSetAttributes: return SetFileAttributesW(path, FILE_ATTRIBUTE_HIDDEN);
+    case Op::kRead:
+      return open_with(path, GENERIC_READ);
+    case Op::kWrite:
+      return open_with(path, GENERIC_WRITE);
+    case Op::kDeleteOpen:
+      return open_with(path, DELETE);
+    case Op::kCreateFile:
+      return open_with(path, GENERIC_WRITE, CREATE_NEW);
+    case Op::kDelete:
+      return DeleteFileW(path);
+    case Op::kMove:
+      return MoveFileExW(path, moved.c_str(), 0);
+    case Op::kCreateDir:
+      return CreateDirectoryW(path, nullptr);
+    case Op::kRemoveDir:
+      return RemoveDirectoryW(path);
+    case Op::kSetAttributes:
+      return SetFileAttributesW(path, FILE_ATTRIBUTE_HIDDEN);
     case Op::kTempName: {
       WCHAR name[MAX_PATH];
       return GetTempFileNameW(path, u"t", 0, name) != 0;
@@ -355,44 +372,6 @@ TEST_F(FileRightsTest, ADescriptorThatIsNotValidIsRefused) {
   EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_SECURITY_DESCR});
   EXPECT_FALSE(exists(u"C:\\Work\\bad.txt"));
   EXPECT_FALSE(exists(u"C:\\Work\\bad"));
-}
-
-TEST_F(FileRightsTest, SHCreateDirectoryExMakesEveryMissingFolderAndGivesTheLastTheDescriptor) {
-  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, FALSE};
-  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(u"D:P(A;OICI;FA;;;WD)", SDDL_REVISION_1,
-                                                                   &sa.lpSecurityDescriptor, nullptr));
-  SetLastError(kSentinel);
-  EXPECT_EQ(SHCreateDirectoryExW(nullptr, u"C:\\Work\\a\\b\\c", &sa), ERROR_SUCCESS);
-  EXPECT_EQ(GetLastError(), DWORD{ERROR_SUCCESS});
-  EXPECT_EQ(winplat::FileDescriptorSddl(u"C:\\Work\\a\\b\\c"), u"D:P(A;OICI;FA;;;WD)");
-  EXPECT_EQ(winplat::FileDescriptorSddl(u"C:\\Work\\a"),
-            u"D:AI(A;OICIID;FA;;;SY)(A;OICIID;FA;;;BA)(A;OICIID;0x1200a9;;;BU)(A;OICIID;0x1301bf;;;AU)");
-  seed(u"C:\\Work\\a\\file", "x");
-  struct Case {
-    const char* account;
-    const char16_t* path;
-    int result;
-  } cases[] = {
-      {"", u"C:\\Work\\a\\b\\c", ERROR_ALREADY_EXISTS},
-      {"", u"C:\\Work\\a\\b\\c\\", ERROR_ALREADY_EXISTS},
-      {"", u"C:\\Work\\a\\file", ERROR_FILE_EXISTS},
-      {"", u"C:\\Work\\a\\file\\below", ERROR_PATH_NOT_FOUND},
-      {"", u"Work\\relative", ERROR_BAD_PATHNAME},
-      {"", u"C:\\Work\\x\\y", ERROR_SUCCESS},
-      {"Alice", u"C:\\Program Files\\Orbell\\Data", ERROR_ACCESS_DENIED},
-      {"Alice", u"C:\\Work\\a\\b\\c\\d\\e", ERROR_SUCCESS},  // c grants everyone everything
-  };
-  for (const auto& c : cases) {
-    ASSERT_TRUE(act_as(c.account));
-    SetLastError(kSentinel);
-    EXPECT_EQ(SHCreateDirectoryExW(nullptr, c.path, nullptr), c.result) << testkit::u8(c.path);
-    EXPECT_EQ(GetLastError(), DWORD(c.result)) << testkit::u8(c.path);
-    RevertToSelf();
-  }
-  EXPECT_FALSE(exists(u"C:\\Program Files\\Orbell"));
-  std::u16string long_path = u"C:\\Work\\" + std::u16string(240, u'n');
-  EXPECT_EQ(SHCreateDirectoryExW(nullptr, long_path.c_str(), nullptr), ERROR_FILENAME_EXCED_RANGE);
-  LocalFree(sa.lpSecurityDescriptor);
 }
 
 }  // namespace

@@ -82,7 +82,15 @@ std::string hex(ULONG v) {
   return out.str();
 }
 
-std::string clip(CLIPOBJ* co) { return " clip=" + std::string(co ? std::to_string(co->iDComplexity) : "none"); }
+// The complexity, and the bounds of a clip that cuts.
+std::string clip(CLIPOBJ* co) {
+  if (!co) return " clip=none";
+  std::string s = " clip=" + std::to_string(co->iDComplexity);
+  if (co->iDComplexity == DC_TRIVIAL) return s;
+  const RECTL& b = co->rclBounds;
+  return s + " bounds=" + std::to_string(b.left) + "," + std::to_string(b.top) + "," + std::to_string(b.right) + "," +
+         std::to_string(b.bottom);
+}
 
 // The solid colour, or the dither realisation GDI asks the driver for.
 std::string brush(BRUSHOBJ* bo) {

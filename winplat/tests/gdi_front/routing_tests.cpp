@@ -136,18 +136,25 @@ TEST_F(RoutingTest, EachCallReachesItsHookedEntryWithWhatGdiPasses) {
          IntersectClipRect(dc, 0, 0, 4, 4);
          return PatBlt(dc, 0, 0, 8, 8, BLACKNESS);
        },
-       {"DrvBitBlt rop=0 clip=1 src=none brush=none rect=0,0,8,8"}},
+       {"DrvBitBlt rop=0 clip=1 bounds=0,0,4,4 src=none brush=none rect=0,0,8,8"}},
+      {"A rectangle clip is cut to the call's extent",
+       HOOK_BITBLT,
+       [](HDC dc) {
+         IntersectClipRect(dc, 0, 0, 20, 20);
+         return PatBlt(dc, 2, 2, 8, 30, BLACKNESS);
+       },
+       {"DrvBitBlt rop=0 clip=1 bounds=2,2,10,20 src=none brush=none rect=2,2,10,32"}},
       {"FillRgn of two rectangles: complex clip, copy-pen mix",
        HOOK_PAINT,
        [](HDC dc) { return TwoRectRegion(dc, true); },
-       {"DrvPaint mix=D0D clip=3 solid=0"}},
+       {"DrvPaint mix=D0D clip=3 bounds=0,0,14,14 solid=0"}},
       {"PaintRgn takes the DC's ROP2",
        HOOK_PAINT,
        [](HDC dc) {
          SetROP2(dc, R2_NOT);
          return TwoRectRegion(dc, false);
        },
-       {"DrvPaint mix=606 clip=3 solid=0"}},
+       {"DrvPaint mix=606 clip=3 bounds=0,0,14,14 solid=0"}},
       {"LineTo with a cosmetic pen",
        HOOK_LINETO,
        [](HDC dc) {
@@ -261,6 +268,14 @@ TEST_F(RoutingTest, DeviceThatDithersOnRealizeGetsTheColourAsADitherRequest) {
   EXPECT_EQ(Log(),
             (std::vector<std::string>{"DrvRealizeBrush hatch=80563412",
                                       "DrvBitBlt rop=F0F0 clip=0 src=none solid=FFFFFFFF realized rect=0,0,4,4"}));
+  // A colour that is exactly an entry of the device palette stays solid with that index.
+  for (auto [colour, line] : {std::pair{RGB(0, 0, 0), "DrvBitBlt rop=F0F0 clip=0 src=none solid=0 rect=0,0,4,4"},
+                              std::pair{RGB(255, 255, 255), "DrvBitBlt rop=F0F0 clip=0 src=none solid=1 rect=0,0,4,4"}}) {
+    std::filesystem::remove(root() / "log" / "testgdi_drawing.log");
+    DeleteObject(Solid(dc, colour));
+    ASSERT_TRUE(PatBlt(dc, 0, 0, 4, 4, PATCOPY));
+    EXPECT_EQ(Log(), std::vector<std::string>{line});
+  }
 }
 
 TEST_F(RoutingTest, UnhookedCallsAreDrawnByTheEngineOnTheSurface) {

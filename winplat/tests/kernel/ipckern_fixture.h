@@ -1,5 +1,6 @@
 // A machine per test with the probe program installed, and small helpers for the process tests.
 #pragma once
+#include <sddl.h>
 #include <windows.h>
 #include <winplat/process_control.h>
 
@@ -34,17 +35,23 @@ class ProcessTest : public testkit::MachineTest {
   void SetUp() override;
 };
 
-// A manual-reset event by name, closed with the object.
+// A manual-reset event by name, closed with the object; children of any account may use it.
 class Event {
  public:
-  explicit Event(const char16_t* name) : h_(CreateEventW(nullptr, TRUE, FALSE, name)) {}
+  explicit Event(const char16_t* name) {
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, FALSE};
+    ConvertStringSecurityDescriptorToSecurityDescriptorW(u"D:(A;;GA;;;WD)", SDDL_REVISION_1, &sa.lpSecurityDescriptor,
+                                                         nullptr);
+    h_ = CreateEventW(&sa, TRUE, FALSE, name);
+    LocalFree(sa.lpSecurityDescriptor);
+  }
   ~Event() { CloseHandle(h_); }
   Event(const Event&) = delete;
   Event& operator=(const Event&) = delete;
   HANDLE get() const { return h_; }
 
  private:
-  HANDLE h_;
+  HANDLE h_ = nullptr;
 };
 
 }  // namespace ipckern

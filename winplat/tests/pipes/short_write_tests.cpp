@@ -75,7 +75,6 @@ TEST_F(PipeShortWrites, ArmedWritesCarryAtMostTheirCapThenWritesAreWholeAgain) {
     for (size_t call = 0; call < c.written.size(); ++call) {
       std::string chunk(6, char('a' + call));
       DWORD n = 99;
-      SetLastError(0x5EED);
       ASSERT_TRUE(WriteFile(p.c, chunk.data(), 6, &n, nullptr)) << GetLastError();
       EXPECT_EQ(n, c.written[call]) << "call " << call;
       expected += chunk.substr(0, n);

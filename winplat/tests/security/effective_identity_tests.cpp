@@ -9,6 +9,7 @@
 #include <winplat/process_control.h>
 #include <winplat/spool_control.h>
 #include <winspool.h>
+#include <winsvc.h>
 
 #include <functional>
 #include <string>
@@ -104,6 +105,15 @@ std::string hkcu_owner(const std::vector<std::string>& candidates) {
   return found;
 }
 
+// Whether the service manager lets this thread add services.
+std::string open_scm_for_create() {
+  SetLastError(0xDEAD);
+  SC_HANDLE scm = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CREATE_SERVICE);
+  if (!scm) return std::to_string(GetLastError());
+  CloseServiceHandle(scm);
+  return "ok";
+}
+
 // The owner of a job this thread starts.
 std::string job_owner(HANDLE printer) {
   DOC_INFO_1W doc{const_cast<LPWSTR>(u"identity"), nullptr, nullptr};
@@ -139,19 +149,21 @@ TEST_F(EffectiveIdentityTest, EveryConsumerSeesTheThreadsEffectiveIdentity) {
   struct Row {
     const char* as;
     std::function<bool()> become;
-    std::string user, hkcu_sid, hklm, read, write, job_pause;
+    std::string user, hkcu_sid, hklm, read, write, job_pause, scm;
   } rows[] = {
       // The process runs as "User", an administrator (machine.ini).
-      {"process", [] { return true; }, "User", user_sid, "ok", "ok", denied, "ok"},
+      {"process", [] { return true; }, "User", user_sid, "ok", "ok", denied, "ok", "ok"},
       {"impersonating Guest", [] { return impersonate("Guest", 1); }, "Guest", guest_sid, denied, denied, denied,
-       denied},
-      {"impersonating SYSTEM", [] { return impersonate("SYSTEM", 0); }, "SYSTEM", system_sid, "ok", "ok", "ok", "ok"},
+       denied, denied},
+      {"impersonating SYSTEM", [] { return impersonate("SYSTEM", 0); }, "SYSTEM", system_sid, "ok", "ok", "ok", "ok",
+       "ok"},
       // An identification token names a client; the thread still acts as its process.
-      {"identifying SYSTEM", [] { return identify_as("SYSTEM", 0); }, "User", user_sid, "ok", "ok", denied, "ok"},
+      {"identifying SYSTEM", [] { return identify_as("SYSTEM", 0); }, "User", user_sid, "ok", "ok", denied, "ok", "ok"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.as);
-    HANDLE server = CreateNamedPipeW(kPipe, PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_WAIT, 1, 512, 512, 0, &pipe_sa);
+    HANDLE server =
+        CreateNamedPipeW(kPipe, PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_WAIT, 1, 512, 512, 0, &pipe_sa);
     ASSERT_NE(server, INVALID_HANDLE_VALUE);
     ASSERT_TRUE(r.become());
     EXPECT_EQ(user_name(), r.user);
@@ -161,6 +173,7 @@ TEST_F(EffectiveIdentityTest, EveryConsumerSeesTheThreadsEffectiveIdentity) {
     EXPECT_EQ(open_secret(GENERIC_WRITE), r.write);
     EXPECT_EQ(job_owner(printer), r.user);
     EXPECT_EQ(pause_job(printer, process_job), r.job_pause);
+    EXPECT_EQ(open_scm_for_create(), r.scm);
     HANDLE client = CreateFileW(kPipe, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(client, INVALID_HANDLE_VALUE) << GetLastError();
     // RevertToSelf gives the thread its process's identity back.

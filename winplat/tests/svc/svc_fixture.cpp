@@ -1,5 +1,7 @@
 #include "svc_fixture.h"
 
+#include <sddl.h>
+
 #include <sstream>
 
 #include "testkit/files.h"
@@ -38,7 +40,11 @@ SC_HANDLE ServiceTest::create(const std::u16string& name, const std::u16string& 
 
 DWORD ServiceTest::start_running(SC_HANDLE service, const std::u16string& name, std::vector<LPCWSTR> args) {
   std::u16string event_name = u"Global\\svcprobe." + name + u".running";
-  HANDLE running = CreateEventW(nullptr, TRUE, FALSE, event_name.c_str());
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, FALSE};  // the service may run under another account
+  ConvertStringSecurityDescriptorToSecurityDescriptorW(u"D:(A;;GA;;;WD)", SDDL_REVISION_1, &sa.lpSecurityDescriptor,
+                                                       nullptr);
+  HANDLE running = CreateEventW(&sa, TRUE, FALSE, event_name.c_str());
+  LocalFree(sa.lpSecurityDescriptor);
   BOOL started = StartServiceW(service, static_cast<DWORD>(args.size()), args.empty() ? nullptr : args.data());
   DWORD error = GetLastError();
   DWORD pid = status_of(service).dwProcessId;

@@ -39,10 +39,10 @@ TEST(MODEL_SUITE(MergeDevMode), TakesEachFieldWithinItsRange) {
       {"dmPaperSize 24 mm", 78, 2, 263, 263, 263, kKept, kKept},
       {"dmPaperSize unknown", 78, 2, 999, kKept, kKept, kKept, kKept},
       {"dmPaperLength 5000", kPaperLength, 2, 5000, 5000, 5000, kKept, kKept},
-      {"customLength of the tape follows", kCustom + 4 * 4, 4, 10600, 5000, 5000, kKept, kKept,
+      {"customLength of the tape follows", kCustom + 4 * sizeof(INT32), 4, 10600, 5000, 5000, kKept, kKept,
        [](DEVMODE_BUFFER& b) { b.dm.dmPublic.dmPaperLength = 5000; }},
       {"dmPaperLength 50 is raised (A)", kPaperLength, 2, 50, 100, kKept, 100, 50},
-      {"customLength of the raised length", kCustom + 4 * 4, 4, 10600, 100, kKept, kKept, kKept,
+      {"customLength of the raised length", kCustom + 4 * sizeof(INT32), 4, 10600, 100, kKept, kKept, kKept,
        [](DEVMODE_BUFFER& b) { b.dm.dmPublic.dmPaperLength = 50; }},
       {"dmPaperLength 30001", kPaperLength, 2, 30001, kKept, kKept, kKept, kKept},
       {"dmPaperLength 30000", kPaperLength, 2, 30000, 30000, 30000, kKept, kKept},
@@ -55,8 +55,8 @@ TEST(MODEL_SUITE(MergeDevMode), TakesEachFieldWithinItsRange) {
        [](DEVMODE_BUFFER& b) { b.dm.dmPublic.dmFields &= ~DM_COPIES; }},
       {"customLength[0] 50", kCustom, 4, 50, kKept, kKept, kKept, kKept},
       {"customLength[0] 4000", kCustom, 4, 4000, 4000, 4000, kKept, kKept},
-      {"customLength of a die-cut row", kCustom + 11 * 4, 4, 7, A ? 7 : kKept, kKept, kKept, kKept},
-      {"customLength past the rows", kCustom + 20 * 4, 4, 5000, kKept, kKept, kKept, kKept},
+      {"customLength of a die-cut row", kCustom + 11 * sizeof(INT32), 4, 7, A ? 7 : kKept, kKept, kKept, kKept},
+      {"customLength past the rows", kCustom + 20 * sizeof(INT32), 4, 5000, kKept, kKept, kKept, kKept},
       {"mirrorIndex 1", 2564, 4, 1, 1, 1, kKept, kKept},
       {"mirrorIndex 2", 2564, 4, 2, kKept, kKept, kKept, kKept},
       {"threshold 255", 2576, 4, 255, 255, 255, kKept, kKept},
@@ -108,7 +108,7 @@ TEST(MODEL_SUITE(MergeDevMode), TakesEachFieldWithinItsRange) {
          Marked(b);
          b.dm.dmPublic.dmPaperLength = 6000;
        }},
-      {"marked length spares die-cut rows", kCustom + (A ? 11 : 0) * 4, 4, A ? 92 : 10600, A ? kKept : 6000,
+      {"marked length spares die-cut rows", kCustom + (A ? 11 : 0) * sizeof(INT32), 4, A ? 92 : 10600, A ? kKept : 6000,
        6000, kKept, kKept,
        [](DEVMODE_BUFFER& b) {
          Marked(b);

@@ -21,7 +21,8 @@ namespace {
 const std::vector<uint8_t> kPageEndAndJobEnd = {0x0C, 0x1B, 0x7B, 0x03, 0x40, 0x40, 0x7D};
 
 bool EndsWith(const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& tail) {
-  return bytes.size() >= tail.size() && std::equal(tail.begin(), tail.end(), bytes.end() - tail.size());
+  return bytes.size() >= tail.size() &&
+         std::equal(tail.begin(), tail.end(), bytes.end() - static_cast<std::ptrdiff_t>(tail.size()));
 }
 
 class MODEL_SUITE(Document) : public gditest::DriverDcTest {
@@ -39,7 +40,7 @@ class MODEL_SUITE(Document) : public gditest::DriverDcTest {
     SURFOBJ* band = dc_->band_bitmap();
     ASSERT_NE(band, nullptr);
     for (int y = 8; y < 16 && y < band->sizlBitmap.cy; ++y)
-      std::memset(static_cast<BYTE*>(band->pvScan0) + y * band->lDelta, 0x00, 4);
+      std::memset(static_cast<BYTE*>(band->pvScan0) + static_cast<ptrdiff_t>(y) * band->lDelta, 0x00, 4);
   }
   // StartPage, the drawing and EndPage; the results of both calls.
   std::pair<int, int> Page() {

@@ -2,6 +2,7 @@
 // and a grey region through the GDI front, and the spooled stream read back by the independent decoder
 // and held against the band bitmap as it stood when each page ended.
 #include <gtest/gtest.h>
+#include <winplat/engine_record_control.h>
 #include <winplat/gdi_printer_dc.h>
 
 #include <algorithm>
@@ -80,7 +81,7 @@ constexpr RECT kPage2Rect{30, 20, 130, 100};
 RECT At(const Frame& f, const RECT& r) { return f.R(r.left, r.top, r.right, r.bottom); }
 POINT At(const Frame& f, POINT p) { return f.P(p.x, p.y); }
 
-std::vector<BYTE> MonoBits() { return gditest::RandomBytes(32 * 4, 5); }  // 32 rows of 4 bytes, 1 = white
+std::vector<BYTE> MonoBits() { return gditest::RandomBytes(size_t{32} * 4, 5); }  // 32 rows of 4 bytes, 1 = white
 
 void DrawPage1(HDC dc, const Frame& f) {
   HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
@@ -101,8 +102,8 @@ void DrawPage1(HDC dc, const Frame& f) {
   // Left half black, right half white, top-down.
   BITMAPINFO bi{};
   bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 16, -16, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-  std::vector<BYTE> rgb(16 * 48, 0);
-  for (int y = 0; y < 16; ++y) std::fill_n(rgb.begin() + y * 48 + 24, 24, BYTE{255});
+  std::vector<BYTE> rgb(size_t{16} * 48, 0);
+  for (ptrdiff_t y = 0; y < 16; ++y) std::fill_n(rgb.begin() + y * 48 + 24, 24, BYTE{255});
   SetStretchBltMode(dc, HALFTONE);
   SetBrushOrgEx(dc, 0, 0, nullptr);
   r = At(f, kStretch);
@@ -317,6 +318,94 @@ TEST_P(MODEL_SUITE(DrawingEndToEnd), DecodedLabelsAreTheDrawnPages) {
     SCOPED_TRACE(testing::Message() << "label " << page + 1);
     CheckLabel(s.labels[page], pages_[page], v);
   }
+}
+
+// Solid black and white PatBlts whose extent the clip or the page edge cuts: GDI hands the driver's
+// DrvBitBlt a rectangle or region clip of the visible part and a solid brush index, so the fill goes
+// through the driver's DrvPaint, with no engine call, onto exactly the visible dots.
+class MODEL_SUITE(SolidPaintEndToEnd) : public testkit::MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    printer_ = testkit::install_graphics_printer(u"Orbell Label Printer", GDI_DRIVER_DLL);
+    ASSERT_FALSE(printer_.empty());
+  }
+  std::u16string printer_;
+};
+
+TEST_F(MODEL_SUITE(SolidPaintEndToEnd), ClippedSolidPatBltsFillTheVisibleDotsThroughDrvPaint) {
+  DEVMODE_BUFFER dm{};
+  ASSERT_TRUE(BuildDefaultDevMode(&dm, nullptr, printer_.c_str()));
+  dm.dm.dmPublic.dmFields |= DM_PAPERLENGTH;
+  dm.dm.dmPublic.dmPaperLength = kLabelMm * 10;
+  SetCustomLength(&dm.dm, FindTapeRow(kTape18mm), kLabelMm * 10);
+  HDC dc = CreateDCW(u"WINSPOOL", printer_.c_str(), nullptr, &dm.dm.dmPublic);
+  ASSERT_NE(dc, nullptr) << GetLastError();
+  winplat::PrinterDC* pdc = winplat::PrinterDCFromHandle(dc);
+  ASSERT_NE(pdc, nullptr);
+  DOCINFOW doc{sizeof(DOCINFOW), u"Solid fills", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &doc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  const int w = GetDeviceCaps(dc, HORZRES), h = GetDeviceCaps(dc, VERTRES);
+  ASSERT_EQ(w, kModelDpi == 300 ? 472 : 566);
+  // A black block drawn whole (no clip: the driver's own grey fill), for the white fill to cut into.
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  ASSERT_TRUE(PatBlt(dc, 200, 10, 60, 60, PATCOPY));
+
+  struct Case {
+    const char* what;
+    int stock;                   // BLACK_BRUSH or WHITE_BRUSH
+    std::vector<RECT> clip;      // empty: none
+    RECT blt;                    // x, y, right, bottom
+  };
+  const Case cases[] = {
+      {"black, cut by a clip rectangle", BLACK_BRUSH, {{30, 20, 60, 50}}, {10, 10, 50, 50}},
+      {"black, over the page's corner", BLACK_BRUSH, {}, {w - 10, h - 10, w + 30, h + 30}},
+      {"black, in a two-rectangle clip", BLACK_BRUSH, {{100, 10, 120, 30}, {130, 40, 150, 60}}, {95, 5, 155, 65}},
+      {"white, cut by a clip rectangle", WHITE_BRUSH, {{210, 20, 230, 40}}, {190, 0, 270, 80}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HRGN region = nullptr;
+    for (const RECT& r : c.clip) {
+      HRGN part = CreateRectRgnIndirect(&r);
+      if (!region) {
+        region = part;
+        continue;
+      }
+      CombineRgn(region, region, part, RGN_OR);
+      DeleteObject(part);
+    }
+    SelectClipRgn(dc, region);
+    SelectObject(dc, GetStockObject(c.stock));
+    winplat::StartEngineRecording();
+    EXPECT_TRUE(PatBlt(dc, c.blt.left, c.blt.top, c.blt.right - c.blt.left, c.blt.bottom - c.blt.top, PATCOPY));
+    std::vector<winplat::EngineCall> calls = winplat::StopEngineRecording();
+    for (const winplat::EngineCall& call : calls) ADD_FAILURE() << "the engine drew: " << call.name;
+    SelectClipRgn(dc, nullptr);
+    if (region) DeleteObject(region);
+  }
+
+  // Every dot black exactly where a black fill showed and no white one did.
+  auto black = [&](int x, int y) {
+    auto in = [&](int l, int t, int r, int b) { return x >= l && x < r && y >= t && y < b; };
+    if (in(210, 20, 230, 40)) return false;
+    return in(200, 10, 260, 70) || in(30, 20, 50, 50) || in(w - 10, h - 10, w, h) || in(100, 10, 120, 30) ||
+           in(130, 40, 150, 60);
+  };
+  const SURFOBJ* band = pdc->band_bitmap();
+  ASSERT_NE(band, nullptr);
+  Page pg{w, h, band->lDelta, {}};
+  const auto* bits = static_cast<const BYTE*>(band->pvScan0);
+  pg.bits.assign(bits, bits + size_t(band->lDelta) * size_t(band->sizlBitmap.cy));
+  int wrong = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (pg.Black(x, y) != black(x, y) && wrong++ == 0) ADD_FAILURE() << "first wrong dot " << x << "," << y;
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(EndPage(dc), 0);
+  EXPECT_GT(EndDoc(dc), 0);
+  EXPECT_TRUE(DeleteDC(dc));
 }
 
 std::string VariantName(const testing::TestParamInfo<Variant>& info) { return info.param.name; }

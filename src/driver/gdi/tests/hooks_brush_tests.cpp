@@ -69,8 +69,8 @@ TEST_F(MODEL_SUITE(HookBrush), DitherColorGivesTheSixteenDotPatternTwiceAcross) 
   for (int r = 0; r < 16; ++r) EXPECT_EQ(rows[r], kGrey128Rows[r % 8] * 0x01010101u) << "row " << r;
 
   // Row r of the table's pattern: its first byte (dots 0 to 7) is the low byte of each half.
-  BYTE* cell = WorkRegion(p_, kRegionHalftoneA) + 128 * 32;
-  for (int r = 0; r < 16; ++r) {
+  BYTE* cell = WorkRegion(p_, kRegionHalftoneA) + ptrdiff_t{128} * 32;
+  for (ptrdiff_t r = 0; r < 16; ++r) {
     cell[2 * r] = static_cast<BYTE>(r);
     cell[2 * r + 1] = static_cast<BYTE>(0xA0 | r);
   }

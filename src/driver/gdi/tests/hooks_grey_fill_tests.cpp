@@ -30,7 +30,7 @@ class MODEL_SUITE(GreyFill) : public hookstest::HooksTest {
     fillBand(before_);
   }
   int beforeDot(LONG x, LONG y) const {
-    return (before_[static_cast<size_t>(y * band()->lDelta + x / 8)] >> (7 - x % 8)) & 1;
+    return (before_[static_cast<size_t>(static_cast<ptrdiff_t>(y) * band()->lDelta + x / 8)] >> (7 - x % 8)) & 1;
   }
   // Every dot of the first 64 x 32: the pattern inside `inclusive`, the old dot elsewhere.
   void ExpectFilled(const RECTL& inclusive, int (*pattern)(LONG, LONG), const std::string& what) {
@@ -78,8 +78,8 @@ TEST_F(MODEL_SUITE(GreyFill), FillsStopAtTheBandsDrawnArea) {
 }
 
 TEST_F(MODEL_SUITE(GreyFill), PatternRowsServeEvenBytesWithTheLowByteAndOddWithTheHigh) {
-  BYTE* cell = WorkRegion(p_, kRegionHalftoneB) + 77 * 32;
-  for (int r = 0; r < 16; ++r) {
+  BYTE* cell = WorkRegion(p_, kRegionHalftoneB) + ptrdiff_t{77} * 32;
+  for (ptrdiff_t r = 0; r < 16; ++r) {
     cell[2 * r] = static_cast<BYTE>(r);
     cell[2 * r + 1] = static_cast<BYTE>(0xF0 | r);
   }

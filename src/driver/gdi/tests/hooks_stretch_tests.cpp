@@ -193,6 +193,19 @@ TEST_F(MODEL_SUITE(HookHalftone), TwoStepsScratchOnlyThePartOnTheBand) {
         ASSERT_EQ(dot(x, y), in ? 0 : 1) << "dot " << x << "," << y;
       }
   }
+  // A mirrored destination cut at the band's edge shows the mirror image of its own part: a source black
+  // on its left half, stretched from 32 to 24 dots and mirrored onto x 15 down to -8, is black on x 4..15.
+  for (LONG y = 0; y < 32; ++y)
+    std::fill_n(pixels + ptrdiff_t(y) * colour_.get()->lDelta + 48, 48, BYTE{0xFF});
+  fillBand(std::vector<BYTE>(bandBytes().size(), 0xFF));
+  RECTL mirrored{16, 4, -8, 12};
+  EXPECT_TRUE(DrvStretchBltROP(device(), colour_.get(), nullptr, nullptr, bgr_.get(), nullptr, nullptr, &mirrored, &src,
+                               nullptr, HALFTONE, nullptr, 0xCCCC));
+  for (LONG y = 0; y < 16; ++y)
+    for (LONG x = 0; x < 24; ++x) {
+      bool black = y >= 4 && y < 12 && x >= 4 && x < 16;
+      ASSERT_EQ(dot(x, y), black ? 0 : 1) << "mirrored dot " << x << "," << y;
+    }
   // Wholly off the band: nothing to draw, and no scratch bitmap.
   RECTL off{cx + 1, 0, cx + 20, 10};
   winplat::StartEngineRecording();

@@ -38,7 +38,7 @@ class HooksTest : public gditest::DriverDcTest {
   SURFOBJ* device() const { return dc_->surface(); }
   SURFOBJ* band() const { return p_->bandSurface.so; }
   BAND_ENTRY& currentBand() const { return p_->bands[p_->currentBand]; }
-  BYTE* row(LONG y) const { return static_cast<BYTE*>(band()->pvScan0) + y * band()->lDelta; }
+  BYTE* row(LONG y) const { return static_cast<BYTE*>(band()->pvScan0) + static_cast<ptrdiff_t>(y) * band()->lDelta; }
   std::vector<BYTE> bandBytes() const {
     const BYTE* b = row(0);
     return std::vector<BYTE>(b, b + static_cast<size_t>(band()->lDelta) * band()->sizlBitmap.cy);

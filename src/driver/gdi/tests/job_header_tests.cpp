@@ -2,6 +2,12 @@
 // compared with the header table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <span>
+#include <utility>
+
 #include "driver/common/model_tables.h"
 #include "driver/gdi/job_header.h"
 #include "gdi_test_support.h"
@@ -249,6 +255,86 @@ TEST_F(MODEL_SUITE(JobHeader), OverridesAndApplicationFields) {
     EXPECT_EQ(Params(s, 'o'), (std::vector<uint8_t>{3, 0}));
   } else {
     EXPECT_EQ(Params(s, 'N'), (std::vector<uint8_t>{0}));  // appFlags bit 5 set
+  }
+}
+
+// A 32-bit field of the private part by its offset (fields only model A has).
+void SetAt(PRIVATE_DEVMODE* d, size_t offset, INT32 v) { std::memcpy(reinterpret_cast<BYTE*>(d) + offset, &v, 4); }
+
+// One field each, with the packet frames and header bytes the tables give for it.
+TEST_F(MODEL_SUITE(JobHeader), EachFieldReachesItsPacketAndHeaderByte) {
+  using Frame = std::vector<uint8_t>;
+  struct Case {
+    const char* name;
+    char only;  // 'A' or 'B' for one model's row, 0 for both
+    std::function<void(PDEV*, PRIVATE_DEVMODE*)> set;
+    std::vector<Frame> present;      // whole frames found among the setting packets
+    std::vector<char> absent;        // commands not written
+    std::vector<std::pair<size_t, uint8_t>> header;  // header offset, byte
+  };
+  const Frame y{0x1B, 0x7B, 0x03, 0x79, 0x79, 0x7D};
+  const Case cases[] = {
+      {"y from priorityFlags bit 0", 0, [](PDEV*, PRIVATE_DEVMODE* d) { d->priorityFlags = 0x01; }, {y}, {},
+       {{2180, 0x01}}},
+      {"y from priorityFlags bit 1", 0, [](PDEV*, PRIVATE_DEVMODE* d) { d->priorityFlags = 0x02; }, {y}, {},
+       {{2180, 0x02}}},
+      {"no y for priorityFlags bit 2", 0, [](PDEV*, PRIVATE_DEVMODE* d) { d->priorityFlags = 0x04; }, {}, {'y'},
+       {{2180, 0x04}}},
+      {"X from the continuous-index override", 0,
+       [](PDEV* p, PRIVATE_DEVMODE* d) {
+         d->halfCutContinuousIndex = 0;
+         p->escapeOverrides.flags = 0x04;
+         p->escapeOverrides.halfCutContinuousIndex = 1;
+       },
+       {{0x1B, 0x7B, 0x04, 0x58, 0x01, 0x59, 0x7D}}, {}, {}},
+      {"X override back to joined", 0,
+       [](PDEV* p, PRIVATE_DEVMODE* d) {
+         d->halfCutContinuousIndex = 1;
+         p->escapeOverrides.flags = 0x04;
+         p->escapeOverrides.halfCutContinuousIndex = 0;
+       },
+       {{0x1B, 0x7B, 0x04, 0x58, 0x00, 0x58, 0x7D}}, {}, {}},
+      {"Y and the catch-print byte", 'A', [](PDEV*, PRIVATE_DEVMODE* d) { SetAt(d, 2672, 1); /* catchPrintActive */ },
+       {{0x1B, 0x7B, 0x04, 0x59, 0x01, 0x5A, 0x7D}}, {}, {{2185, 1}}},
+      {"v", 'A', [](PDEV*, PRIVATE_DEVMODE* d) { SetAt(d, 2676, 1); /* detectHalfCutError */ },
+       {{0x1B, 0x7B, 0x04, 0x76, 0x01, 0x77, 0x7D}}, {}, {}},
+      {"l", 'A',
+       [](PDEV*, PRIVATE_DEVMODE* d) {
+         d->cutLabelShiftWidth = -5;
+         d->cutLabelShiftLength = 5;
+       },
+       {{0x1B, 0x7B, 0x05, 0x6C, 0x00, 0x0A, 0x76, 0x7D}}, {}, {}},
+      {"winder byte off", 'A', [](PDEV*, PRIVATE_DEVMODE* d) { SetAt(d, 2684, 0); /* reverseForWinder */ }, {}, {}, {{2187, 0}}},
+      {"N for a marked DEVMODE without appFlags bit 5", 'B',
+       [](PDEV*, PRIVATE_DEVMODE* d) {
+         d->appMarker = 0x03030303;
+         d->appFlags = 0;
+       },
+       {{0x1B, 0x7B, 0x04, 0x4E, 0x01, 0x4F, 0x7D}}, {}, {}},
+      {"paper 277 marked", 0,
+       [](PDEV*, PRIVATE_DEVMODE* d) {
+         d->appMarker = 0x03030303;
+         d->appLabelLength = 2345;
+         d->appName[0] = u'L';
+         d->appSubName[0] = u'7';
+         d->dmPublic.dmPaperSize = 277;
+       },
+       {{0x1B, 0x7B, 0x07, 0x43, 0x02, 0x02, 0x01, 0x01, 0x49, 0x7D}}, {},
+       {{8, 24}, {20, 235}, {21, 0}, {23, 0x15}, {24, 0x01}, {25, 0}, {33, 'L'}, {34, 0}, {35, 0}, {97, '7'}, {99, 0}}},
+  };
+  for (const Case& c : cases) {
+    if (c.only && c.only != (kModelA ? 'A' : 'B')) continue;
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    c.set(pdev_.get(), dm_);
+    DecodedStream s = Send();
+    std::span<const uint8_t> packets = std::span<const uint8_t>(bytes_).subspan(s.header.bytes.size());
+    for (const Frame& f : c.present)
+      EXPECT_NE(std::search(packets.begin(), packets.end(), f.begin(), f.end()), packets.end())
+          << "packet " << char(f[3]);
+    for (char command : c.absent) EXPECT_FALSE(Find(s, command)) << command;
+    for (auto [at, value] : c.header) EXPECT_EQ(s.header.bytes.at(at), value) << "header byte " << at;
   }
 }
 

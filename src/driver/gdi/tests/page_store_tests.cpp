@@ -99,13 +99,12 @@ TEST_F(MODEL_SUITE(PageStore), ChainWriteOutReportsARefusedWrite) {
 
 // The record's flags are 0: every set opens the job and the page once, then writes to the spooler.
 TEST_F(MODEL_SUITE(PageStore), EverySetWritesToTheSpoolerAfterOpeningThePage) {
-  PDEV* p = pdev_.get();
   std::vector<BYTE> a = Text("page-a"), b = Text("page-b");
   for (DWORD bit : kPageStoreSetBits) {
     SCOPED_TRACE(bit);
     TearDown();
     SetUp();
-    p = pdev_.get();
+    PDEV* p = pdev_.get();
     EXPECT_TRUE(PageStoreWrite(p, bit, a.data(), static_cast<DWORD>(a.size())));
     EXPECT_EQ(p->out.state & (kOutJobOpen | kOutPageOpen), kOutJobOpen | kOutPageOpen);
     EXPECT_EQ(p->pagesStarted, 1);

@@ -128,8 +128,11 @@ TEST_F(MODEL_SUITE(PdevValidity), EveryEntryPointRefusesACorruptedRecord) {
       SetLastError(0);
       EXPECT_TRUE(e.call(reinterpret_cast<DHPDEV>(p), reinterpret_cast<DHPDEV>(good)));
       EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-      ASSERT_EQ(std::memcmp(before.data(), p, sizeof(PDEV)), 0) << "the record was touched";
-      ASSERT_EQ(std::memcmp(goodBefore.data(), good, sizeof(PDEV)), 0) << "the valid record was touched";
+      // The record's bytes as they were, not its members: padding and all.
+      ASSERT_EQ(std::memcmp(before.data(), reinterpret_cast<const BYTE*>(p), sizeof(PDEV)), 0)
+          << "the record was touched";
+      ASSERT_EQ(std::memcmp(goodBefore.data(), reinterpret_cast<const BYTE*>(good), sizeof(PDEV)), 0)
+          << "the valid record was touched";
     }
     EXPECT_TRUE(watch.Unchanged()) << "nothing freed or allocated";
     std::memcpy(p, before.data(), sizeof(PDEV));

@@ -118,8 +118,8 @@ TEST_F(MODEL_SUITE(RasterLine), PacketsAroundALabel) {
 
 // No row of either model carries a paper code of 320 to 325: every code gives width and margin 0.
 TEST_F(MODEL_SUITE(RasterLine), PaperRowDotsOfCodes320To325) {
-  for (short code : {262, 263, 319, 320, 321, 325, 326}) {
-    dm_->dmPublic.dmPaperSize = code;
+  for (int code : {262, 263, 319, 320, 321, 325, 326}) {
+    dm_->dmPublic.dmPaperSize = static_cast<short>(code);
     PAPER_ROW_DOTS dots = PaperRowDots320(pdev_.get());
     EXPECT_EQ(dots.width, 0) << code;
     EXPECT_EQ(dots.margin1, 0) << code;

@@ -23,7 +23,7 @@ bool Bit(const BYTE* bytes, int d) { return (bytes[d / 8] >> (7 - d % 8)) & 1; }
 // A zeroed, valid record whose work block holds halftone table A built from a random 16x16 matrix.
 struct HalftoneRecord {
   std::unique_ptr<PDEV> p = std::make_unique<PDEV>();
-  std::vector<BYTE> table = std::vector<BYTE>(kHalftoneLevels * kHalftoneCellBytes);
+  std::vector<BYTE> table = std::vector<BYTE>(size_t{kHalftoneLevels} * kHalftoneCellBytes);
   explicit HalftoneRecord(unsigned seed) {
     std::memset(p.get(), 0, sizeof(PDEV));
     p->leadingSignature = p->trailingSignature = kPdevSignature;
@@ -53,12 +53,13 @@ std::string CheckBottomUp(const Probe& t) {
   const int B = t.width;
   if (t.start + 8 * B > kRows) return {};
   for (int c = 0; c < kRowBytes; ++c) {
-    std::vector<BYTE> out(8 * B, 0xEE);
+    std::vector<BYTE> out(size_t{8} * B, 0xEE);
     if (t.start) TransposeBand8x8From(&t.desc, out.data(), c, t.start, kRowBytes, B);
     else TransposeBand8x8(&t.desc, out.data(), c, kRowBytes, B);
     for (int k = 0; k < 8; ++k)
       for (int d = 0; d < 8 * B; ++d)
-        if (Bit(&out[k * B], d) != Bit(t.bits + (t.start + 8 * B - 1 - d) * kRowBytes, 8 * c + k))
+        if (Bit(&out[static_cast<size_t>(k) * B], d) !=
+            Bit(t.bits + static_cast<ptrdiff_t>(t.start + 8 * B - 1 - d) * kRowBytes, 8 * c + k))
           return Differs("line bit", (c * 8 + k) * 1000 + d);
   }
   return {};
@@ -69,12 +70,13 @@ std::string CheckTopDown(const Probe& t) {
   const int B = t.width;
   if (t.start + 8 * B > kRows) return {};
   for (int c = 0; c < kRowBytes; ++c) {
-    std::vector<BYTE> out(8 * B, 0xEE);
+    std::vector<BYTE> out(size_t{8} * B, 0xEE);
     if (t.start) TransposeTopDownFrom(&t.desc, out.data(), c, t.start, kRowBytes, B);
     else TransposeTopDown(&t.desc, out.data(), c, kRowBytes, B);
     for (int k = 0; k < 8; ++k)
       for (int d = 0; d < 8 * B; ++d)
-        if (Bit(&out[k * B], d) != Bit(t.bits + (t.start + d) * kRowBytes, 8 * c + 7 - k))
+        if (Bit(&out[static_cast<size_t>(k) * B], d) !=
+            Bit(t.bits + static_cast<ptrdiff_t>(t.start + d) * kRowBytes, 8 * c + 7 - k))
           return Differs("line bit", (c * 8 + k) * 1000 + d);
   }
   return {};
@@ -98,7 +100,7 @@ std::string CheckColumnCopy(const Probe& t, int pixelBytes, bool up) {
       for (int b = 0; b < pixelBytes; ++b)
         if (out[k * pixelBytes + b] != t.bits[row * kRowBytes + column * pixelBytes + b]) return Differs("byte", k);
     }
-    if (out[count * pixelBytes] != 0xEE) return Differs("byte past the copy", count);
+    if (out[static_cast<size_t>(count) * pixelBytes] != 0xEE) return Differs("byte past the copy", count);
   }
   return {};
 }
@@ -125,7 +127,7 @@ std::string CompareDots(const std::vector<BYTE>& want, const std::vector<BYTE>& 
 std::string CheckGreyHalftone(const Probe& t) {
   HalftoneRecord rec(t.seed);
   const int n = t.width;
-  const BYTE* grey = t.bits + t.start * kRowBytes;
+  const BYTE* grey = t.bits + static_cast<ptrdiff_t>(t.start) * kRowBytes;
   if (t.start * kRowBytes + n > kRows * kRowBytes) return {};
   for (DWORD flags = 0; flags < 8; ++flags) {
     for (int x0 : {0, 5, 17}) {
@@ -147,7 +149,8 @@ std::string CheckGreyHalftone(const Probe& t) {
 
 std::string CheckWhite8(const Probe& t) {
   const int n = t.width;
-  std::vector<BYTE> pixels(t.bits + t.start * kRowBytes, t.bits + t.start * kRowBytes + n);
+  std::vector<BYTE> pixels(t.bits + static_cast<ptrdiff_t>(t.start) * kRowBytes,
+                           t.bits + static_cast<ptrdiff_t>(t.start) * kRowBytes + n);
   for (size_t i = 0; i < pixels.size(); ++i)
     if (pixels[i] & 1) pixels[i] = 0xFF;  // about half the pixels white
   for (DWORD flags : {0u, 1u, 2u, 3u}) {
@@ -161,12 +164,13 @@ std::string CheckWhite8(const Probe& t) {
 
 std::string CheckBlack24(const Probe& t) {
   const int n = t.width;
-  std::vector<BYTE> pixels(t.bits + t.start * kRowBytes, t.bits + t.start * kRowBytes + 3 * n);
+  std::vector<BYTE> pixels(t.bits + static_cast<ptrdiff_t>(t.start) * kRowBytes,
+                           t.bits + static_cast<ptrdiff_t>(t.start) * kRowBytes + static_cast<ptrdiff_t>(3) * n);
   for (size_t i = 0; i < pixels.size(); ++i)
     if (pixels[i] & 3) pixels[i] = 0;  // black pixels and pixels with one or two zero bytes
   std::vector<BYTE> got((n + 7) / 8 + 1, 0xEE);
   int result = BlackToDots24(got.data(), pixels.data(), n);
-  auto black = [&](int k) { return !pixels[3 * k] && !pixels[3 * k + 1] && !pixels[3 * k + 2]; };
+  auto black = [&](size_t k) { return !pixels[3 * k] && !pixels[3 * k + 1] && !pixels[3 * k + 2]; };
   return CompareDots(NaivePack(n, black, false, false), got, result);
 }
 
@@ -191,7 +195,7 @@ TEST(MODEL_SUITE(RasterRoutines), MatchTheirReferencesOnRandomBitmaps) {
       {"24-bit by black", CheckBlack24, counts},
   };
   for (unsigned seed : {1u, 2u, 3u}) {
-    std::vector<BYTE> bits = gditest::RandomBytes(kRows * kRowBytes, seed * 7919);
+    std::vector<BYTE> bits = gditest::RandomBytes(size_t{kRows} * kRowBytes, seed * 7919);
     BITMAP_DESC desc{0, bits.data(), kRowBytes * 8, kRows, kRowBytes, kRows};
     for (const Routine& r : routines)
       for (int width : r.widths)
@@ -204,7 +208,7 @@ TEST(MODEL_SUITE(RasterRoutines), MatchTheirReferencesOnRandomBitmaps) {
 }
 
 TEST(MODEL_SUITE(RasterRoutines), TopDownPutsTheTopLeftPixelFirstInLineSeven) {
-  std::vector<BYTE> bits(4 * 16, 0);
+  std::vector<BYTE> bits(size_t{4} * 16, 0);
   bits[0] = 0x80;
   BITMAP_DESC desc{0, bits.data(), 32, 16, 4, 16};
   std::vector<BYTE> out(16, 0xEE);

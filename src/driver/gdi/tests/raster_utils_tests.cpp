@@ -33,7 +33,7 @@ TEST(MODEL_SUITE(TransposeBand), MatchesColumnsReadBottomUpOnRandomBitmaps) {
 }
 
 TEST(MODEL_SUITE(TransposeBand), TopLeftPixelBecomesLastBitOfLineZero) {
-  std::vector<BYTE> bits(4 * 16, 0);
+  std::vector<BYTE> bits(size_t{4} * 16, 0);
   bits[0] = 0x80;
   BITMAP_DESC desc{0, bits.data(), 32, 16, 4, 16};
   std::vector<BYTE> out(16, 0xEE);
@@ -45,7 +45,7 @@ TEST(MODEL_SUITE(TransposeBand), TopLeftPixelBecomesLastBitOfLineZero) {
 
 TEST(MODEL_SUITE(RasterInvert), EveryPixelModeInvertsEveryByte) {
   for (int mode : {0, 1, 2, 3}) {
-    std::vector<BYTE> bits = gditest::RandomBytes(12 * 7, 10 + mode);
+    std::vector<BYTE> bits = gditest::RandomBytes(size_t{12} * 7, 10 + mode);
     std::vector<BYTE> before = bits;
     BITMAP_DESC desc{mode, bits.data(), 0, 7, 12, 7};
     InvertBitmap(&desc);

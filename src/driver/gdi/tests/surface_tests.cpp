@@ -106,7 +106,7 @@ constexpr Rows8 kBlack{};
 
 // Every 8-row method fills the 16x16 cell with its rows twice over, both bytes of each row alike.
 void ExpectRepeatedRows(const BYTE* pattern, const Rows8& rows, const std::string& what) {
-  for (int r = 0; r < 16; ++r) {
+  for (ptrdiff_t r = 0; r < 16; ++r) {
     EXPECT_EQ(pattern[2 * r], rows[r % 8]) << what << " row " << r;
     EXPECT_EQ(pattern[2 * r + 1], rows[r % 8]) << what << " row " << r;
   }
@@ -267,7 +267,8 @@ TEST_F(MODEL_SUITE(Surface), WorkBlockHoldsHalftoneTablesAndTheOutputBuffer) {
   for (int i = 1; i < kWorkBufferSlots; ++i) EXPECT_EQ(p_->workBuffers[i], nullptr);
 
   // The default dithering choice is 205: level 113 of both tables is matrix one's pattern.
-  ExpectRepeatedRows(p_->work.regions[0] + 113 * 32, {0x3E, 0x1E, 0x3F, 0xFF, 0xE1, 0xE1, 0xF3, 0xFF}, "table A");
+  ExpectRepeatedRows(p_->work.regions[0] + ptrdiff_t{113} * 32, {0x3E, 0x1E, 0x3F, 0xFF, 0xE1, 0xE1, 0xF3, 0xFF},
+                     "table A");
   EXPECT_EQ(std::memcmp(p_->work.regions[0], p_->work.regions[1], 65536), 0);
 }
 
@@ -283,8 +284,8 @@ TEST_F(MODEL_SUITE(Surface), HalftoneTablesFollowTheRecordsPattern) {
     p_->halftonePatterns[0] = SelectHalftoneMethod(c.choice, c.threshold);
     ASSERT_NE(DrvEnableSurface(reinterpret_cast<DHPDEV>(p_)), nullptr);
     std::string what = "choice " + std::to_string(c.choice) + " level " + std::to_string(c.level);
-    ExpectRepeatedRows(p_->work.regions[0] + c.level * 32, c.rows, what + " table A");
-    ExpectRepeatedRows(p_->work.regions[1] + c.level * 32, c.rows, what + " table B");
+    ExpectRepeatedRows(p_->work.regions[0] + static_cast<ptrdiff_t>(c.level) * 32, c.rows, what + " table A");
+    ExpectRepeatedRows(p_->work.regions[1] + static_cast<ptrdiff_t>(c.level) * 32, c.rows, what + " table B");
   }
 }
 

@@ -275,7 +275,7 @@ TESTKIT_CHILD(client) {
   POU_SESSION_INFO s = RtouOpenSessionByAddrW(Wide(args[0]).c_str(), std::stoul(args[7]),
                                               machine.empty() ? nullptr : machine.c_str(), u"tester");
   if (!s) {
-    std::fprintf(stderr, "open failed: %u\n", RtouGetLastError());
+    (void)std::fprintf(stderr, "open failed: %u\n", RtouGetLastError());
     return 1;
   }
   DWORD timeout = std::stoul(args[8]);
@@ -290,11 +290,11 @@ TESTKIT_CHILD(client) {
   RtouCloseSession(s);
   DWORD status = std::stoul(args[4]);
   if (status == 0 ? (!ok || error != 0) : (ok || error != status)) {
-    std::fprintf(stderr, "call: ok %d error %u, wanted status %u\n", ok, error, status);
+    (void)std::fprintf(stderr, "call: ok %d error %u, wanted status %u\n", ok, error, status);
     return 2;
   }
   if (status == 0 && args[1] == "send" && args[5] != "-" && std::string(reply.data(), got) != Spec(args[5])) {
-    std::fprintf(stderr, "reply of %u bytes differs\n", got);
+    (void)std::fprintf(stderr, "reply of %u bytes differs\n", got);
     return 3;
   }
   return 0;

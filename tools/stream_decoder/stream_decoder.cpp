@@ -1,6 +1,6 @@
-#include "testkit/stream_decoder.h"
+#include "stream_decoder/stream_decoder.h"
 
-namespace testkit {
+namespace decoder {
 namespace {
 
 uint32_t U16(std::span<const uint8_t> d, size_t at) { return d[at] | (d[at + 1] << 8); }
@@ -44,7 +44,8 @@ bool ReadRaster(Reader& r, RasterLine* line) {
   line->dots = static_cast<int>(U16(r.d, r.at + 6));
   size_t bytes = static_cast<size_t>(line->dots) / 8;
   if (line->dots % 8 || r.at + 8 + bytes > r.d.size()) return r.Fail("raster line length");
-  line->bits.assign(r.d.begin() + r.at + 8, r.d.begin() + r.at + 8 + bytes);
+  std::span<const uint8_t> bits = r.d.subspan(r.at + 8, bytes);
+  line->bits.assign(bits.begin(), bits.end());
   r.at += 8 + bytes;
   return true;
 }
@@ -82,7 +83,8 @@ bool ReadHeaderAndSettings(Reader& r, PrinterModel model) {
   r.at = size;
   for (size_t b : BlockSizes(r.out.header.escapeFlags)) {
     if (r.at + b > r.d.size()) return r.Fail("short escape block");
-    r.out.blocks.emplace_back(r.d.begin() + r.at, r.d.begin() + r.at + b);
+    std::span<const uint8_t> block = r.d.subspan(r.at, b);
+    r.out.blocks.emplace_back(block.begin(), block.end());
     r.at += b;
   }
   for (;;) {
@@ -104,7 +106,8 @@ bool ReadCommandPacket(std::span<const uint8_t> d, size_t at, CommandPacket* out
   size_t n = d[at + 2];
   if (n < 3 || at + 3 + n > d.size() || d[at + 2 + n] != 0x7D) return false;
   out->command = d[at + 3];
-  out->params.assign(d.begin() + at + 4, d.begin() + at + 1 + n);  // n - 3 parameter bytes
+  std::span<const uint8_t> params = d.subspan(at + 4, n - 3);
+  out->params.assign(params.begin(), params.end());
   uint8_t sum = out->command;
   for (uint8_t b : out->params) sum = static_cast<uint8_t>(sum + b);
   out->checksumOk = sum == d[at + 1 + n];
@@ -168,4 +171,4 @@ DecodedStream DecodeStream(std::span<const uint8_t> data, PrinterModel model) {
   return r.out;
 }
 
-}  // namespace testkit
+}  // namespace decoder
