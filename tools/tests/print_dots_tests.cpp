@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tape_image.h"
+#include "tool_run.h"
 #include "test_png.h"
 #include "stream_decoder/stream_decoder.h"
 
@@ -36,23 +37,6 @@ const ModelCase kModels[] = {
 };
 
 void PrintTo(const ModelCase& m, std::ostream* os) { *os << "model " << m.model; }
-
-struct ToolRun {
-  int status = -1;
-  std::string output;
-};
-
-ToolRun RunTool(const std::string& args) {
-  ToolRun r;
-  std::string command = std::string(ORBELL_PRINT_PROGRAM) + " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return r;
-  std::array<char, 512> chunk{};
-  while (fgets(chunk.data(), chunk.size(), pipe)) r.output += chunk.data();
-  int raw = pclose(pipe);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return r;
-}
 
 // A frame round the edge (so the ink's box is the picture's) and a scatter inside that no flip,
 // shift or resampling keeps.

@@ -11,27 +11,11 @@
 
 #include "source_picture.h"
 #include "tape_image.h"
+#include "tool_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct ToolRun {
-  int status = -1;
-  std::string output;
-};
-
-ToolRun RunTool(const std::string& args) {
-  ToolRun r;
-  std::string command = std::string(ORBELL_PRINT_PROGRAM) + " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return r;
-  std::array<char, 512> chunk{};
-  while (fgets(chunk.data(), chunk.size(), pipe)) r.output += chunk.data();
-  int raw = pclose(pipe);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return r;
-}
 
 // The tape image as ink (true) per pixel.
 struct Ink {

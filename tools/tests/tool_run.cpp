@@ -1,0 +1,18 @@
+#include "tool_run.h"
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+
+ToolRun RunTool(const std::string& args) {
+  ToolRun r;
+  std::string command = std::string(ORBELL_PRINT_PROGRAM) + " " + args + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return r;
+  std::array<char, 512> chunk{};
+  while (fgets(chunk.data(), chunk.size(), pipe)) r.output += chunk.data();
+  int raw = pclose(pipe);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return r;
+}
