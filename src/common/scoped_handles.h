@@ -4,6 +4,7 @@
 // Heap blocks come from the platform heaps, so a failing allocation is the platform's to report.
 #pragma once
 #include <windows.h>
+#include <winddi.h>
 #include <winspool.h>
 
 #include <cstddef>
@@ -88,6 +89,24 @@ struct Library {
   static bool Release(HMODULE module) { return FreeLibrary(module) != FALSE; }
 };
 
+// Engine surfaces (bitmaps and device surfaces) a graphics driver creates, and its locks on them.
+struct Surface {
+  using Handle = HSURF;
+  static constexpr HSURF kNone = nullptr;
+  static bool Valid(HSURF surface) { return surface != nullptr; }
+  static bool Release(HSURF surface) { return EngDeleteSurface(surface) != FALSE; }
+};
+
+struct SurfaceLock {
+  using Handle = SURFOBJ*;
+  static constexpr SURFOBJ* kNone = nullptr;
+  static bool Valid(SURFOBJ* so) { return so != nullptr; }
+  static bool Release(SURFOBJ* so) {
+    EngUnlockSurface(so);
+    return true;
+  }
+};
+
 // Blocks the system allocates for the caller to LocalFree (converted security descriptors, texts).
 template <class T>
 struct LocalBlock {
@@ -120,6 +139,8 @@ using ScopedPrinter = Scoped<scoped_traits::Printer>;
 using ScopedHandle = Scoped<scoped_traits::Kernel>;
 using ScopedServiceHandle = Scoped<scoped_traits::Service>;
 using ScopedLibrary = Scoped<scoped_traits::Library>;
+using ScopedSurface = Scoped<scoped_traits::Surface>;
+using ScopedSurfaceLock = Scoped<scoped_traits::SurfaceLock>;
 template <class T = void>
 using ScopedLocal = Scoped<scoped_traits::LocalBlock<T>>;
 template <class T = void>

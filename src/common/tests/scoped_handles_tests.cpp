@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sddl.h>
 #include <windows.h>
+#include <winddi.h>
+#include <winplat/gdi_control.h>
 #include <winplat/registry_control.h>
 
 #include <utility>
@@ -118,6 +120,30 @@ TEST_F(ScopedHandlesTest, BlocksComeFromAndGoBackToThePlatformHeaps) {
     EXPECT_EQ(watch.local().blocks, 1);
   }
   EXPECT_TRUE(watch.Unchanged());
+}
+
+TEST_F(ScopedHandlesTest, SurfacesAreUnlockedAndDeletedOnce) {
+  HSURF surface = nullptr;
+  {
+    ScopedSurface bitmap(reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{16, 4}, 2, BMF_1BPP, BMF_TOPDOWN, nullptr)));
+    ASSERT_TRUE(bitmap);
+    surface = bitmap.get();
+    ScopedSurfaceLock lock(EngLockSurface(surface));
+    ASSERT_TRUE(lock);
+    ASSERT_TRUE(winplat::QuerySurface(surface).has_value());
+    EXPECT_EQ(winplat::QuerySurface(surface)->locks, 1);
+    lock.reset();
+    EXPECT_EQ(winplat::QuerySurface(surface)->locks, 0);
+    lock.reset(EngLockSurface(surface));
+  }
+  EXPECT_FALSE(winplat::QuerySurface(surface).has_value());
+  EXPECT_FALSE(EngDeleteSurface(surface));  // already gone
+
+  ScopedSurface kept(reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{8, 1}, 1, BMF_1BPP, BMF_TOPDOWN, nullptr)));
+  ASSERT_TRUE(kept);
+  HSURF raw = kept.release();
+  EXPECT_TRUE(winplat::QuerySurface(raw).has_value());
+  EXPECT_TRUE(EngDeleteSurface(raw));
 }
 
 // An interface bound from a library at run time releases through the function it was given.

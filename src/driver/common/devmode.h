@@ -29,9 +29,9 @@ inline constexpr DWORD kMergeCopiesNeedField = 0x01;  // dmCopies only with DM_C
 // name this printer.
 DWORD DevModeFaultMask();
 
-BOOL BuildPrivateDevModeDefaults(DEVMODE_BUFFER* buffer, HANDLE printer, LPCWSTR printerName);
+bool BuildPrivateDevModeDefaults(DEVMODE_BUFFER* buffer, HANDLE printer, LPCWSTR printerName);
 // The defaults with the signature.
-BOOL BuildDefaultDevMode(DEVMODE_BUFFER* buffer, HANDLE printer, LPCWSTR printerName);
+bool BuildDefaultDevMode(DEVMODE_BUFFER* buffer, HANDLE printer, LPCWSTR printerName);
 void InitDevModeIdentity(DEVMODE_BUFFER* buffer);
 DEVMODE_BUFFER* InitPaperDefaults(DEVMODE_BUFFER* buffer);
 void InitGraphicsDefaults(DEVMODE_BUFFER* buffer);
@@ -43,19 +43,19 @@ void InitPublicDevMode(DEVMODE_BUFFER* buffer, LPCWSTR printerName);
 DWORD CheckDevModeHeader(const DEVMODEW* dm, LPCWSTR printerName);
 // The same over exactly the given bytes.
 DWORD CheckDevModeHeaderBytes(std::span<const BYTE> dm, LPCWSTR printerName);
-BOOL IsValidDevMode(const DEVMODEW* dm, LPCWSTR printerName);
-BOOL IsDriverDevMode(const DEVMODEW* dm);
+bool IsValidDevMode(const DEVMODEW* dm, LPCWSTR printerName);
+bool IsDriverDevMode(const DEVMODEW* dm);
 // The device-name test: the name part of printerName (after its last backslash, up to its first
 // comma) and that of dmDeviceName agree over the shorter of the two. Passes without a printer name.
-BOOL DeviceNameMatches(std::span<const BYTE> dm, LPCWSTR printerName);
+bool DeviceNameMatches(std::span<const BYTE> dm, LPCWSTR printerName);
 
 // The printer's stored DEVMODE when it is acceptable, else the defaults with the signature.
-BOOL ReadPrinterDevMode(DEVMODE_BUFFER* buffer, HANDLE printer, LPCWSTR printerName);
+bool ReadPrinterDevMode(DEVMODE_BUFFER* buffer, HANDLE printer, LPCWSTR printerName);
 // Copies the spooler's stored record into buffer's DEVMODE: dmSize + dmDriverExtra bytes, at most the
-// DEVMODE's size and the bytes given. FALSE when the bytes do not hold a DEVMODE header.
-BOOL CopyStoredDevMode(DEVMODE_BUFFER* buffer, std::span<const BYTE> stored);
-// Writes the buffer's 4 bytes behind the DEVMODE as "Private DevMode" (REG_BINARY). 1 on success.
-BOOL WritePrivateDevModeValue(const DEVMODE_BUFFER* buffer, HANDLE printer);
+// DEVMODE's size and the bytes given. False when the bytes do not hold a DEVMODE header.
+bool CopyStoredDevMode(DEVMODE_BUFFER* buffer, std::span<const BYTE> stored);
+// Writes the buffer's 4 bytes behind the DEVMODE as "Private DevMode" (REG_BINARY); true when written.
+bool WritePrivateDevModeValue(const DEVMODE_BUFFER* buffer, HANDLE printer);
 // Table indices outside their tables become the model defaults.
 void ClampDevModeIndices(PRIVATE_DEVMODE* dm);
 // The merge's range rules applied to a stored copy: each field outside its range, and each length
@@ -69,7 +69,7 @@ void MergeDevModeEx(DEVMODE_BUFFER* merged, DEVMODEW* caller, HANDLE printer, LP
                     DWORD flags);
 // ReadPrinterDevMode, the merge of caller (when given), and the 2696 bytes to out (when given). 0 only
 // when memory runs out.
-BOOL ReadAndMergeDevMode(DEVMODE_BUFFER* out, DEVMODEW* caller, HANDLE printer, LPCWSTR printerName);
+bool ReadAndMergeDevMode(DEVMODE_BUFFER* out, DEVMODEW* caller, HANDLE printer, LPCWSTR printerName);
 // The document-properties style merge of the user-interface library. Mode 0 answers the buffer size.
 LONG GetMergedDevMode(DEVMODEW* out, DEVMODEW* in, HANDLE printer, LPCWSTR printerName, DWORD mode);
 
@@ -86,5 +86,5 @@ BYTE* GetPrivateValue(DEVMODE_BUFFER* buffer);
 WORD GetDevModeDriverVersion();
 // identityText with its terminator into out (size bytes). Returns the length copied.
 int CopyIdentityText(LPSTR out, int size);
-BOOL HasOptionsPriority(const PRIVATE_DEVMODE* dm);
-BOOL HasGraphicsPriority(const PRIVATE_DEVMODE* dm);
+bool HasOptionsPriority(const PRIVATE_DEVMODE* dm);
+bool HasGraphicsPriority(const PRIVATE_DEVMODE* dm);

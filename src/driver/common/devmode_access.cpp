@@ -48,6 +48,6 @@ int CopyIdentityText(LPSTR out, int size) {
   return NarrowLength(out);
 }
 
-BOOL HasOptionsPriority(const PRIVATE_DEVMODE* dm) { return dm && (dm->priorityFlags & kPriorityOptions); }
+bool HasOptionsPriority(const PRIVATE_DEVMODE* dm) { return dm && (dm->priorityFlags & kPriorityOptions); }
 
-BOOL HasGraphicsPriority(const PRIVATE_DEVMODE* dm) { return dm && (dm->priorityFlags & kPriorityGraphics); }
+bool HasGraphicsPriority(const PRIVATE_DEVMODE* dm) { return dm && (dm->priorityFlags & kPriorityGraphics); }

@@ -85,8 +85,8 @@ void InitOptionDefaults(DEVMODE_BUFFER* buffer) {
   dm.speedId = kSpeedHigh;
 }
 
-BOOL BuildPrivateDevModeDefaults(DEVMODE_BUFFER* buffer, HANDLE printer, LPCWSTR printerName) {
-  if (!buffer) return FALSE;
+bool BuildPrivateDevModeDefaults(DEVMODE_BUFFER* buffer, HANDLE printer, LPCWSTR printerName) {
+  if (!buffer) return false;
   ZeroBytes(buffer, sizeof(*buffer));
   InitDevModeIdentity(buffer);
   InitPaperDefaults(buffer);
@@ -99,11 +99,11 @@ BOOL BuildPrivateDevModeDefaults(DEVMODE_BUFFER* buffer, HANDLE printer, LPCWSTR
   // A local printer off USB keeps the flag in its printer data, unknown (-1) included.
   WritePrintLogPrinterValue(printer, buffer->dm.usageLogFlag);
   InitPublicDevMode(buffer, printerName);
-  return TRUE;
+  return true;
 }
 
-BOOL BuildDefaultDevMode(DEVMODE_BUFFER* buffer, HANDLE printer, LPCWSTR printerName) {
-  if (!BuildPrivateDevModeDefaults(buffer, printer, printerName)) return FALSE;
+bool BuildDefaultDevMode(DEVMODE_BUFFER* buffer, HANDLE printer, LPCWSTR printerName) {
+  if (!BuildPrivateDevModeDefaults(buffer, printer, printerName)) return false;
   SetDevModeSignature(&buffer->dm);
-  return TRUE;
+  return true;
 }

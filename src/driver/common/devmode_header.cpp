@@ -46,8 +46,8 @@ DWORD DevModeFaultMask() {
   return GetOsVersionCode() < kOsVista ? kDevModeAllFaults : kDevModeAllFaults & ~kDevModeOtherPrinter;
 }
 
-BOOL DeviceNameMatches(std::span<const BYTE> dm, LPCWSTR printerName) {
-  if (!printerName) return TRUE;
+bool DeviceNameMatches(std::span<const BYTE> dm, LPCWSTR printerName) {
+  if (!printerName) return true;
   std::u16string device = DeviceName(dm);
   std::u16string_view a = NamePart(printerName), b = NamePart(device);
   size_t n = std::min(a.size(), b.size());
@@ -73,6 +73,6 @@ DWORD CheckDevModeHeader(const DEVMODEW* dm, LPCWSTR printerName) {
   return CheckDevModeHeaderBytes(DeclaredBytes(dm), printerName);
 }
 
-BOOL IsValidDevMode(const DEVMODEW* dm, LPCWSTR printerName) { return CheckDevModeHeader(dm, printerName) == 0; }
+bool IsValidDevMode(const DEVMODEW* dm, LPCWSTR printerName) { return CheckDevModeHeader(dm, printerName) == 0; }
 
-BOOL IsDriverDevMode(const DEVMODEW* dm) { return CheckDevModeHeader(dm, nullptr) == 0; }
+bool IsDriverDevMode(const DEVMODEW* dm) { return CheckDevModeHeader(dm, nullptr) == 0; }

@@ -137,12 +137,12 @@ void KeepStoredPaperInRange(PRIVATE_DEVMODE& dm, const PRIVATE_DEVMODE& d) {
 void KeepStoredDevModeInRange(PRIVATE_DEVMODE* dm) {
   if (!dm) return;
   // The defaults without their printer steps: the fallback of every field.
-  auto* defaults = static_cast<DEVMODE_BUFFER*>(AllocZeroed(sizeof(DEVMODE_BUFFER)));
+  GlobalBlock<DEVMODE_BUFFER> defaults = AllocGlobalBlock<DEVMODE_BUFFER>(sizeof(DEVMODE_BUFFER));
   if (!defaults) return;
-  InitDevModeIdentity(defaults);
-  InitPaperDefaults(defaults);
-  InitGraphicsDefaults(defaults);
-  InitOptionDefaults(defaults);
+  InitDevModeIdentity(defaults.get());
+  InitPaperDefaults(defaults.get());
+  InitGraphicsDefaults(defaults.get());
+  InitOptionDefaults(defaults.get());
   const PRIVATE_DEVMODE& d = defaults->dm;
   KeepStoredPaperInRange(*dm, d);
   KeepInRange(*dm, d, kOptionRules);
@@ -151,7 +151,6 @@ void KeepStoredDevModeInRange(PRIVATE_DEVMODE* dm) {
   KeepInRange(*dm, d, kModelPaperRules);
   if (std::find(kSpeedIds.begin(), kSpeedIds.end(), dm->speedId) == kSpeedIds.end()) dm->speedId = d.speedId;
   if (dm->usageLogFlag < -1 || dm->usageLogFlag > 1) dm->usageLogFlag = d.usageLogFlag;
-  FreeAllocated(defaults);
 }
 
 void MergeDevMode(DEVMODE_BUFFER* merged, DEVMODEW* caller, HANDLE printer, LPCWSTR printerName, DWORD check) {
@@ -179,9 +178,9 @@ void MergeDevModeEx(DEVMODE_BUFFER* merged, DEVMODEW* caller, HANDLE printer, LP
   InitPublicDevMode(merged, printerName);
 }
 
-BOOL ReadAndMergeDevMode(DEVMODE_BUFFER* out, DEVMODEW* caller, HANDLE printer, LPCWSTR printerName) {
+bool ReadAndMergeDevMode(DEVMODE_BUFFER* out, DEVMODEW* caller, HANDLE printer, LPCWSTR printerName) {
   GlobalBlock<DEVMODE_BUFFER> block = AllocGlobalBlock<DEVMODE_BUFFER>(sizeof(DEVMODE_BUFFER));
-  if (!block) return FALSE;
+  if (!block) return false;
   DEVMODE_BUFFER* buffer = block.get();
   ReadPrinterDevMode(buffer, printer, printerName);
   if (caller) {
@@ -189,5 +188,5 @@ BOOL ReadAndMergeDevMode(DEVMODE_BUFFER* out, DEVMODEW* caller, HANDLE printer, 
     MergeDevMode(buffer, caller, printer, printerName, check);
   }
   if (out) CopyDevModeBuffer(out, buffer);
-  return TRUE;
+  return true;
 }

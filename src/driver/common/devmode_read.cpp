@@ -51,12 +51,12 @@ bool AcceptStored(DEVMODE_BUFFER* buffer, HANDLE printer, LPCWSTR printerName) {
 
 }  // namespace
 
-BOOL CopyStoredDevMode(DEVMODE_BUFFER* buffer, std::span<const BYTE> stored) {
-  if (!buffer || stored.size() < offsetof(DEVMODEW, dmFields)) return FALSE;
+bool CopyStoredDevMode(DEVMODE_BUFFER* buffer, std::span<const BYTE> stored) {
+  if (!buffer || stored.size() < offsetof(DEVMODEW, dmFields)) return false;
   size_t declared = static_cast<size_t>(ReadLe16(stored, offsetof(DEVMODEW, dmSize))) +
                     ReadLe16(stored, offsetof(DEVMODEW, dmDriverExtra));
   CopyBytes(&buffer->dm, stored.data(), std::min({declared, sizeof(PRIVATE_DEVMODE), stored.size()}));
-  return TRUE;
+  return true;
 }
 
 void ClampDevModeIndices(PRIVATE_DEVMODE* dm) {
@@ -67,18 +67,18 @@ void ClampDevModeIndices(PRIVATE_DEVMODE* dm) {
   }
 }
 
-BOOL ReadPrinterDevMode(DEVMODE_BUFFER* buffer, HANDLE printer, LPCWSTR printerName) {
-  if (!buffer) return FALSE;
+bool ReadPrinterDevMode(DEVMODE_BUFFER* buffer, HANDLE printer, LPCWSTR printerName) {
+  if (!buffer) return false;
   ZeroBytes(&buffer->dm, sizeof(buffer->dm));
   if (AcceptStored(buffer, printer, printerName)) {
     ClampDevModeIndices(&buffer->dm);
     KeepStoredDevModeInRange(&buffer->dm);
-    return TRUE;
+    return true;
   }
   return BuildDefaultDevMode(buffer, printer, printerName);
 }
 
-BOOL WritePrivateDevModeValue(const DEVMODE_BUFFER* buffer, HANDLE printer) {
-  if (!buffer) return FALSE;
-  return WritePrinterData(printer, kPrivateDevModeValue, buffer->privateValue, kPrivateValueSize);
+bool WritePrivateDevModeValue(const DEVMODE_BUFFER* buffer, HANDLE printer) {
+  if (!buffer) return false;
+  return WritePrinterData(printer, kPrivateDevModeValue, buffer->privateValue, kPrivateValueSize) != 0;
 }

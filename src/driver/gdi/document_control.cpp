@@ -22,10 +22,10 @@ void SendPageEnd(PDEV* p) {
   p->out.state = (p->out.state & ~kOutPageOpen) | kOutPageEndWritten;
 }
 
-BOOL JobWriteResult(const PDEV* p) {
-  if (!SpoolWriteFailed(p)) return TRUE;
+bool JobWriteResult(const PDEV* p) {
+  if (!SpoolWriteFailed(p)) return true;
   SetLastError(p->out.writeError ? p->out.writeError : ERROR_WRITE_FAULT);
-  return FALSE;
+  return false;
 }
 
 void MoveToBand(PDEV* p, INT32 index, POINTL* out) {

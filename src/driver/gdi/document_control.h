@@ -15,8 +15,8 @@ bool HeaderLeftToEscape(const PDEV* p);
 // Job header and setting packets once per job, then the job is open.
 void BeginJob(PDEV* p);
 void SendPageEnd(PDEV* p);
-// TRUE while the job's writes reach the spooler; after a refused write FALSE with the spooler's error,
+// True while the job's writes reach the spooler; after a refused write false with the spooler's error,
 // so that the application learns the job is lost.
-BOOL JobWriteResult(const PDEV* p);
+bool JobWriteResult(const PDEV* p);
 // Band `index` becomes current and its origin goes to the record and to `out` (when given).
 void MoveToBand(PDEV* p, INT32 index, POINTL* out);

@@ -75,7 +75,7 @@ BOOL DrvEndDoc(SURFOBJ* pso, FLONG) {
     p->out.state &= ~kOutJobOpen;
   }
   FlushSpoolBuffer(p);
-  BOOL result = JobWriteResult(p);
+  bool result = JobWriteResult(p);
   // The next job on this record starts afresh: writing again, and with its own header.
   p->pagesStarted = 0;
   p->pagesOfJob = 0;

@@ -5,28 +5,22 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/scoped_handles.h"
+
 namespace {
 
-// The scratch bitmap, locked for the call's life.
+// The scratch bitmap, locked for the call's life (the lock goes before the bitmap).
 class Scratch {
  public:
-  Scratch(LONG w, LONG h, HDEV hdev) {
-    bitmap_ = EngCreateBitmap(SIZEL{w, h}, (w + 7) / 8, BMF_1BPP, BMF_TOPDOWN, nullptr);
-    if (!bitmap_) return;
-    auto hsurf = reinterpret_cast<HSURF>(bitmap_);
-    if (EngAssociateSurface(hsurf, hdev, 0)) so_ = EngLockSurface(hsurf);
+  Scratch(LONG w, LONG h, HDEV hdev)
+      : bitmap_(reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{w, h}, (w + 7) / 8, BMF_1BPP, BMF_TOPDOWN, nullptr))) {
+    if (bitmap_ && EngAssociateSurface(bitmap_.get(), hdev, 0)) lock_.reset(EngLockSurface(bitmap_.get()));
   }
-  ~Scratch() {
-    if (so_) EngUnlockSurface(so_);
-    if (bitmap_) EngDeleteSurface(reinterpret_cast<HSURF>(bitmap_));
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  SURFOBJ* get() const { return so_; }
+  SURFOBJ* get() const { return lock_.get(); }
 
  private:
-  HBITMAP bitmap_ = nullptr;
-  SURFOBJ* so_ = nullptr;
+  ScopedSurface bitmap_;
+  ScopedSurfaceLock lock_;
 };
 
 RECTL Ordered(const RECTL& r) {
@@ -49,22 +43,22 @@ RECTL ScratchPlacement(const RECTL& dest, const RECTL& ordered, const RECTL& sho
 
 }  // namespace
 
-BOOL HalftoneInTwoSteps(const TwoStepBlt& b) {
-  if (!b.destRect || !b.dest) return FALSE;
+bool HalftoneInTwoSteps(const TwoStepBlt& b) {
+  if (!b.destRect || !b.dest) return false;
   const RECTL& dest = *b.destRect;
   RECTL ordered = Ordered(dest), shown = OnSurface(ordered, *b.dest);
   // Nothing of it reaches the surface: nothing to draw.
-  if (shown.right <= shown.left || shown.bottom <= shown.top) return TRUE;
+  if (shown.right <= shown.left || shown.bottom <= shown.top) return true;
   LONG w = shown.right - shown.left, h = shown.bottom - shown.top;
   Scratch scratch(w, h, b.dest->hdev);
-  if (!scratch.get()) return FALSE;
+  if (!scratch.get()) return false;
   RECTL placed = ScratchPlacement(dest, ordered, shown), whole{0, 0, w, h};
   if (!EngStretchBlt(scratch.get(), b.src, b.mask, nullptr, b.xlate, b.colorAdjust, b.htOrigin, &placed, b.srcRect,
                      b.maskPoint, HALFTONE))
-    return FALSE;
+    return false;
   RECTL target = shown;
   if (dest.right < dest.left) std::swap(target.left, target.right);
   if (dest.bottom < dest.top) std::swap(target.top, target.bottom);
   return EngStretchBltROP(b.dest, scratch.get(), b.mask, b.clip, nullptr, b.colorAdjust, b.htOrigin, &target, &whole,
-                          b.maskPoint, HALFTONE, b.brush, b.rop);
+                          b.maskPoint, HALFTONE, b.brush, b.rop) != FALSE;
 }

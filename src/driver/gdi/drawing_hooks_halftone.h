@@ -19,7 +19,7 @@ struct TwoStepBlt {
   ROP4 rop;
 };
 
-// FALSE without a destination rectangle, or when the scratch bitmap cannot be made or associated; else
-// the result of the last step run (the second only follows a successful first); TRUE, drawing nothing,
+// False without a destination rectangle, or when the scratch bitmap cannot be made or associated; else
+// the result of the last step run (the second only follows a successful first); true, drawing nothing,
 // when no part of the destination is on the surface.
-BOOL HalftoneInTwoSteps(const TwoStepBlt& b);
+bool HalftoneInTwoSteps(const TwoStepBlt& b);

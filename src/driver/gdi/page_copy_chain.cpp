@@ -18,13 +18,13 @@ PAGE_COPY_NODE* NewNode(const PDEV* p) { return static_cast<PAGE_COPY_NODE*>(Glo
 
 }  // namespace
 
-BOOL AppendPageCopy(PDEV* p, const void* data, DWORD length) {
+bool AppendPageCopy(PDEV* p, const void* data, DWORD length) {
   const size_t room = NodeRoom(p);
-  if (!room) return FALSE;
+  if (!room) return false;
   auto* node = static_cast<PAGE_COPY_NODE*>(p->pageStoreTail);
   if (!node) {
     node = NewNode(p);
-    if (!node) return FALSE;
+    if (!node) return false;
     p->pageStoreHead = p->pageStoreTail = node;
   }
   const BYTE* from = static_cast<const BYTE*>(data);
@@ -33,7 +33,7 @@ BOOL AppendPageCopy(PDEV* p, const void* data, DWORD length) {
       if (!node->next) node->next = NewNode(p);
       if (!node->next) {
         FreePageCopyChain(p);
-        return FALSE;
+        return false;
       }
       node = node->next;
       p->pageStoreTail = node;
@@ -45,13 +45,13 @@ BOOL AppendPageCopy(PDEV* p, const void* data, DWORD length) {
     from += n;
     length -= n;
   }
-  return TRUE;
+  return true;
 }
 
-BOOL WritePageCopyChain(PDEV* p) {
+bool WritePageCopyChain(PDEV* p) {
   for (PAGE_COPY_NODE* node = Head(p); node; node = node->next) SpoolWriteLoop(p, NodeData(node), node->fill);
   ResetPageCopyChain(p);
-  return SpoolWriteFailed(p) ? FALSE : TRUE;
+  return !SpoolWriteFailed(p);
 }
 
 void ResetPageCopyChain(PDEV* p) {

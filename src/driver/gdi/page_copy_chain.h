@@ -12,12 +12,12 @@ struct PAGE_COPY_NODE {
 };
 
 // Stores `length` bytes behind the current node's fill, moving on to (and creating) the next nodes as
-// each fills up. FALSE when a node size leaves no room for data, or when a node cannot be made: the
+// each fills up. False when a node size leaves no room for data, or when a node cannot be made: the
 // whole chain is then freed.
-BOOL AppendPageCopy(PDEV* p, const void* data, DWORD length);
+bool AppendPageCopy(PDEV* p, const void* data, DWORD length);
 // Writes every node's bytes to the spooler in order, then empties the chain as ResetPageCopyChain does.
-// FALSE when a spooler write failed.
-BOOL WritePageCopyChain(PDEV* p);
+// False when a spooler write failed.
+bool WritePageCopyChain(PDEV* p);
 // Every node's fill 0 and the current node back at the head; the nodes stay.
 void ResetPageCopyChain(PDEV* p);
 // Frees every node from the head and clears the head and the current node.

@@ -18,29 +18,29 @@ void OpenStorePage(PDEV* p) {
 
 }  // namespace
 
-BOOL PageStoreWrite(PDEV* p, DWORD storeBit, const void* data, DWORD length) {
+bool PageStoreWrite(PDEV* p, DWORD storeBit, const void* data, DWORD length) {
   OpenStorePage(p);
   if (Stored(p, storeBit)) return AppendPageCopy(p, data, length);
   return WriteSpoolData(p, data, length);
 }
 
-BOOL PageStoreWritePieces(PDEV* p, DWORD storeBit, int count, DWORD total, const SPOOL_PIECE* pieces) {
+bool PageStoreWritePieces(PDEV* p, DWORD storeBit, int count, DWORD total, const SPOOL_PIECE* pieces) {
   if (!Stored(p, storeBit)) return WriteSpoolPieces(p, count, total, pieces);
-  if (count < 0 || (count && !pieces)) return FALSE;
+  if (count < 0 || (count && !pieces)) return false;
   UINT64 sum = 0;
   for (int i = 0; i < count; ++i) {
-    if (!pieces[i].data) return FALSE;
+    if (!pieces[i].data) return false;
     sum += pieces[i].length;
   }
-  if (sum != total) return FALSE;
+  if (sum != total) return false;
   for (int i = 0; i < count; ++i)
-    if (!AppendPageCopy(p, pieces[i].data, pieces[i].length)) return FALSE;
-  return TRUE;
+    if (!AppendPageCopy(p, pieces[i].data, pieces[i].length)) return false;
+  return true;
 }
 
-BOOL PageStoreFlush(PDEV* p, DWORD storeBit) {
+bool PageStoreFlush(PDEV* p, DWORD storeBit) {
   if (!Stored(p, storeBit)) return FlushSpoolBuffer(p);
-  if (!FlushSpoolBuffer(p)) return FALSE;
+  if (!FlushSpoolBuffer(p)) return false;
   return WritePageCopyChain(p);
 }
 

@@ -12,10 +12,10 @@ inline constexpr DWORD kPageStoreSetBits[] = {0x2, 0x4, 0x1};
 
 // Opens the job and the page the way a page start does when no page is open (the page is counted and
 // the job header goes out once), then stores or writes the data.
-BOOL PageStoreWrite(PDEV* p, DWORD storeBit, const void* data, DWORD length);
+bool PageStoreWrite(PDEV* p, DWORD storeBit, const void* data, DWORD length);
 // The multi-piece writer's rules (WriteSpoolPieces), into the store or to the spooler.
-BOOL PageStoreWritePieces(PDEV* p, DWORD storeBit, int count, DWORD total, const SPOOL_PIECE* pieces);
+bool PageStoreWritePieces(PDEV* p, DWORD storeBit, int count, DWORD total, const SPOOL_PIECE* pieces);
 // The store's pages to the spooler, or the output buffer flushed.
-BOOL PageStoreFlush(PDEV* p, DWORD storeBit);
+bool PageStoreFlush(PDEV* p, DWORD storeBit);
 // Bytes the store holds: 0 while nothing is kept.
 UINT64 PageStoreSize(const PDEV* p);

@@ -1,8 +1,8 @@
 // The device record's creation and end: DrvEnablePDEV, DrvCompletePDEV and DrvDisablePDEV.
 #include <winspool.h>
 
+#include "common/scoped_handles.h"
 #include "driver/common/devmode.h"
-#include "driver/common/memory_helpers.h"
 #include "driver/common/printer_info.h"
 #include "driver/common/string_helpers.h"
 #include "driver/gdi/device_caps.h"
@@ -11,8 +11,8 @@
 
 namespace {
 
-PDEV* NewRecord() {
-  auto* p = static_cast<PDEV*>(GlobalAlloc(GPTR, kPdevSize));
+GlobalBlock<PDEV> NewRecord() {
+  GlobalBlock<PDEV> p = AllocGlobalBlock<PDEV>(kPdevSize);
   if (!p) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   return p;
 }
@@ -33,33 +33,26 @@ void AnswerCaps(const PDEV* p, ULONG cPat, HSURF* patterns, ULONG cjCaps, ULONG*
     for (ULONG i = 0; i < cPat; ++i) patterns[i] = nullptr;
 }
 
+// The record is GDI's from here on: DrvDisablePDEV frees it.
 PDEV* EnableRecord(DEVMODEW* pdm, LPCWSTR printerName, LPWSTR logicalAddress, HANDLE printer) {
-  PDEV* p = NewRecord();
-  if (!p) return nullptr;
-  if (!ReadAndMergeDevMode(&p->devmode, pdm, printer, printerName)) {
-    GlobalFree(p);
-    return nullptr;
-  }
-  Seal(p);
-  DeriveSettings(p);
-  if (!InitDeviceState(p, printerName, logicalAddress, printer)) {
-    GlobalFree(p);
-    return nullptr;
-  }
-  return p;
+  GlobalBlock<PDEV> p = NewRecord();
+  if (!p || !ReadAndMergeDevMode(&p->devmode, pdm, printer, printerName)) return nullptr;
+  Seal(p.get());
+  DeriveSettings(p.get());
+  if (!InitDeviceState(p.get(), printerName, logicalAddress, printer)) return nullptr;
+  return p.release();
 }
 
 }  // namespace
 
 DHPDEV DrvEnablePDEV(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsurfPatterns, ULONG cjCaps,
                      ULONG* pdevcaps, ULONG cjDevInfo, DEVINFO* pdi, HDEV, LPWSTR, HANDLE hDriver) {
-  PRINTER_INFO_2W* info = AllocPrinterInfo2(hDriver);
-  if (!info) return nullptr;
   WCHAR printerName[kNameChars] = {};
-  bool named = info->pPrinterName != nullptr;
-  if (named) CopyString(printerName, kNameChars, info->pPrinterName);
-  FreeAllocated(info);
-  if (!named) return nullptr;
+  {
+    GlobalBlock<PRINTER_INFO_2W> info(AllocPrinterInfo2(hDriver));
+    if (!info || !info->pPrinterName) return nullptr;
+    CopyString(printerName, kNameChars, info->pPrinterName);
+  }
   PDEV* p = EnableRecord(pdm, printerName, pwszLogAddress, hDriver);
   if (!p) return nullptr;
   AnswerCaps(p, cPat, phsurfPatterns, cjCaps, pdevcaps, cjDevInfo, pdi);

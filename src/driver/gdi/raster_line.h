@@ -18,7 +18,7 @@ int TenMillimetreLines(int dpi);
 int CentreStripeHalfWidth(int dpi);  // ((dpi x 20 / 254) + 1) / 2
 
 // ESC '.' 0 v h 1 dots(16) then the line's bytes.
-BOOL WriteRasterLine(PDEV* p, const BYTE* line, int dots);
+bool WriteRasterLine(PDEV* p, const BYTE* line, int dots);
 
 // The raster lines of one label, all of the same width: the header is built once, and lines that fit
 // in the output buffer are appended in place. The bytes and the buffer's flushes are those of
@@ -64,8 +64,8 @@ struct PAPER_ROW_DOTS {
 PAPER_ROW_DOTS PaperRowDots320(const PDEV* p);
 
 // Packets around a label.
-BOOL WriteLabelLengthPacket(PDEV* p, UINT32 lines);
-BOOL WriteLeadPacket(PDEV* p, UINT32 lead);
-BOOL WriteBlankFeed(PDEV* p, UINT16 lines);
-BOOL WritePageEnd(PDEV* p);
-BOOL WriteJobEnd(PDEV* p);
+bool WriteLabelLengthPacket(PDEV* p, UINT32 lines);
+bool WriteLeadPacket(PDEV* p, UINT32 lead);
+bool WriteBlankFeed(PDEV* p, UINT16 lines);
+bool WritePageEnd(PDEV* p);
+bool WriteJobEnd(PDEV* p);

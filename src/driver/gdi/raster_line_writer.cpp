@@ -43,7 +43,7 @@ RASTER_LINE_SINK MakeRasterLineSink(PDEV* p, int dots) {
                           {0x1B, 0x2E, 0, density, density, 1, static_cast<BYTE>(rounded), static_cast<BYTE>(rounded >> 8)}};
 }
 
-BOOL WriteRasterLine(PDEV* p, const BYTE* line, int dots) {
+bool WriteRasterLine(PDEV* p, const BYTE* line, int dots) {
   RASTER_LINE_SINK s = MakeRasterLineSink(p, dots);
   WriteSpoolData(p, s.header, sizeof s.header);
   return WriteSpoolData(p, line, s.bytes);

@@ -6,7 +6,7 @@
 
 namespace {
 
-BOOL WriteFramed(PDEV* p, BYTE command, const BYTE* params, int count) {
+bool WriteFramed(PDEV* p, BYTE command, const BYTE* params, int count) {
   BYTE frame[16];
   int size = FrameCommandPacket(frame, command, params, count);
   return WriteSpoolData(p, frame, static_cast<DWORD>(size));
@@ -14,27 +14,27 @@ BOOL WriteFramed(PDEV* p, BYTE command, const BYTE* params, int count) {
 
 }  // namespace
 
-BOOL WriteLabelLengthPacket(PDEV* p, UINT32 lines) {
+bool WriteLabelLengthPacket(PDEV* p, UINT32 lines) {
   const BYTE t[4] = {static_cast<BYTE>(lines), static_cast<BYTE>(lines >> 8), static_cast<BYTE>(lines >> 16),
                      static_cast<BYTE>(lines >> 24)};
   return WriteFramed(p, 0x4C, t, 4);
 }
 
 // The printer counts the leading blank lines in 16 bits.
-BOOL WriteLeadPacket(PDEV* p, UINT32 lead) {
+bool WriteLeadPacket(PDEV* p, UINT32 lead) {
   const BYTE a[2] = {static_cast<BYTE>(lead), static_cast<BYTE>(lead >> 8)};
   return WriteFramed(p, 0x54, a, 2);
 }
 
-BOOL WriteBlankFeed(PDEV* p, UINT16 lines) {
-  if (!lines) return TRUE;
+bool WriteBlankFeed(PDEV* p, UINT16 lines) {
+  if (!lines) return true;
   const BYTE feed[7] = {0x1B, 0x28, 0x76, 0x02, 0x00, static_cast<BYTE>(lines), static_cast<BYTE>(lines >> 8)};
   return WriteSpoolData(p, feed, sizeof feed);
 }
 
-BOOL WritePageEnd(PDEV* p) {
+bool WritePageEnd(PDEV* p) {
   const BYTE ff = 0x0C;
   return WriteSpoolData(p, &ff, 1);
 }
 
-BOOL WriteJobEnd(PDEV* p) { return WriteFramed(p, 0x40, nullptr, 0); }
+bool WriteJobEnd(PDEV* p) { return WriteFramed(p, 0x40, nullptr, 0); }

@@ -14,16 +14,16 @@ void CopyState(PDEV* to, const PDEV* from) {
 
 }  // namespace
 
-BOOL CopyEscapeState(PDEV* to, const PDEV* from) {
-  if (!from) return FALSE;
+bool CopyEscapeState(PDEV* to, const PDEV* from) {
+  if (!from) return false;
   if (to) CopyState(to, from);
-  return TRUE;
+  return true;
 }
 
-BOOL CopyEscapeStateTo(PDEV* to, const PDEV* from) {
-  if (!to) return FALSE;
+bool CopyEscapeStateTo(PDEV* to, const PDEV* from) {
+  if (!to) return false;
   if (from) CopyState(to, from);
-  return TRUE;
+  return true;
 }
 
 void CarryResetState(PDEV* from, PDEV* to) {

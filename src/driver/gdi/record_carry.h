@@ -5,8 +5,8 @@
 
 // The header-sent flag and both escape records. The first refuses a missing source, the second only a
 // missing destination (a missing source then leaves the destination unchanged as well).
-BOOL CopyEscapeState(PDEV* to, const PDEV* from);
-BOOL CopyEscapeStateTo(PDEV* to, const PDEV* from);
+bool CopyEscapeState(PDEV* to, const PDEV* from);
+bool CopyEscapeStateTo(PDEV* to, const PDEV* from);
 // The escape state copy, then on the old record, unless a label application drives the job, VT when
 // the tape is cut (after each label or after the job) and FF to close the old settings' page.
 void CarryResetState(PDEV* from, PDEV* to);

@@ -8,7 +8,7 @@ UINT32 SpoolBufferCapacity(const PDEV* p) { return p->out.region ? p->out.capaci
 
 BYTE* SpoolBufferData(PDEV* p) { return p->out.region + kOutputDataOffset; }
 
-BOOL SpoolWriteLoop(PDEV* p, const void* data, DWORD length) {
+bool SpoolWriteLoop(PDEV* p, const void* data, DWORD length) {
   const BYTE* at = static_cast<const BYTE*>(data);
   while (length && !SpoolWriteFailed(p)) {
     DWORD written = 0;
@@ -26,18 +26,18 @@ BOOL SpoolWriteLoop(PDEV* p, const void* data, DWORD length) {
       p->out.state |= kOutWroteSome;
     }
   }
-  return SpoolWriteFailed(p) ? FALSE : TRUE;
+  return !SpoolWriteFailed(p);
 }
 
-BOOL FlushSpoolBuffer(PDEV* p) {
-  if (!p->out.fill) return TRUE;
+bool FlushSpoolBuffer(PDEV* p) {
+  if (!p->out.fill) return true;
   DWORD fill = p->out.fill;
   p->out.fill = 0;
   return SpoolWriteLoop(p, SpoolBufferData(p), fill);
 }
 
-BOOL WriteSpoolData(PDEV* p, const void* data, DWORD length) {
-  if (!length) return TRUE;
+bool WriteSpoolData(PDEV* p, const void* data, DWORD length) {
+  if (!length) return true;
   UINT32 capacity = SpoolBufferCapacity(p);
   if (length > capacity) {
     if (p->out.fill) FlushSpoolBuffer(p);
@@ -47,7 +47,7 @@ BOOL WriteSpoolData(PDEV* p, const void* data, DWORD length) {
   if (p->out.fill + length >= capacity) FlushSpoolBuffer(p);
   std::memcpy(SpoolBufferData(p) + p->out.fill, data, length);
   p->out.fill += length;
-  return TRUE;
+  return true;
 }
 
 namespace {
@@ -63,25 +63,25 @@ bool PiecesAddUp(int count, DWORD total, const SPOOL_PIECE* pieces) {
 
 }  // namespace
 
-BOOL WriteSpoolPieces(PDEV* p, int count, DWORD total, const SPOOL_PIECE* pieces) {
-  if (count < 0 || (count && !pieces) || !PiecesAddUp(count, total, pieces)) return FALSE;
+bool WriteSpoolPieces(PDEV* p, int count, DWORD total, const SPOOL_PIECE* pieces) {
+  if (count < 0 || (count && !pieces) || !PiecesAddUp(count, total, pieces)) return false;
   UINT32 capacity = SpoolBufferCapacity(p);
   if (total <= capacity) {
-    if (p->out.fill + total >= capacity && !FlushSpoolBuffer(p)) return FALSE;
+    if (p->out.fill + total >= capacity && !FlushSpoolBuffer(p)) return false;
     for (int i = 0; i < count; ++i) {
       if (!pieces[i].length) continue;
       std::memcpy(SpoolBufferData(p) + p->out.fill, pieces[i].data, pieces[i].length);
       p->out.fill += pieces[i].length;
     }
-    return TRUE;
+    return true;
   }
-  if (!FlushSpoolBuffer(p)) return FALSE;
+  if (!FlushSpoolBuffer(p)) return false;
   for (int i = 0; i < count; ++i) SpoolWriteLoop(p, pieces[i].data, pieces[i].length);
-  return SpoolWriteFailed(p) ? FALSE : TRUE;
+  return !SpoolWriteFailed(p);
 }
 
-BOOL WriteSpoolPrefix(PDEV* p, DWORD length) {
-  if (!p->out.region) return TRUE;
+bool WriteSpoolPrefix(PDEV* p, DWORD length) {
+  if (!p->out.region) return true;
   if (length > p->out.fill) length = p->out.fill;
   p->out.fill = 0;
   return SpoolWriteLoop(p, SpoolBufferData(p), length);

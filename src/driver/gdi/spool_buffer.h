@@ -14,15 +14,15 @@ struct SPOOL_PIECE {
 // The record's capacity, 0 while it has no buffer (data then goes straight to the spooler).
 UINT32 SpoolBufferCapacity(const PDEV* p);
 BYTE* SpoolBufferData(PDEV* p);
-// WritePrinter until every byte is taken or a write fails. FALSE exactly when the job's writes failed.
-BOOL SpoolWriteLoop(PDEV* p, const void* data, DWORD length);
-BOOL WriteSpoolData(PDEV* p, const void* data, DWORD length);
-BOOL FlushSpoolBuffer(PDEV* p);
-// Several pieces written as one unit; FALSE without writing when they do not add up to total or a piece
+// WritePrinter until every byte is taken or a write fails. False exactly when the job's writes failed.
+bool SpoolWriteLoop(PDEV* p, const void* data, DWORD length);
+bool WriteSpoolData(PDEV* p, const void* data, DWORD length);
+bool FlushSpoolBuffer(PDEV* p);
+// Several pieces written as one unit; false without writing when they do not add up to total or a piece
 // before `count` is missing.
-BOOL WriteSpoolPieces(PDEV* p, int count, DWORD total, const SPOOL_PIECE* pieces);
+bool WriteSpoolPieces(PDEV* p, int count, DWORD total, const SPOOL_PIECE* pieces);
 // Writes the first `length` buffered bytes straight to the spooler and empties the buffer.
-BOOL WriteSpoolPrefix(PDEV* p, DWORD length);
+bool WriteSpoolPrefix(PDEV* p, DWORD length);
 inline bool SpoolWriteFailed(const PDEV* p) { return (p->out.state & kOutWriteFailed) != 0; }
 // Bytes that can still be buffered without a flush.
 inline UINT32 SpoolBufferRoom(const PDEV* p) {

@@ -32,9 +32,9 @@ SURFOBJ* DrawingTarget(SURFOBJ* pso, SURFOBJ** target) {
   return t;
 }
 
-BOOL FirstClipIntersection(CLIPOBJ* pco, const RECTL& area, bool continueEnum, RECTL* hit) {
+bool FirstClipIntersection(CLIPOBJ* pco, const RECTL& area, bool continueEnum, RECTL* hit) {
   *hit = RECTL{};
-  if (!pco || pco->iDComplexity != DC_COMPLEX) return FALSE;
+  if (!pco || pco->iDComplexity != DC_COMPLEX) return false;
   if (!continueEnum) CLIPOBJ_cEnumStart(pco, FALSE, CT_RECTANGLES, CD_ANY, 0);
   BOOL more;
   do {
@@ -42,9 +42,9 @@ BOOL FirstClipIntersection(CLIPOBJ* pco, const RECTL& area, bool continueEnum, R
     more = CLIPOBJ_bEnum(pco, sizeof batch, reinterpret_cast<ULONG*>(&batch));
     ULONG n = std::min<ULONG>(batch.count, static_cast<ULONG>(std::size(batch.rects)));
     for (ULONG i = 0; i < n; ++i)
-      if (Meet(batch.rects[i], area, hit)) return TRUE;
+      if (Meet(batch.rects[i], area, hit)) return true;
   } while (more);
-  return FALSE;
+  return false;
 }
 
 UINT32 ScratchBitmapSize(BITMAP_DESC* d) {
@@ -57,13 +57,13 @@ UINT32 ScratchBitmapSize(BITMAP_DESC* d) {
   return static_cast<UINT32>(size);
 }
 
-BOOL AllocScratchBitmap(BITMAP_DESC* d) {
+bool AllocScratchBitmap(BITMAP_DESC* d) {
   UINT32 size = ScratchBitmapSize(d);
-  if (!size) return FALSE;
+  if (!size) return false;
   d->bits = static_cast<BYTE*>(GlobalAlloc(GPTR, size));
-  if (!d->bits) return FALSE;
+  if (!d->bits) return false;
   std::memset(d->bits, 0xFF, size);
-  return TRUE;
+  return true;
 }
 
 void FreeScratchBitmap(BITMAP_DESC* d) {

@@ -11,14 +11,14 @@
 SURFOBJ* DrawingTarget(SURFOBJ* pso, SURFOBJ** target);
 
 // For a complex clip: the first of its rectangles that meets `area` (right not left of left, bottom not
-// above top), enumerating from the start unless `continueEnum`. FALSE with an empty rectangle when none
+// above top), enumerating from the start unless `continueEnum`. False with an empty rectangle when none
 // meets it or the clip is not complex.
-BOOL FirstClipIntersection(CLIPOBJ* pco, const RECTL& area, bool continueEnum, RECTL* hit);
+bool FirstClipIntersection(CLIPOBJ* pco, const RECTL& area, bool continueEnum, RECTL* hit);
 
 // Scratch bitmaps: pixel mode 0 one bit, 1 eight bits, 2 and 3 24 bits, rows aligned to 4 bytes.
 // The byte size (0 for another mode), after filling in the aligned row bytes and line count.
 UINT32 ScratchBitmapSize(BITMAP_DESC* d);
-// The memory, all white (0xFF); FALSE when the mode is unknown or the memory cannot be had.
-BOOL AllocScratchBitmap(BITMAP_DESC* d);
+// The memory, all white (0xFF); false when the mode is unknown or the memory cannot be had.
+bool AllocScratchBitmap(BITMAP_DESC* d);
 // Frees the memory and clears the description.
 void FreeScratchBitmap(BITMAP_DESC* d);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/scoped_handles.h"
 #include "driver/gdi/surface_layout.h"
 
 namespace {
@@ -10,15 +11,12 @@ HSURF AsSurface(HBITMAP bitmap) { return reinterpret_cast<HSURF>(bitmap); }
 
 // An engine-managed bitmap on GDI's device, locked for as long as the surface lives.
 bool CreateBandBitmap(PDEV* p, const BandSize& s) {
-  HBITMAP bitmap = EngCreateBitmap(SIZEL{s.width, s.height}, s.rowBytes, BMF_1BPP, BMF_TOPDOWN, nullptr);
-  if (!bitmap) return false;
-  SURFOBJ* so = nullptr;
-  if (EngAssociateSurface(AsSurface(bitmap), p->hdev, 0) && (so = EngLockSurface(AsSurface(bitmap)))) {
-    p->bandSurface = BAND_SURFACE{so, bitmap};
-    return true;
-  }
-  EngDeleteSurface(AsSurface(bitmap));
-  return false;
+  ScopedSurface bitmap(AsSurface(EngCreateBitmap(SIZEL{s.width, s.height}, s.rowBytes, BMF_1BPP, BMF_TOPDOWN, nullptr)));
+  if (!bitmap || !EngAssociateSurface(bitmap.get(), p->hdev, 0)) return false;
+  SURFOBJ* so = EngLockSurface(bitmap.get());
+  if (!so) return false;
+  p->bandSurface = BAND_SURFACE{so, reinterpret_cast<HBITMAP>(bitmap.release())};
+  return true;
 }
 
 void DeleteBandBitmap(PDEV* p) {

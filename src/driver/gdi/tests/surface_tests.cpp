@@ -419,7 +419,7 @@ TEST(MODEL_SUITE(SurfaceServices), ScratchBitmapsAreAlignedAndWhite) {
     BITMAP_DESC d{c.mode, nullptr, c.width, c.height, 0, 0};
     EXPECT_EQ(ScratchBitmapSize(&d), c.size) << "mode " << c.mode;
     EXPECT_EQ(d.rowBytes, c.rowBytes) << "mode " << c.mode;
-    EXPECT_EQ(AllocScratchBitmap(&d), c.size ? TRUE : FALSE) << "mode " << c.mode;
+    EXPECT_EQ(AllocScratchBitmap(&d), c.size != 0) << "mode " << c.mode;
     for (UINT32 i = 0; i < c.size; ++i) ASSERT_EQ(d.bits[i], 0xFF) << "mode " << c.mode << " byte " << i;
     FreeScratchBitmap(&d);
     EXPECT_EQ(d.bits, nullptr);
