@@ -333,8 +333,10 @@ TEST_F(MODEL_SUITE(Surface), EveryFailedAllocationFreesWhatWasMade) {
     const char* function;
     unsigned after;
   };
-  // The engine's bitmap, the device surface, the work block (first global allocation), the work buffer.
-  for (Case c : {Case{"band bitmap", "EngCreateBitmap", 0}, Case{"device surface", "EngCreateDeviceSurface", 0},
+  // The engine's bitmap, its association and lock, the device surface, the work block (first global
+  // allocation), the work buffer.
+  for (Case c : {Case{"band bitmap", "EngCreateBitmap", 0}, Case{"band bitmap's device", "EngAssociateSurface", 0},
+                 Case{"band bitmap's lock", "EngLockSurface", 0}, Case{"device surface", "EngCreateDeviceSurface", 0},
                  Case{"work block", "GlobalAlloc", 0}, Case{"work buffer", "GlobalAlloc", 1},
                  Case{"byte limit", nullptr, 0}}) {
     if (c.function) {
