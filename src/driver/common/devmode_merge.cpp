@@ -39,7 +39,7 @@ constexpr INT32 kMaxAppOffset = kMaxLabelLength;
 
 bool InLabelRange(INT32 length) { return length >= kMinLabelLength && length <= kMaxLabelLength; }
 
-bool IsDieCutCode(int paperCode) { return IsDieCutRow(FindTapeRow(paperCode)) != FALSE; }
+bool IsDieCutCode(int paperCode) { return IsDieCutRow(FindTapeRow(paperCode)); }
 
 void TakeApplicationFields(PRIVATE_DEVMODE& merged, const PRIVATE_DEVMODE& in) {
   if (in.appMarker != kAppMarker) return;
