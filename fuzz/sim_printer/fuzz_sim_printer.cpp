@@ -8,10 +8,12 @@
 #include "printer/sim_printer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  // The first byte chooses the piece size; the rest is the stream.
+  size_t piece = data[0] % 17 + 1;
   for (sim::Model model : {sim::Model::kA, sim::Model::kB}) {
     sim::SimPrinter printer(model, 4096);
-    std::span<const uint8_t> rest(data, size);
-    size_t piece = size ? data[0] % 17 + 1 : 1;
+    std::span<const uint8_t> rest(data + 1, size - 1);
     int idle = 0;
     while (!rest.empty() && idle < 2) {
       size_t n = printer.Receive(rest.first(std::min(piece, rest.size())));

@@ -87,6 +87,39 @@ TEST(StreamCheck, PaddingZerosAndAJobWithoutHeaderAreAccepted) {
   EXPECT_EQ(printer.StatusBlock()[2], 0);
 }
 
+// Cut events from the "C" parameters: after each label (b non-zero), after the job (c alone), none; a VT
+// before the page end cuts that label.
+TEST(StreamCheck, CutsFollowTheCutPacket) {
+  struct Case {
+    std::initializer_list<uint8_t> c;
+    bool vt;
+    bool cut1, cut2, half;
+  };
+  const Case cases[] = {
+      {{2, 2, 1, 1}, false, true, true, true},    // cut value 0, half cut granted
+      {{3, 1, 1, 1}, false, true, true, false},   // cut value 0, no half cut
+      {{3, 0, 1, 1}, false, false, true, false},  // cut value 1: the job's last label only
+      {{0, 0, 0, 0}, false, false, false, false}, // cut value 2
+      {{0, 0, 0, 0}, true, true, true, false},    // VT marks each label for a cut
+  };
+  for (const Case& c : cases) {
+    SimPrinter printer(Model::kA);
+    Bytes job = sim_test::Packet('C', c.c);
+    for (int l = 0; l < 2; ++l) {
+      Bytes label = sim_test::Label(1, 8);
+      if (c.vt) label.insert(label.end() - 1, 0x0B);
+      sim_test::Append(job, label);
+    }
+    sim_test::Append(job, sim_test::JobEnd());
+    ASSERT_EQ(printer.Receive(job), job.size());
+    ASSERT_EQ(printer.labels().size(), 2u);
+    EXPECT_EQ(printer.labels()[0].cut, c.cut1);
+    EXPECT_EQ(printer.labels()[1].cut, c.cut2);
+    EXPECT_EQ(printer.labels()[0].halfCut, c.half);
+    EXPECT_EQ(printer.cutEvents(), int{c.cut1} + int{c.cut2});
+  }
+}
+
 // A malformed job: the good settings, one good label, then the broken unit and a label after it.
 struct Broken {
   const char* name;
