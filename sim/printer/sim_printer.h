@@ -1,0 +1,95 @@
+// A label printer of model A or B fed its command stream in any pieces. It keeps the loaded tape, the
+// cover, the settings of the setting packets, a receive buffer with its free space, the label counter,
+// its phase and the conditions a fault script raises, answers the vendor status block, and keeps every
+// label it printed. Time is counted in status reads: each read drains the receive buffer and moves a
+// finished run on to idle.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "printer/fault_script.h"
+#include "printer/printer_conditions.h"
+#include "printer/printer_model.h"
+#include "printer/stream_parser.h"
+#include "stream_decoder/stream_decoder.h"
+
+namespace sim {
+
+struct PrintedLabel {
+  std::vector<decoder::RasterLine> lines;  // in feed order
+  int width = 0;                           // dots across the tape (widest line)
+  bool cut = false, halfCut = false;
+  int density = 0;  // -5..+5 from the "D" packet
+  int speed = 0;    // "s": 0 high, 1 low, 2 medium
+  int copy = 1;     // the job it belongs to, from 1
+};
+
+class SimPrinter : private StreamEvents {
+ public:
+  // The receive buffer holds at least one job header.
+  explicit SimPrinter(Model model, size_t bufferCapacity = 65536);
+
+  // Takes what the receive buffer has room for while no condition stops the run; the count taken. After a
+  // malformed packet the rest of the job is taken and dropped.
+  size_t Receive(std::span<const uint8_t> data);
+  // One status read: the block (78 or 24 bytes), then the clock moves on by one read.
+  std::vector<uint8_t> StatusBlock();
+  // Drops the receive buffer, any partial label and a data error.
+  void SoftReset();
+
+  // "close cover", "load 12 mm tape", "unload tape", "clear": false for an unknown action.
+  bool Act(std::string_view action);
+  // Conditions to raise now, after a label or at a status read (see fault_script.h).
+  bool SetFaultScript(std::string_view script, std::string* error);
+  bool Raise(std::string_view condition);
+  void LoadTape(uint8_t widthCode);
+
+  const PrinterModel& model() const { return model_; }
+  const std::vector<PrintedLabel>& labels() const { return labels_; }
+  uint16_t counter() const { return counter_; }
+  size_t freeSpace() const { return capacity_ - buffered_; }
+  StreamError streamError() const { return parser_.error(); }
+  const std::vector<uint8_t>* Setting(uint8_t command) const;
+  uint8_t error() const;
+  int cutEvents() const { return cutEvents_; }
+
+ private:
+  void JobHeader(std::span<const uint8_t> header) override;
+  void Packet(uint8_t command, std::span<const uint8_t> params) override;
+  void RasterLine(int dots, std::span<const uint8_t> bits) override;
+  void PageEnd() override;
+  void CutMark() override;
+  int PrintableDots() const override;
+
+  void StartJob();
+  void Apply(const Condition& c);
+  void RunScript(FaultTrigger trigger, int at);
+  bool Stopped() const;
+  uint8_t Phase() const;
+  uint8_t SettingByte(uint8_t command, size_t at, uint8_t fallback) const;
+
+  const PrinterModel& model_;
+  size_t capacity_, buffered_ = 0;
+  StreamParser parser_;
+  uint8_t widthCode_ = 5;
+  bool tapeEnd_ = false;
+  std::vector<const Condition*> conditions_;
+  uint8_t latched_[3] = {0, 0, 0};
+  std::map<uint8_t, std::vector<uint8_t>> settings_;
+  bool jobOpen_ = false;
+  int jobs_ = 0;
+  int printingReads_ = 0;
+  PrintedLabel current_;
+  bool cutMark_ = false;
+  std::vector<PrintedLabel> labels_;
+  uint16_t counter_ = 0;
+  int statusReads_ = 0;
+  int cutEvents_ = 0;
+  std::vector<FaultStep> script_;
+};
+
+}  // namespace sim
