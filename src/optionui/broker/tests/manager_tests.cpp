@@ -206,7 +206,7 @@ TEST_F(BrokerTest, EveryUsersManagerSharesTheStopEvent) {
   ASSERT_TRUE(first);
   HANDLE seen = nullptr;
   for (DWORD waited = 0; waited < kProcessWaitMs && !seen; waited += 20) {
-    seen = OpenEventW(SYNCHRONIZE, FALSE, u"Global\\ZpsOuServiceStopEvent");
+    seen = OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, u"Global\\ZpsOuServiceStopEvent");
     if (!seen) Sleep(20);
   }
   ASSERT_NE(seen, nullptr) << "the manager did not create the stop event";
@@ -223,6 +223,7 @@ TEST_F(BrokerTest, EveryUsersManagerSharesTheStopEvent) {
   testkit::Process user = testkit::start_process(u"\"" + self + u"\" --testkit-child=stop_event_user", options);
   ASSERT_TRUE(user);
   EXPECT_EQ(user.finish(kProcessWaitMs), 0u);
+  SetEvent(seen);  // ends the managers also when the other user could not
   EXPECT_EQ(first.finish(kProcessWaitMs), 0u);
   EXPECT_EQ(second.finish(kProcessWaitMs), 0u);
   CloseHandle(token);
