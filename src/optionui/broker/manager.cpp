@@ -1,5 +1,7 @@
 #include "manager.h"
 
+#include <sddl.h>
+
 #include <span>
 
 #include "common/scoped_handles.h"
@@ -28,11 +30,26 @@ POU_SERVER_INFO Register(HANDLE stop) {
   }
 }
 
+// One event for every user's manager: each waits on it, the restart tool sets it, only SYSTEM and
+// administrators may do more with it.
+constexpr WCHAR kStopEventSddl[] = u"D:(A;;GA;;;SY)(A;;GA;;;BA)(A;;0x00100002;;;AU)";
+constexpr DWORD kStopEventRights = SYNCHRONIZE | EVENT_MODIFY_STATE;
+
+HANDLE OpenStopEvent() {
+  ScopedLocal<> sd;
+  if (ConvertStringSecurityDescriptorToSecurityDescriptorW(kStopEventSddl, SDDL_REVISION_1, sd.put(), nullptr)) {
+    SECURITY_ATTRIBUTES sa{sizeof(SECURITY_ATTRIBUTES), sd.get(), FALSE};
+    if (HANDLE event = CreateEventExW(&sa, kManagerStopEvent, CREATE_EVENT_MANUAL_RESET, kStopEventRights))
+      return event;
+  }
+  return OpenEventW(kStopEventRights, FALSE, kManagerStopEvent);
+}
+
 }  // namespace
 
 int RunManager() {
   if (!CouInitLibrary()) return 1;
-  ScopedHandle stop(CreateEventW(nullptr, TRUE, FALSE, kManagerStopEvent));
+  ScopedHandle stop(OpenStopEvent());
   if (!stop) return 2;
   POU_SERVER_INFO server = Register(stop.get());
   if (!server) return WaitForSingleObject(stop.get(), 0) == WAIT_OBJECT_0 ? 0 : 3;

@@ -32,15 +32,16 @@ std::u16string Hex(uint64_t value, int digits) {
   return s;
 }
 
-// Unguessable, so no other process can create the server's pipe before the server does.
+// Unguessable, so no other process can create the server's pipe before the server does: the salt comes
+// from the system's random source for every name. Empty when that source fails.
 std::u16string NewPipeName(DWORD processId) {
   static std::atomic<DWORD> sequence{0};
-  static std::mutex randomLock;
-  static std::mt19937_64 random{std::random_device{}()};
-  uint64_t salt;
-  {
-    std::lock_guard g(randomLock);
-    salt = random();
+  uint64_t salt = 0;
+  try {
+    std::random_device source;
+    salt = (static_cast<uint64_t>(source()) << 32) | source();
+  } catch (...) {
+    return {};
   }
   return u"ZpsOuSrv." + Hex(processId, 8) + u"." + Hex(++sequence, 4) + u"." + Hex(salt, 16);
 }
@@ -75,6 +76,7 @@ DWORD RegisterServer(const std::u16string& name, const Requester& who, std::u16s
   for (const Registration& r : t.rows)
     if (r.sessionId == who.sessionId && SameName(r.name, name)) return kStatusNameTaken;
   pipeName = NewPipeName(who.processId);
+  if (pipeName.empty()) return kStatusNoServer;
   t.rows.push_back({name, pipeName, who.processId, who.sessionId});
   return 0;
 }

@@ -58,6 +58,8 @@ void WINAPI ServiceMain(DWORD, LPWSTR*) {
 
 void SignalReady(void* ready) { SetEvent(static_cast<HANDLE>(ready)); }
 
+}  // namespace
+
 int RunConsole() {
   ScopedHandle stop(CreateEventW(nullptr, TRUE, FALSE, kConsoleStopEvent));
   ScopedHandle ready(CreateEventW(nullptr, TRUE, FALSE, kConsoleReadyEvent));
@@ -65,12 +67,10 @@ int RunConsole() {
   return RunBroker(stop.get(), SignalReady, ready.get()) ? 0 : 2;
 }
 
-}  // namespace
-
-int RunServiceOrConsole() {
+int RunService() {
   SERVICE_TABLE_ENTRYW table[] = {{const_cast<LPWSTR>(kServiceName), ServiceMain}, {nullptr, nullptr}};
   if (StartServiceCtrlDispatcherW(table)) return 0;
-  if (GetLastError() == ERROR_FAILED_SERVICE_CONTROLLER_CONNECT) return RunConsole();
+  if (GetLastError() == ERROR_FAILED_SERVICE_CONTROLLER_CONNECT) return kNoServiceManager;
   return 1;
 }
 

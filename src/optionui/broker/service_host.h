@@ -1,5 +1,4 @@
-// The broker as the service ZpsOuService under the service control manager, and as a console program
-// when no service manager started it.
+// The broker as the service ZpsOuService under the service control manager, and as a console program.
 #pragma once
 #include <windows.h>
 
@@ -10,7 +9,12 @@ inline constexpr WCHAR kServiceName[] = u"ZpsOuService";
 inline constexpr WCHAR kConsoleReadyEvent[] = u"Global\\ZpsOuServiceConsoleReady";
 inline constexpr WCHAR kConsoleStopEvent[] = u"Global\\ZpsOuServiceConsoleStop";
 
-// The process's exit code.
-int RunServiceOrConsole();
+// RunService's result when no service manager started the process.
+inline constexpr int kNoServiceManager = -1;
+
+// The service's dispatcher; the process's exit code, or kNoServiceManager.
+int RunService();
+// The broker until the console stop event is set; the process's exit code.
+int RunConsole();
 
 }  // namespace broker

@@ -22,7 +22,8 @@ DLLEXPORT BOOL WINAPI RtouResponseMessage(POU_SERVER_INFO server, POU_MESSAGE_IN
     return FALSE;
   }
   EnterCriticalSection(&m->lock);
-  bool first = !m->answered;
+  // After its time-out or the server's stop the client no longer waits: the answer reaches nobody.
+  bool first = !m->answered && !m->ended;
   if (first) {
     if (replyLength) CopyMemory(m->reply, reply, replyLength);
     m->info.replyLength = replyLength;

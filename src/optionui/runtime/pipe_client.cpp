@@ -38,8 +38,13 @@ HANDLE Fail() {
   return INVALID_HANDLE_VALUE;
 }
 
+// Data and the read mode, never the right to add instances; the server may identify this client but not
+// act as it.
+constexpr DWORD kClientRights = GENERIC_READ | FILE_WRITE_DATA | FILE_WRITE_ATTRIBUTES;
+constexpr DWORD kClientFlags = SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
+
 HANDLE OpenInMessageMode(const std::u16string& path) {
-  ScopedHandle pipe(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ScopedHandle pipe(CreateFileW(path.c_str(), kClientRights, 0, nullptr, OPEN_EXISTING, kClientFlags, nullptr));
   if (!pipe) return INVALID_HANDLE_VALUE;
   DWORD mode = PIPE_READMODE_MESSAGE;
   if (SetNamedPipeHandleState(pipe.get(), &mode, nullptr, nullptr)) return pipe.release();

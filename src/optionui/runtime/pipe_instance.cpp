@@ -28,9 +28,10 @@ void ClearInstance(OU_PIPE_INSTANCE& instance) {
 
 bool InstanceLive(const OU_PIPE_INSTANCE& instance) { return instance.event != nullptr; }
 
-bool CreateInstance(POU_PIPE_LISTENER_INFO listener, OU_PIPE_INSTANCE& instance) {
+bool CreateInstance(POU_PIPE_LISTENER_INFO listener, OU_PIPE_INSTANCE& instance, bool first) {
   ClearInstance(instance);
-  instance.pipe = CreateNamedPipeW(listener->pipeName, kOpenMode, kPipeMode, PIPE_UNLIMITED_INSTANCES,
+  DWORD openMode = kOpenMode | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0);
+  instance.pipe = CreateNamedPipeW(listener->pipeName, openMode, kPipeMode, PIPE_UNLIMITED_INSTANCES,
                                    listener->bufferSize, listener->bufferSize, listener->defaultTimeout,
                                    &listener->securityAttributes);
   if (instance.pipe == INVALID_HANDLE_VALUE) return Fail(instance, OU_ERR_CREATE);

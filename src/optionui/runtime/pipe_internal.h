@@ -15,8 +15,9 @@ void FreeSecurity(POU_PIPE_LISTENER_INFO listener);
 
 void ClearInstance(OU_PIPE_INSTANCE& instance);
 bool InstanceLive(const OU_PIPE_INSTANCE& instance);
-// Creates the pipe instance and starts its overlapped connect; false with the last error set.
-bool CreateInstance(POU_PIPE_LISTENER_INFO listener, OU_PIPE_INSTANCE& instance);
+// Creates the pipe instance and starts its overlapped connect; false with the last error set. `first`:
+// the pipe must not exist yet (another server holding the name fails it).
+bool CreateInstance(POU_PIPE_LISTENER_INFO listener, OU_PIPE_INSTANCE& instance, bool first = false);
 // Flush, disconnect, close, then the event; every step is tried, false when one failed (OU_ERR_IO).
 bool CloseInstance(OU_PIPE_INSTANCE& instance);
 

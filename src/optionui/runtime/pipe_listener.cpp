@@ -87,7 +87,7 @@ DLLEXPORT POU_PIPE_LISTENER_INFO WINAPI CouPipeListenerInit(LPCWSTR pipeName, DW
     return nullptr;
   }
   for (DWORD i = 0; i < l->instanceCount; ++i) {
-    if (!CreateInstance(l, l->instances[i])) {
+    if (!CreateInstance(l, l->instances[i], i == 0)) {
       DWORD code = RtouGetLastError();
       ReleaseParts(l);
       CouSetLastError(code);

@@ -52,9 +52,12 @@ bool RemoveTraces() {
   return entry;
 }
 
+// Only "does not exist" means absent: a service this caller may not open is still there.
+bool Absent() { return GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST; }
+
 bool AwaitGone(SC_HANDLE manager) {
   for (int attempt = 0; attempt < kGoneTries; ++attempt) {
-    if (!ScopedServiceHandle(OpenServiceW(manager, kServiceName, DELETE))) return true;
+    if (!ScopedServiceHandle(OpenServiceW(manager, kServiceName, DELETE))) return Absent();
     Sleep(kGonePauseMs);
   }
   return false;
@@ -65,7 +68,7 @@ bool AwaitGone(SC_HANDLE manager) {
 bool Remove(SC_HANDLE manager) {
   ULONGLONG start = GetTickCount64();
   ScopedServiceHandle service(OpenServiceW(manager, kServiceName, SERVICE_ALL_ACCESS));
-  if (!service) return RemoveTraces();
+  if (!service) return Absent() && RemoveTraces();
   StopService(service.get(), start);
   service.reset();
   if (!DeleteTheService(manager)) return false;

@@ -162,7 +162,7 @@ void BrokerTest::StartBrokerService() {
 
 void BrokerTest::StartBrokerConsole() {
   HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, u"Global\\ZpsOuServiceConsoleReady");
-  console_ = testkit::start_process(u"\"" + program_ + u"\"");
+  console_ = testkit::start_process(u"\"" + program_ + u"\" -console");
   ASSERT_TRUE(console_) << GetLastError();
   EXPECT_EQ(WaitForSingleObject(ready, kProcessWaitMs), WAIT_OBJECT_0) << "the broker did not listen";
   CloseHandle(ready);

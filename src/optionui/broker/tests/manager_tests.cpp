@@ -157,6 +157,24 @@ TEST_F(Manager, RequestsOfAnotherUserAreRefused) {
 }  // namespace
 }  // namespace brokertest
 
+// Another interactive user beside the managers: exit code 0 when the stop event refuses all access but
+// lets this user wait on it and set it.
+TESTKIT_CHILD(stop_event_user) {
+  constexpr WCHAR kStop[] = u"Global\\ZpsOuServiceStopEvent";
+  HANDLE all = OpenEventW(EVENT_ALL_ACCESS, FALSE, kStop);
+  if (all) {
+    CloseHandle(all);
+    return 1;
+  }
+  if (GetLastError() != ERROR_ACCESS_DENIED) return 2;
+  HANDLE event = OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, kStop);
+  if (!event) return 3;
+  int code = WaitForSingleObject(event, 0) != WAIT_TIMEOUT ? 4 : !SetEvent(event) ? 5
+             : WaitForSingleObject(event, 0) != WAIT_OBJECT_0 ? 6 : 0;
+  CloseHandle(event);
+  return code;
+}
+
 namespace brokertest {
 namespace {
 
@@ -180,6 +198,36 @@ TEST_F(BrokerTest, ManagerWaitingForTheBrokerEndsOnTheStopEvent) {
   SetEvent(stop);
   EXPECT_EQ(manager.finish(kProcessWaitMs), 0u);
   CloseHandle(stop);
+}
+
+// Every user's manager waits on the one stop event; a second user may wait on it and set it, no more.
+TEST_F(BrokerTest, EveryUsersManagerSharesTheStopEvent) {
+  testkit::Process first = testkit::start_process(u"\"" + program_ + u"\" -uimanage");
+  ASSERT_TRUE(first);
+  HANDLE seen = nullptr;
+  for (DWORD waited = 0; waited < kProcessWaitMs && !seen; waited += 20) {
+    seen = OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, u"Global\\ZpsOuServiceStopEvent");
+    if (!seen) Sleep(20);
+  }
+  ASSERT_NE(seen, nullptr) << "the manager did not create the stop event";
+  std::u16string self = testkit::install_program(std::filesystem::read_symlink("/proc/self/exe").string(),
+                                                 u"C:\\Tests", u"broker_tests.exe");
+  HANDLE token = winplat::CreateSessionToken("Alice", 2);
+  ASSERT_NE(token, nullptr);
+  testkit::StartOptions options;
+  options.token = token;
+  testkit::Process second = testkit::start_process(u"\"" + program_ + u"\" -uimanage", options);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(WaitForSingleObject(second.handle(), 200), static_cast<DWORD>(WAIT_TIMEOUT))
+      << "the second user's manager ended before the stop event was set";
+  testkit::Process user = testkit::start_process(u"\"" + self + u"\" --testkit-child=stop_event_user", options);
+  ASSERT_TRUE(user);
+  EXPECT_EQ(user.finish(kProcessWaitMs), 0u);
+  SetEvent(seen);  // ends the managers also when the other user could not
+  EXPECT_EQ(first.finish(kProcessWaitMs), 0u);
+  EXPECT_EQ(second.finish(kProcessWaitMs), 0u);
+  CloseHandle(token);
+  CloseHandle(seen);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "broker_fixture.h"
+#include "testkit/processes.h"
 #include "optionui/runtime/ou_pipe.h"
 #include "optionui/runtime/ou_server.h"
 #include "optionui/runtime/ou_sock.h"
@@ -186,6 +187,54 @@ TEST_F(ServiceSetup, InstallLeavesARunningServiceAndRemoveTakesItAll) {
   EXPECT_FALSE(RunValue());
 }
 
+// The installer's contract with the program: run with "-install" and waited for, the service then runs
+// within five checks 500 ms apart and its firewall rule exists; with "-remove" the service is gone.
+TEST_F(ServiceSetup, TheProgramInstallsAndRemovesItselfBySwitch) {
+  InstallProgram(BROKER_PROGRAM);
+  EXPECT_EQ(testkit::start_process(u"\"" + program_ + u"\" -install").finish(kProcessWaitMs), 0u);
+  bool running = false;
+  for (int check = 0; check < 5 && !running; ++check) {
+    running = Facts().state == SERVICE_RUNNING;
+    if (!running) Sleep(500);
+  }
+  EXPECT_TRUE(running);
+  EXPECT_TRUE(PortOpen());
+  EXPECT_NE(testkit::start_process(u"\"" + program_ + u"\" -install").finish(kProcessWaitMs), 0u)
+      << "a second install over the running service reports success";
+
+  EXPECT_EQ(testkit::start_process(u"\"" + program_ + u"\" -remove").finish(kProcessWaitMs), 0u);
+  EXPECT_FALSE(Facts().exists);
+}
+
+// Outside the service manager the program runs only what a switch names; anything else is a usage error.
+TEST_F(ServiceSetup, UnknownOrMissingSwitchPrintsTheUsageAndFails) {
+  InstallProgram(BROKER_PROGRAM);
+  const std::u16string lines[] = {u"\"" + program_ + u"\"", u"\"" + program_ + u"\" -bogus",
+                                  u"\"" + program_ + u"\" install"};
+  for (const std::u16string& line : lines) {
+    SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
+    HANDLE err = CreateFileW(u"C:\\usage.txt", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(err, INVALID_HANDLE_VALUE);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdError = err;
+    testkit::StartOptions options;
+    options.startup = &startup;
+    options.inherit_handles = true;
+    EXPECT_EQ(testkit::start_process(line, options).finish(kProcessWaitMs), 1u) << Narrow(line);
+    char text[256] = {};
+    DWORD got = 0;
+    SetFilePointer(err, 0, nullptr, FILE_BEGIN);
+    EXPECT_TRUE(ReadFile(err, text, sizeof(text) - 1, &got, nullptr));
+    CloseHandle(err);
+    EXPECT_EQ(std::string(text, got), "usage: ZPSOUSVR.exe [-install | -remove | -uimanage | -console]\n")
+        << Narrow(line);
+  }
+  EXPECT_FALSE(Facts().exists);
+}
+
 TEST_F(ServiceSetup, AFailingStepEndsTheInstallThere) {
   InstallProgram(BROKER_PROGRAM);
   struct Case {
@@ -282,6 +331,20 @@ TEST_F(ServiceSetup, RemoveWithoutServiceStillClearsWhatAnInstallLeft) {
   EXPECT_FALSE(PortOpen());
   EXPECT_FALSE(PipeListed());
   EXPECT_TRUE(CouSetupService(FALSE));
+}
+
+// Only a service that does not exist counts as removed; one the caller may not open is a failure.
+TEST_F(ServiceSetup, RemoveRefusedAccessFails) {
+  InstallProgram(BROKER_PROGRAM);
+  winplat::FailNext("OpenServiceW", ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(CouSetupService(FALSE)) << "no service, but access denied";
+  winplat::ClearFaults();
+  ASSERT_TRUE(CouSetupService(TRUE));
+  winplat::FailNext("OpenServiceW", ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(CouSetupService(FALSE));
+  winplat::ClearFaults();
+  EXPECT_TRUE(Facts().exists);
+  EXPECT_TRUE(RunValue().has_value()) << "a refused removal took the manager's entry";
 }
 
 TEST_F(ServiceSetup, AServiceThatNeverStopsIsMarkedForDeletionAndReported) {

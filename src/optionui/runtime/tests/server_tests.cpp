@@ -261,7 +261,8 @@ TEST_P(EitherBrokerServerTest, RequestTimeOutEndsWaitAndLateReplyGoesNowhere) {
   testkit::ChildProcess client = StartClient("srv", "send", "q", 100, OU_ERR_TIMEOUT, "-", "", 5, 1000);
   Arrival a = Next();
   EXPECT_EQ(client.wait(), 0);
-  EXPECT_TRUE(RtouResponseMessage(server_, a.message, "late", 4));
+  EXPECT_FALSE(RtouResponseMessage(server_, a.message, "late", 4));
+  EXPECT_EQ(RtouGetLastError(), OU_ERR_NO_REPLY);  // the client no longer waits
   EXPECT_TRUE(RtouCloseMessage(server_, a.message));
   // The server answers its next request with that request's own answer.
   testkit::ChildProcess second = StartClient("srv", "send", "again", 100, 0, "fresh");
@@ -278,7 +279,8 @@ TEST_P(EitherBrokerServerTest, ClosingServerWithMessageOpenThenClosingTheMessage
   ASSERT_TRUE(RtouCloseServer(server_));
   EXPECT_EQ(RtouGetLastError(), 0u);
   EXPECT_EQ(client.wait(), 0);
-  EXPECT_TRUE(RtouResponseMessage(server_, a.message, "x", 1));
+  EXPECT_FALSE(RtouResponseMessage(server_, a.message, "x", 1));
+  EXPECT_EQ(RtouGetLastError(), OU_ERR_NO_REPLY);
   EXPECT_TRUE(RtouCloseMessage(server_, a.message));
   // The server's handle is gone for everything else.
   EXPECT_FALSE(RtouSetMessageCallback(server_, Enqueue, &inbox_));
@@ -295,6 +297,7 @@ struct Straggler {
   HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   BOOL answered = FALSE, closed = FALSE;
+  DWORD answerError = 0;
   ~Straggler() {
     CloseHandle(entered);
     CloseHandle(release);
@@ -307,6 +310,7 @@ void WINAPI Straggle(POU_SERVER_INFO server, POU_MESSAGE_INFO m, LPVOID value, L
   SetEvent(s->entered);
   WaitForSingleObject(s->release, INFINITE);
   s->answered = RtouResponseMessage(server, m, "late", 4);
+  s->answerError = RtouGetLastError();
   s->closed = RtouCloseMessage(server, m);
   SetEvent(s->done);
 }
@@ -322,7 +326,8 @@ TEST_P(EitherBrokerServerTest, ClosingServerWhileItsFunctionStillRuns) {
   EXPECT_EQ(client.wait(), 0);
   SetEvent(straggler.release);
   ASSERT_EQ(WaitForSingleObject(straggler.done, kWaitMs), WAIT_OBJECT_0);
-  EXPECT_TRUE(straggler.answered);
+  EXPECT_FALSE(straggler.answered);  // the client was told the server stops
+  EXPECT_EQ(straggler.answerError, OU_ERR_NO_REPLY);
   EXPECT_TRUE(straggler.closed);
 }
 

@@ -357,7 +357,7 @@ void BrokerTest::StartRealBroker() {
 #ifdef BROKER_PROGRAM
   std::u16string program = testkit::install_program(BROKER_PROGRAM, u"C:\\Program Files\\Orbell");
   HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, kRealBrokerReady);
-  realBroker_ = testkit::start_process(u"\"" + program + u"\"");
+  realBroker_ = testkit::start_process(u"\"" + program + u"\" -console");
   ASSERT_TRUE(realBroker_) << GetLastError();
   DWORD r = WaitForSingleObject(ready, kReadyWaitMs);
   CloseHandle(ready);
