@@ -44,7 +44,8 @@ bool Is(std::u16string_view arguments, LPCWSTR name) {
 }
 
 int Usage() {
-  std::fputs(kUsage, stderr);
+  // Nothing more to say when stderr is closed: the exit code already tells.
+  (void)std::fputs(kUsage, stderr);
   return kUsageExit;
 }
 
