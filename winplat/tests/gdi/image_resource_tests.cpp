@@ -8,19 +8,7 @@
 
 namespace {
 
-class ImageResourcesTest : public ModulesTest {
- protected:
-  void SetUp() override {
-    ModulesTest::SetUp();
-    h_ = LoadLibraryW(install("modtest_a.dll", u"C:\\Windows\\System32").c_str());
-    ASSERT_NE(h_, nullptr);
-  }
-  void TearDown() override {
-    FreeLibrary(h_);
-    ModulesTest::TearDown();
-  }
-  HMODULE h_ = nullptr;
-};
+class ImageResourcesTest : public LoadedTestModule {};
 
 }  // namespace
 

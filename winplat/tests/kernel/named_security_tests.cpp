@@ -9,6 +9,7 @@
 
 #include "testkit/child.h"
 #include "testkit/machine_test.h"
+#include "testkit/security.h"
 #include "testkit/strings.h"
 
 namespace {
@@ -20,30 +21,12 @@ class NamedSecurity : public testkit::MachineTest {
  protected:
   // Runs the child `body` as `account` and gives its exit code.
   static int run_as(const char* account, const char* body, const std::vector<std::string>& args = {}) {
-    std::string old = std::getenv("ORBELL_USER") ? std::getenv("ORBELL_USER") : "";
-    ::setenv("ORBELL_USER", account, 1);
-    int code = testkit::run_child(body, args);
-    if (old.empty())
-      ::unsetenv("ORBELL_USER");
-    else
-      ::setenv("ORBELL_USER", old.c_str(), 1);
-    return code;
+    testkit::ScopedEnv user("ORBELL_USER", account);
+    return testkit::run_child(body, args);
   }
 };
 
-// A descriptor from its string form, freed with the object.
-class Attributes {
- public:
-  explicit Attributes(const char16_t* sddl) {
-    if (sddl)
-      ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &sa_.lpSecurityDescriptor, nullptr);
-  }
-  ~Attributes() { LocalFree(sa_.lpSecurityDescriptor); }
-  SECURITY_ATTRIBUTES* get() { return sa_.lpSecurityDescriptor ? &sa_ : nullptr; }
-
- private:
-  SECURITY_ATTRIBUTES sa_{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
-};
+using Attributes = testkit::SddlAttributes;
 
 HANDLE create(const std::string& kind, SECURITY_ATTRIBUTES* sa, LPCWSTR name) {
   if (kind == "event") return CreateEventW(sa, TRUE, FALSE, name);

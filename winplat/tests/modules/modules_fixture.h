@@ -22,6 +22,21 @@ class ModulesTest : public testkit::MachineTest {
   static std::u16string module_path(HMODULE h);
 };
 
+// A machine with the test library modtest_a.dll loaded from System32 as h_.
+class LoadedTestModule : public ModulesTest {
+ protected:
+  void SetUp() override {
+    ModulesTest::SetUp();
+    h_ = LoadLibraryW(install("modtest_a.dll", u"C:\\Windows\\System32").c_str());
+    ASSERT_NE(h_, nullptr);
+  }
+  void TearDown() override {
+    FreeLibrary(h_);
+    ModulesTest::TearDown();
+  }
+  HMODULE h_ = nullptr;
+};
+
 // An export as a typed function pointer (through void*, as a FARPROC of another type is cast).
 template <class F>
 F proc(HMODULE h, LPCSTR name) {

@@ -10,6 +10,7 @@
 #include "pipe_test_util.h"
 #include "testkit/child.h"
 #include "testkit/machine_test.h"
+#include "testkit/security.h"
 #include "testkit/strings.h"
 
 namespace {
@@ -32,18 +33,7 @@ class PipeRights : public testkit::MachineTest {
   }
 };
 
-class Attributes {
- public:
-  explicit Attributes(const char16_t* sddl) {
-    if (sddl)
-      ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &sa_.lpSecurityDescriptor, nullptr);
-  }
-  ~Attributes() { LocalFree(sa_.lpSecurityDescriptor); }
-  SECURITY_ATTRIBUTES* get() { return sa_.lpSecurityDescriptor ? &sa_ : nullptr; }
-
- private:
-  SECURITY_ATTRIBUTES sa_{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
-};
+using Attributes = testkit::SddlAttributes;
 
 // args[0]: "first" for FILE_FLAG_FIRST_PIPE_INSTANCE. 0: an instance was made; 5: ERROR_ACCESS_DENIED.
 TESTKIT_CHILD(add_instance) {

@@ -1,6 +1,7 @@
 // Helpers for the pipe tests: making both ends, sending and receiving whole messages, threads, and the
 // child-process checks that report the first failed step as the exit code.
 #pragma once
+#include "testkit/security.h"
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -79,24 +80,7 @@ inline DWORD join(HANDLE thread) {
   return code;
 }
 
-// Sets an environment variable for the children started while it lives.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value, 1);
-  }
-  ~ScopedEnv() {
-    if (old_.empty())
-      ::unsetenv(name_);
-    else
-      ::setenv(name_, old_.c_str(), 1);
-  }
-
- private:
-  const char* name_;
-  std::string old_;
-};
+using testkit::ScopedEnv;
 
 }  // namespace pipe_test
 

@@ -68,19 +68,7 @@ std::vector<uint8_t> resource_bytes(HMODULE h, LPCWSTR name, LPCWSTR type) {
   return std::vector<uint8_t>(p, p + SizeofResource(h, r));
 }
 
-class ResourcesTest : public ModulesTest {
- protected:
-  void SetUp() override {
-    ModulesTest::SetUp();
-    h_ = LoadLibraryW(install("modtest_a.dll", u"C:\\Windows\\System32").c_str());
-    ASSERT_NE(h_, nullptr);
-  }
-  void TearDown() override {
-    FreeLibrary(h_);
-    ModulesTest::TearDown();
-  }
-  HMODULE h_ = nullptr;
-};
+class ResourcesTest : public LoadedTestModule {};
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // What a token says: its user as a SID string, its DWORD-sized classes; and running as another account.
 #pragma once
+#include "testkit/security.h"
 #include <gtest/gtest.h>
 #include <sddl.h>
 #include <windows.h>
@@ -41,28 +42,6 @@ inline std::string account_sid(const char* account) {
   return sid;
 }
 
-// Sets an environment variable (the process's identity comes from ORBELL_USER / ORBELL_SESSION) for
-// this process and the children it starts while it lives.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) {
-      had_ = true;
-      old_ = old;
-    }
-    ::setenv(name, value, 1);
-  }
-  ~ScopedEnv() {
-    if (had_)
-      ::setenv(name_, old_.c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
-};
+using testkit::ScopedEnv;
 
 }  // namespace token_test
