@@ -21,7 +21,6 @@ namespace winplat::kernel::processes {
 namespace {
 
 struct CreateArgs {
-  const char* function = nullptr;  // for the fault switch
   LPCWSTR application = nullptr;
   LPCWSTR command_line = nullptr;
   DWORD flags = 0;
@@ -138,7 +137,7 @@ WINBASEAPI BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpComman
                                       LPCWSTR lpCurrentDirectory, LPSTARTUPINFOW lpStartupInfo,
                                       LPPROCESS_INFORMATION lpProcessInformation) {
   return winplat::edge::call("CreateProcessW", FALSE, [&]() -> BOOL {
-    return kp::create_process({"CreateProcessW", lpApplicationName, lpCommandLine, dwCreationFlags, lpEnvironment,
+    return kp::create_process({lpApplicationName, lpCommandLine, dwCreationFlags, lpEnvironment,
                                lpCurrentDirectory, lpStartupInfo, lpProcessInformation, winplat::machine::identity()});
   });
 }
@@ -152,7 +151,7 @@ WINBASEAPI BOOL WINAPI CreateProcessAsUserW(HANDLE hToken, LPCWSTR lpApplication
     if (!token) return k::fail(ERROR_INVALID_HANDLE);
     if (token->type() != TokenPrimary) return k::fail(ERROR_BAD_TOKEN_TYPE);
     if (!token->allows(TOKEN_QUERY | TOKEN_DUPLICATE | TOKEN_ASSIGN_PRIMARY)) return k::fail(ERROR_ACCESS_DENIED);
-    return kp::create_process({"CreateProcessAsUserW", lpApplicationName, lpCommandLine, dwCreationFlags, lpEnvironment,
+    return kp::create_process({lpApplicationName, lpCommandLine, dwCreationFlags, lpEnvironment,
                                lpCurrentDirectory, lpStartupInfo, lpProcessInformation, token->identity()});
   });
 }
