@@ -62,6 +62,8 @@ struct PAPER_ROW_DOTS {
   int margin1;
 };
 PAPER_ROW_DOTS PaperRowDots320(const PDEV* p);
+// The same for a given row at `dpi` (0 dots when dpi is not positive).
+PAPER_ROW_DOTS PaperRowDotsOf(const TAPE_TABLE& row, int dpi);
 
 // Packets around a label.
 bool WriteLabelLengthPacket(PDEV* p, UINT32 lines);

@@ -49,7 +49,7 @@ PAPER_ROW_DOTS PaperRowDots320(const PDEV* p) {
   if constexpr (!kTestsCode320Rows) return {0, 0};
   int code = p->dm->dmPublic.dmPaperSize;
   const TAPE_TABLE* row = code >= 320 && code <= 325 ? RowOfCode(code) : nullptr;
-  if (!row) return {0, 0};
-  int dpi = RecordDpi(p);
-  return {Dots(row->width, dpi), Dots(row->margin1, dpi)};
+  return row ? PaperRowDotsOf(*row, RecordDpi(p)) : PAPER_ROW_DOTS{0, 0};
 }
+
+PAPER_ROW_DOTS PaperRowDotsOf(const TAPE_TABLE& row, int dpi) { return {Dots(row.width, dpi), Dots(row.margin1, dpi)}; }

@@ -126,4 +126,18 @@ TEST_F(MODEL_SUITE(RasterLine), PaperRowDotsOfCodes320To325) {
   }
 }
 
+// Neither model's table holds a 320-325 row today, so the conversion itself is checked on a row made here:
+// 24.0 mm with a 1.5 mm first margin is 283 and 17 dots at 300 dpi, 340 and 21 at 360 dpi.
+TEST_F(MODEL_SUITE(RasterLine), PaperRowDotsOfARowInTenthsOfAMillimetre) {
+  TAPE_TABLE row{.stringId = 1, .paperCode = 320, .width = 240, .length = 0, .margin1 = 15, .margin2 = 0,
+                 .margin3 = 15, .margin4 = 0, .flags = 0};
+  PAPER_ROW_DOTS at300 = PaperRowDotsOf(row, 300), at360 = PaperRowDotsOf(row, 360), none = PaperRowDotsOf(row, 0);
+  EXPECT_EQ(at300.width, 283);
+  EXPECT_EQ(at300.margin1, 17);
+  EXPECT_EQ(at360.width, 340);
+  EXPECT_EQ(at360.margin1, 21);
+  EXPECT_EQ(none.width, 0);
+  EXPECT_EQ(none.margin1, 0);
+}
+
 }  // namespace
