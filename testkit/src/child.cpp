@@ -27,7 +27,7 @@ constexpr const char* kChildFlag = "--testkit-child=";
 // Two bodies under one name would leave one test running the other's child: refuse at start-up.
 bool register_child(const char* name, ChildBody body) {
   if (!children().emplace(name, body).second) {
-    std::fprintf(stderr, "testkit: child \"%s\" is defined twice\n", name);
+    (void)std::fprintf(stderr, "testkit: child \"%s\" is defined twice\n", name);
     std::abort();
   }
   return true;
