@@ -273,7 +273,7 @@ TESTKIT_CHILD(echo_server) {
 TESTKIT_CHILD(client) {
   std::u16string machine = Wide(args[6]);
   POU_SESSION_INFO s = RtouOpenSessionByAddrW(Wide(args[0]).c_str(), std::stoul(args[7]),
-                                              machine.empty() ? nullptr : machine.c_str(), u"tester");
+                                              machine.empty() ? nullptr : machine.c_str(), u"User");
   if (!s) {
     (void)std::fprintf(stderr, "open failed: %u\n", RtouGetLastError());
     return 1;
