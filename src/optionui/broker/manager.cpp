@@ -13,9 +13,7 @@ namespace {
 
 // Requests reach the manager only through the broker (the server side refuses any other peer); one
 // that the broker relayed from another machine carries its address and starts nothing.
-bool FromThisMachine(POU_MESSAGE_INFO message) {
-  return message->client && message->client->addressLength == 0;
-}
+bool FromThisMachine(POU_MESSAGE_INFO message) { return message->client && message->client->addressLength == 0; }
 
 void WINAPI OnRequest(POU_SERVER_INFO server, POU_MESSAGE_INFO message, LPVOID, LPBYTE payload, DWORD length) {
   ManageReply reply{};

@@ -14,8 +14,8 @@ struct Registration {
   std::u16string pipeName;  // plain name under \\.\pipe\ .
   DWORD processId = 0;      // the registrant, as the broker pipe identified it
   DWORD sessionId = 0;
-  std::u16string account;          // the registrant's user SID ("S-1-5-...")
-  std::shared_ptr<void> process;   // the registrant's process, kept open: its liveness is a zero wait
+  std::u16string account;         // the registrant's user SID ("S-1-5-...")
+  std::shared_ptr<void> process;  // the registrant's process, kept open: its liveness is a zero wait
 };
 
 // Who asks: a pipe client identified by its real process and session, or a remote TCP peer.

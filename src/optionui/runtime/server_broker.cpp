@@ -35,8 +35,8 @@ bool IdentityHeader(OU_MSG_HEADER& header, DWORD command, LPCWSTR serverName) {
   return false;
 }
 
-bool BrokerExchange(const OU_MSG_HEADER& request, OU_SERVER_REGISTER_RESPONSE& answer, DWORD& got,
-                    bool rewriteOnNoData, DWORD* brokerProcess) {
+bool BrokerExchange(const OU_MSG_HEADER& request, OU_SERVER_REGISTER_RESPONSE& answer, DWORD& got, bool rewriteOnNoData,
+                    DWORD* brokerProcess) {
   got = 0;
   ScopedHandle pipe(CouConnectToServer(nullptr, OU_BROKER_PIPE_NAME));
   if (!pipe) return false;

@@ -86,8 +86,8 @@ bool IdentityHeader(OU_MSG_HEADER& header, DWORD command, LPCWSTR serverName);
 // bytes kept, the rest of the message drained) back. `got` is the length of the whole answer message.
 // False with OU_ERR_CONNECT, OU_ERR_WRITE or OU_ERR_READ. `brokerProcess`, when given, receives the id
 // of the process that served the exchange (OU_ERR_CONNECT when the pipe cannot tell).
-bool BrokerExchange(const OU_MSG_HEADER& request, OU_SERVER_REGISTER_RESPONSE& answer, DWORD& got,
-                    bool rewriteOnNoData, DWORD* brokerProcess = nullptr);
+bool BrokerExchange(const OU_MSG_HEADER& request, OU_SERVER_REGISTER_RESPONSE& answer, DWORD& got, bool rewriteOnNoData,
+                    DWORD* brokerProcess = nullptr);
 // The broker's answer to `command` is acceptable (else its code is set).
 bool AnswerIntact(const OU_SERVER_REGISTER_RESPONSE& answer, DWORD got, DWORD command);
 

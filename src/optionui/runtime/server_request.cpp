@@ -129,7 +129,8 @@ DWORD Serve(ServerBlock* s, const OU_MSG_HEADER& h, const BYTE* payload, DWORD l
 }  // namespace ou::server
 
 DLLEXPORT int WINAPI CouServerRequestProc(POU_PIPE_CLINENT_INFO client, LPBYTE request, DWORD requestLength,
-                                          LPBYTE reply, DWORD replyRoom, LPDWORD replyLength, LPVOID server, HANDLE stopEvent) {
+                                          LPBYTE reply, DWORD replyRoom, LPDWORD replyLength, LPVOID server,
+                                          HANDLE stopEvent) {
   using namespace ou::server;
   if (!reply || !replyLength || !stopEvent || !server) return 0;
   *replyLength = 0;

@@ -1,11 +1,11 @@
 #include "broker_fixture.h"
 
+#include <winplat/control.h>
+#include <winplat/process_control.h>
 #include <winsvc.h>
 
 #include <cstring>
 #include <filesystem>
-#include <winplat/control.h>
-#include <winplat/process_control.h>
 
 #include "optionui/runtime/ou_sock.h"
 #include "testkit/strings.h"

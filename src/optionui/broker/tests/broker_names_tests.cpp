@@ -146,8 +146,7 @@ TEST_F(BrokerNames, TheManagersNameBelongsToTheSessionUsersManager) {
 TEST_F(BrokerNames, OneProcessHoldsAtMost64Names) {
   auto name = [](int i) { return u"many." + Wide(std::to_string(i)); };
   for (int i = 0; i < 64; ++i) ASSERT_EQ(StatusOf(PipeExchange(Request(OU_MSG_CMD_REGISTER, name(i)))), 0u) << i;
-  EXPECT_EQ(StatusOf(PipeExchange(Request(OU_MSG_CMD_REGISTER, name(64)))),
-            static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA));
+  EXPECT_EQ(StatusOf(PipeExchange(Request(OU_MSG_CMD_REGISTER, name(64)))), static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA));
   EXPECT_EQ(StatusOf(PipeExchange(Request(OU_MSG_CMD_UNREGISTER, name(3)))), 0u);
   EXPECT_EQ(StatusOf(PipeExchange(Request(OU_MSG_CMD_REGISTER, name(64)))), 0u);
   EXPECT_EQ(CouCallServerProcEx(2), 64u);

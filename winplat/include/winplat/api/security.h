@@ -162,7 +162,8 @@ typedef enum _SID_NAME_USE {
   SidTypeComputer,
   SidTypeLabel,
   SidTypeLogonSession,
-} SID_NAME_USE, *PSID_NAME_USE;
+} SID_NAME_USE,
+    *PSID_NAME_USE;
 
 #ifndef RPC_S_SERVER_UNAVAILABLE
 #define RPC_S_SERVER_UNAVAILABLE 1722
