@@ -268,8 +268,8 @@ namespace {
 TEST_F(RuntimeCore, PublicEventOpensForWaitAndSignal) {
   HANDLE event = CouCreatePublicAccessibleEvent(TRUE, FALSE, u"Global\\OuTestPublicEvent");
   ASSERT_NE(event, nullptr);
-  std::u16string self = testkit::install_program(std::filesystem::read_symlink("/proc/self/exe").string(),
-                                                 u"C:\\Tests", u"runtime_tests.exe");
+  std::u16string self = testkit::install_program(std::filesystem::read_symlink("/proc/self/exe").string(), u"C:\\Tests",
+                                                 u"runtime_tests.exe");
   ASSERT_FALSE(self.empty());
   HANDLE token = winplat::CreateSessionToken("Guest", 2);
   ASSERT_NE(token, nullptr);
