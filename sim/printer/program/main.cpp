@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
+constexpr DWORD kControlPollMs = 20;
 
 void OnSignal(int) { g_stop = 1; }
 
@@ -100,9 +101,12 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, OnSignal);
   std::signal(SIGINT, OnSignal);
   size_t done = 0;
+  ULONGLONG printed = GetTickCount64();
   while (!g_stop && RunControl(service, options.control, &done)) {
-    Sleep(static_cast<DWORD>(options.printMs));
+    Sleep(kControlPollMs);
+    if (GetTickCount64() - printed < static_cast<ULONGLONG>(options.printMs)) continue;
     service.Tick();
+    printed = GetTickCount64();
   }
   for (const std::string& port : options.devices) {
     std::error_code ec;
