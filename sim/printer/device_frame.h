@@ -19,7 +19,8 @@
 //   'E' end of a document                     'e' empty
 //   anything else, or a malformed frame       '!' a message; a malformed frame also ends the channel
 //
-// The printer queues its status block as an answer at the end of every job it prints. A TCP port reaches
+// At the end of every job it prints the printer keeps its status block as the answer of the connection
+// that sent the job (the last job's only, until read). A TCP port reaches
 // the same requests on a connection of its own that opens with kControlMagic; every other connection to
 // the printer's TCP port is raw job data, and the queued answers come back on it.
 #pragma once

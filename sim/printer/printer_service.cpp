@@ -44,11 +44,9 @@ size_t PrinterService::Data(int connection, std::span<const uint8_t> bytes) {
 }
 
 void PrinterService::AfterData(int connection) {
-  for (; jobsSeen_ < printer_.jobsEnded(); ++jobsSeen_) {
-    std::vector<uint8_t> block = printer_.CurrentStatus();
-    auto& queue = answers_[connection];
-    queue.insert(queue.end(), block.begin(), block.end());
-  }
+  // The answer is the status block at the last job's end: an unread one is replaced, never piled up.
+  if (jobsSeen_ != printer_.jobsEnded()) answers_[connection] = printer_.CurrentStatus();
+  jobsSeen_ = printer_.jobsEnded();
   if (options_.output.empty() || printer_.labels().size() == written_) return;
   std::string error;
   if (WriteLabels(printer_.labels(), options_.output, &error)) {

@@ -70,6 +70,10 @@ TEST_F(UsbMonitor, ListsThePortsOfThePrintersDeviceChannels) {
   winplat::FailNext("usbmon!EnumPorts:USB002", ERROR_GEN_FAILURE);
   EXPECT_EQ(host_.Ports(1), (std::vector<std::u16string>{u"USB001"})) << "left out once";
   EXPECT_EQ(host_.Ports(1).size(), 2u);
+  // The same switch in machine.ini, as a monitor in the spooler's process reads it: error, after, times.
+  winplat::SetMachineSetting("faults", "usbmon!EnumPorts:USB001", "31,0,1");
+  EXPECT_EQ(host_.Ports(1), (std::vector<std::u16string>{u"USB002"}));
+  EXPECT_EQ(host_.Ports(1).size(), 2u);
 
   // Size queries: one byte short, exact, one over.
   DWORD needed = 0, returned = kSentinel;
@@ -175,10 +179,16 @@ TEST_F(UsbMonitor, ShortWritesTimeOutsAndFailures) {
   EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
   EXPECT_EQ(written, 0u);
 
-  // A read told to return at once does, with nothing.
-  SetTimeouts(port, {0xFFFFFFFF, 0, 0, 0, 300});
+  // A read with nothing to answer ends at its time-out with nothing, or at once when told so.
   BYTE answer[16];
   DWORD read = kSentinel;
+  SetTimeouts(port, {0, 0, 200, 0, 300});
+  ULONGLONG start = GetTickCount64();
+  EXPECT_TRUE(host_.fn().pfnReadPort(port, answer, sizeof answer, &read));
+  EXPECT_GE(GetTickCount64() - start, 200u);
+  EXPECT_EQ(read, 0u);
+  SetTimeouts(port, {0xFFFFFFFF, 0, 0, 0, 300});
+  read = kSentinel;
   EXPECT_TRUE(host_.fn().pfnReadPort(port, answer, sizeof answer, &read));
   EXPECT_EQ(read, 0u);
   EXPECT_TRUE(host_.fn().pfnClosePort(port));

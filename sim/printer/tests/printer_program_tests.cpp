@@ -44,16 +44,18 @@ TEST_F(PrinterProgram, DeviceChannelPrintsAJobAndAnswersItsStatus) {
   EXPECT_EQ(Payload(c.Request(frame::kStartDoc)), Bytes{0});
   Bytes job = sim_test::TwoLabelJob(sim::Model::kA);
   ASSERT_EQ(c.WriteAll(job), job.size());
+  ASSERT_EQ(c.WriteAll(job), job.size());
   EXPECT_EQ(Kind(c.Request(frame::kEndDoc)), 'e');
-  ASSERT_TRUE(printer_.WaitForLabels(2)) << printer_.LabelLog();
+  ASSERT_TRUE(printer_.WaitForLabels(4)) << printer_.LabelLog();
 
-  // The job's end leaves its status block as the printer's answer: idle, 24 mm tape, two labels.
+  // A job's end leaves its status block as the printer's answer, the last job's only: idle, 24 mm tape,
+  // four labels counted.
   Bytes answer = Payload(c.Request(frame::kRead, {0x00, 0x10, 0, 0}));
   ASSERT_EQ(answer.size(), 78u);
   EXPECT_EQ(answer[2], 0);
   EXPECT_EQ(answer[3], 5);
-  EXPECT_EQ(answer[12] * 256 + answer[13], 2);
-  EXPECT_EQ(Payload(c.Request(frame::kRead, {0x00, 0x10, 0, 0})), Bytes{}) << "one answer per job";
+  EXPECT_EQ(answer[12] * 256 + answer[13], 4);
+  EXPECT_EQ(Payload(c.Request(frame::kRead, {0x00, 0x10, 0, 0})), Bytes{}) << "read once";
 
   Bytes status = Payload(c.Request(frame::kVendor, {1, 0, 0}));
   ASSERT_EQ(status.size(), 78u);
