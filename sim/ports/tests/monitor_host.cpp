@@ -52,13 +52,18 @@ const MONITORREG& RegistryCalls() {
   return calls;
 }
 
-bool MonitorHost::Load(const std::string& library, std::u16string_view name, std::string* error) {
+std::u16string InstallMonitorLibrary(const std::string& library) {
   std::filesystem::path system = winplat::MachineRoot() / "drive_c" / "Windows" / "System32";
-  std::filesystem::path file = std::filesystem::path(library).filename();
+  std::string file = std::filesystem::path(library).filename().string();
   std::filesystem::create_directories(system);
   std::filesystem::copy_file(library, system / file, std::filesystem::copy_options::overwrite_existing);
-  std::string text = "C:\\Windows\\System32\\" + file.string();
-  module_ = LoadLibraryW(std::u16string(text.begin(), text.end()).c_str());
+  return u"C:\\Windows\\System32\\" + std::u16string(file.begin(), file.end());
+}
+
+bool MonitorHost::Load(const std::string& library, std::u16string_view name, std::string* error) {
+  std::u16string path = InstallMonitorLibrary(library);
+  std::string text(path.begin(), path.end());
+  module_ = LoadLibraryW(path.c_str());
   auto init = module_ ? reinterpret_cast<PFN_InitializePrintMonitor2>(GetProcAddress(module_, "InitializePrintMonitor2"))
                       : nullptr;
   std::u16string key = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\" + std::u16string(name);

@@ -29,6 +29,9 @@ class MonitorHost {
   HANDLE monitor_ = nullptr;
 };
 
+// Copies the build's monitor library into the machine's System32; its Windows path.
+std::u16string InstallMonitorLibrary(const std::string& library);
+
 // The spooler's registry calls over the machine's registry (HKEYMONITOR is an HKEY).
 const MONITORREG& RegistryCalls();
 

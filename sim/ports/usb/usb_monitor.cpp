@@ -14,7 +14,23 @@ namespace {
 constexpr std::u16string_view kMonitorName = u"USB Monitor";
 constexpr std::u16string_view kDescription = u"USB printer port";
 
-struct UsbMonitor {};
+// The spooler's registry calls, when it hands them over: each port listed is recorded under the
+// monitor's key (Ports\<port>), so the port stays known to the spooler while its printer is away.
+struct UsbMonitor {
+  explicit UsbMonitor(const MONITORINIT& init)
+      : root(init.hckRegistryRoot), reg(init.pMonitorReg ? *init.pMonitorReg : MONITORREG{}), spooler(init.hSpooler) {}
+  void Record(const std::u16string& port) const {
+    if (!reg.fpCreateKey || !reg.fpCloseKey) return;
+    HKEYMONITOR key = nullptr;
+    DWORD disposition = 0;
+    std::u16string path = u"Ports\\" + port;
+    if (reg.fpCreateKey(root, path.c_str(), 0, KEY_ALL_ACCESS, nullptr, &key, &disposition, spooler) == ERROR_SUCCESS)
+      reg.fpCloseKey(key, spooler);
+  }
+  HKEYMONITOR root;
+  MONITORREG reg;
+  HANDLE spooler;
+};
 
 LiveHandles& Live() {
   static auto* live = new LiveHandles;
@@ -29,11 +45,13 @@ T* Checked(HANDLE handle) {
 BOOL WINAPI EnumPorts(HANDLE monitor, LPWSTR, DWORD level, LPBYTE ports, DWORD size, LPDWORD needed,
                       LPDWORD returned) {
   return Guard(kUsbModule, "EnumPorts", [&] {
-    Checked<UsbMonitor>(monitor);
+    UsbMonitor* m = Checked<UsbMonitor>(monitor);
     std::vector<PortListing> list;
-    for (const std::u16string& name : ListUsbPorts())
+    for (const std::u16string& name : ListUsbPorts()) {
+      m->Record(name);
       list.push_back({name, std::u16string(kMonitorName), std::u16string(kDescription),
                       PORT_TYPE_WRITE | PORT_TYPE_READ});
+    }
     return PackPorts(list, level, ports, size, needed, returned);
   });
 }
@@ -123,8 +141,12 @@ DLLEXPORT LPMONITOR2 WINAPI InitializePrintMonitor2(PMONITORINIT init, PHANDLE m
   using namespace sim::ports;
   LPMONITOR2 table = nullptr;
   Guard(kUsbModule, "InitializePrintMonitor2", [&] {
-    if (!init || init->cbSize < sizeof(MONITORINIT) || !monitor) throw PortFailure{ERROR_INVALID_PARAMETER};
-    *monitor = Live().Add(new UsbMonitor);
+    if (!init || init->cbSize < sizeof(MONITORINIT) || !monitor ||
+        (init->pMonitorReg && init->pMonitorReg->cbSize < sizeof(MONITORREG)))
+      throw PortFailure{ERROR_INVALID_PARAMETER};
+    auto* m = new UsbMonitor(*init);
+    for (const std::u16string& name : ListUsbPorts()) m->Record(name);
+    *monitor = Live().Add(m);
     table = &g_table;
     return true;
   });

@@ -78,8 +78,9 @@ std::unique_ptr<MonitorLibrary> MonitorLibrary::load(std::u16string_view name, D
     return nullptr;
   }
   auto init = reinterpret_cast<PFN_InitializePrintMonitor2>(GetProcAddress(m->module_, "InitializePrintMonitor2"));
-  m->key_ = key.get();
-  key = registry::RegKey();  // the object owns the key from here on
+  // A handle of the object's own: `key` closes its handle when it goes.
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key_path.c_str(), 0, KEY_ALL_ACCESS, &m->key_) != ERROR_SUCCESS)
+    m->key_ = nullptr;
   if (!init) {
     error = ERROR_INVALID_PRINT_MONITOR;
     return nullptr;
