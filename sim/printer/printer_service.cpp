@@ -24,20 +24,32 @@ int PrinterService::Connect() {
   return next_++;
 }
 
-void PrinterService::Disconnect(int connection) {
+void PrinterService::MarkControl(int connection) {
   std::lock_guard g(lock_);
-  if (holder_ == connection) holder_ = 0;
-  answers_.erase(connection);
+  controls_.insert(connection);
 }
 
-bool PrinterService::HeldByOther(int connection) const {
-  return (holder_ != 0 && holder_ != connection) || printer_.Holds(kHeldElsewhere);
+void PrinterService::Disconnect(int connection) {
+  std::lock_guard g(lock_);
+  if (document_ == connection) document_ = 0;
+  if (session_ == connection) session_ = 0;
+  answers_.erase(connection);
+  controls_.erase(connection);
+}
+
+bool PrinterService::HeldByOther(int connection, bool forData) const {
+  bool control = controls_.count(connection) != 0;
+  // A control connection is the side channel of a TCP client whose job runs on its data connection: it
+  // does not see that job as someone else's, and the job's data is not refused for its session.
+  bool document = document_ != 0 && document_ != connection && !control;
+  bool session = session_ != 0 && session_ != connection && !(forData && controls_.count(session_));
+  return document || session || printer_.Holds(kHeldElsewhere);
 }
 
 size_t PrinterService::Data(int connection, std::span<const uint8_t> bytes) {
   std::lock_guard g(lock_);
-  if (bytes.empty() || HeldByOther(connection)) return 0;
-  holder_ = connection;
+  if (bytes.empty() || HeldByOther(connection, true)) return 0;
+  document_ = connection;
   size_t taken = printer_.Receive(bytes);
   AfterData(connection);
   return taken;
@@ -77,10 +89,10 @@ std::vector<uint8_t> PrinterService::Vendor(int connection, std::span<const uint
     }
     case kTake:
       if (HeldByOther(connection)) return {kTake, kRefused};
-      holder_ = connection;
+      session_ = connection;
       return {kTake, 0};
     case kRelease:
-      if (holder_ == connection) holder_ = 0;
+      if (session_ == connection) session_ = 0;
       return {kRelease, 0};
     case kQuery:
       return {kQuery, static_cast<uint8_t>(HeldByOther(connection) ? kHeldByOther : 0)};
@@ -131,12 +143,12 @@ std::vector<uint8_t> PrinterService::Handle(int connection, const Frame& request
       resetPollsLeft_ = options_.resetPolls;
       return EncodeFrame(reply, std::span<const uint8_t>());
     case frame::kStartDoc: {
-      uint8_t held = HeldByOther(connection) ? 1 : 0;
-      if (!held) holder_ = connection;
+      uint8_t held = HeldByOther(connection, true) ? 1 : 0;
+      if (!held) document_ = connection;
       return EncodeFrame(reply, std::span(&held, 1));
     }
     case frame::kEndDoc:
-      if (holder_ == connection) holder_ = 0;
+      if (document_ == connection) document_ = 0;
       return EncodeFrame(reply, std::span<const uint8_t>());
     default:
       return EncodeFrame(frame::kError, "unknown request");

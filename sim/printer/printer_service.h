@@ -1,11 +1,13 @@
-// The printer as its connections see it: one SimPrinter shared by every channel, one connection holding
-// it at a time (from its first job data or its start of a document until its end of the document, its
-// session release or its end), the answers queued for each connection, and the labels written out after
-// every one printed. Safe to call from one thread per connection.
+// The printer as its connections see it: one SimPrinter shared by every channel; one connection holding
+// a document at a time (from its first job data or its start of a document until its end of the
+// document or its end) and one the exclusive session (take to release); the answers kept for each
+// connection, and the labels written out after every one printed. Safe to call from one thread per
+// connection.
 #pragma once
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,6 +30,8 @@ class PrinterService {
   explicit PrinterService(const ServiceOptions& options);
 
   int Connect();
+  // The connection is a TCP client's control connection (see device_frame.h).
+  void MarkControl(int connection);
   void Disconnect(int connection);
 
   // Raw job data: the bytes taken (0 while another connection holds the printer or the buffer is full).
@@ -46,7 +50,7 @@ class PrinterService {
   std::string outputError() const;
 
  private:
-  bool HeldByOther(int connection) const;
+  bool HeldByOther(int connection, bool forData = false) const;
   std::vector<uint8_t> Vendor(int connection, std::span<const uint8_t> input, bool* ok);
   uint8_t LptStatus();
   void AfterData(int connection);
@@ -55,7 +59,8 @@ class PrinterService {
   ServiceOptions options_;
   SimPrinter printer_;
   int next_ = 1;
-  int holder_ = 0;  // 0: nobody
+  int document_ = 0, session_ = 0;  // the connections holding them; 0: nobody
+  std::set<int> controls_;
   std::map<int, std::vector<uint8_t>> answers_;
   int resetPollsLeft_ = 0;
   size_t written_ = 0;

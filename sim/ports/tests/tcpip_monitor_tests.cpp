@@ -187,6 +187,13 @@ TEST_F(TcpipMonitor, TwoLabelJobOverTcpAndThePrintersAnswer) {
   }
   ASSERT_EQ(answer.size(), 78u) << "the status block at the job's end";
   EXPECT_EQ(answer[12] * 256 + answer[13], 2);
+  // The port's own document is not another connection's to its status reads.
+  BYTE in[3] = {1, 0, 0}, status[78] = {};
+  DWORD returned = 0;
+  ASSERT_TRUE(host_.fn().pfnGetPrinterDataFromPort(port, IOCTL_USBPRINT_VENDOR_GET_COMMAND, nullptr,
+                                                   reinterpret_cast<LPWSTR>(in), 3, reinterpret_cast<LPWSTR>(status),
+                                                   78, &returned));
+  EXPECT_EQ(status[1], 2) << "the run coming to rest, not 1 (in use by another connection)";
   ASSERT_TRUE(host_.fn().pfnEndDocPort(port));
   EXPECT_TRUE(printer_.WaitForLabels(2)) << printer_.LabelLog();
   EXPECT_TRUE(host_.fn().pfnClosePort(port));

@@ -68,8 +68,10 @@ void ServeConnection(PrinterService& service, SOCKET s) {
   }
   bool control = first.size() == kControlMagic.size() &&
                  std::equal(first.begin(), first.end(), kControlMagic.begin());
-  if (control)
+  if (control) {
+    service.MarkControl(id);
     ServeControl(service, id, s, {});
+  }
   else if (!first.empty())
     ServeRaw(service, id, s, std::move(first));
   service.Disconnect(id);
