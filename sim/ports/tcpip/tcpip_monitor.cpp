@@ -25,9 +25,10 @@ struct XcvSession {
   ACCESS_MASK access;
 };
 
+// Goes with the library when it is unloaded.
 LiveHandles& Live() {
-  static auto* live = new LiveHandles;
-  return *live;
+  static LiveHandles live;
+  return live;
 }
 
 std::string Narrow(std::u16string_view s) { return std::string(s.begin(), s.end()); }

@@ -32,9 +32,10 @@ struct UsbMonitor {
   HANDLE spooler;
 };
 
+// Goes with the library when it is unloaded.
 LiveHandles& Live() {
-  static auto* live = new LiveHandles;
-  return *live;
+  static LiveHandles live;
+  return live;
 }
 
 template <class T>

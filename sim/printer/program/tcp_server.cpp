@@ -29,7 +29,9 @@ bool ServeRaw(PrinterService& service, int id, SOCKET s, std::vector<uint8_t> pe
       size_t taken = service.Data(id, std::span(pending).subspan(done));
       done += taken;
       if (!SendAll(s, service.TakeAnswers(id, kMaxPayload))) return false;
-      if (taken == 0) Sleep(10);  // held elsewhere, or the buffer is full: it prints out meanwhile
+      // Held elsewhere, or the buffer is full: it prints out meanwhile. What a client sent before it
+      // closed its end is still printed, as the printer would once its cover is closed.
+      if (taken == 0) Sleep(10);
     }
     int n = recv(s, buffer, sizeof buffer, 0);
     if (n <= 0) return true;
