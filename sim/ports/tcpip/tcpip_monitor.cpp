@@ -16,12 +16,12 @@ constexpr std::u16string_view kMonitorName = u"ORBELL TCP/IP Port";
 constexpr std::u16string_view kDescription = u"ORBELL TCP/IP printer port";
 
 struct TcpipMonitor {
-  explicit TcpipMonitor(const MONITORINIT& init) : store(init) {}
-  PortStore store;
+  explicit TcpipMonitor(const MONITORINIT& init) : store(std::make_shared<PortStore>(init)) {}
+  std::shared_ptr<PortStore> store;  // shared with the open ports
 };
 
 struct XcvSession {
-  TcpipMonitor* monitor;
+  std::shared_ptr<PortStore> store;
   ACCESS_MASK access;
 };
 
@@ -36,9 +36,9 @@ std::string Narrow(std::u16string_view s) { return std::string(s.begin(), s.end(
 BOOL WINAPI EnumPorts(HANDLE monitor, LPWSTR, DWORD level, LPBYTE ports, DWORD size, LPDWORD needed,
                       LPDWORD returned) {
   return Guard(kTcpipModule, "EnumPorts", [&] {
-    TcpipMonitor* m = Live().Get<TcpipMonitor>(monitor);
+    auto m = Live().Get<TcpipMonitor>(monitor);
     std::vector<PortListing> list;
-    for (const std::u16string& name : m->store.Names()) {
+    for (const std::u16string& name : m->store->Names()) {
       if (winplat::TakeFault(SwitchName(kTcpipModule, "EnumPorts:" + Narrow(name)))) continue;
       list.push_back({name, std::u16string(kMonitorName), std::u16string(kDescription),
                       PORT_TYPE_WRITE | PORT_TYPE_READ | PORT_TYPE_NET_ATTACHED});
@@ -49,11 +49,11 @@ BOOL WINAPI EnumPorts(HANDLE monitor, LPWSTR, DWORD level, LPBYTE ports, DWORD s
 
 BOOL WINAPI OpenPort(HANDLE monitor, LPWSTR name, PHANDLE handle) {
   return Guard(kTcpipModule, "OpenPort", [&] {
-    TcpipMonitor* m = Live().Get<TcpipMonitor>(monitor);
+    auto m = Live().Get<TcpipMonitor>(monitor);
     if (!handle) throw PortFailure{ERROR_INVALID_PARAMETER};
-    auto entry = name ? m->store.Find(name) : std::nullopt;
+    auto entry = name ? m->store->Find(name) : std::nullopt;
     if (!entry) throw PortFailure{ERROR_UNKNOWN_PORT};
-    *handle = Live().Add(new TcpipPort(m->store, *entry));
+    *handle = Live().Add(std::make_shared<TcpipPort>(m->store, *entry));
     return true;
   });
 }
@@ -64,7 +64,7 @@ BOOL PortCall(std::string_view function, HANDLE port, Call&& call) {
 }
 
 BOOL WINAPI StartDocPort(HANDLE port, LPWSTR, DWORD, DWORD level, LPBYTE info) {
-  return PortCall("StartDocPort", port, [&](TcpipPort* p) {
+  return PortCall("StartDocPort", port, [&](const std::shared_ptr<TcpipPort>& p) {
     if (level != 1 && level != 2) throw PortFailure{ERROR_INVALID_LEVEL};
     if (!info) throw PortFailure{ERROR_INVALID_PARAMETER};
     return p->StartDoc();
@@ -72,49 +72,49 @@ BOOL WINAPI StartDocPort(HANDLE port, LPWSTR, DWORD, DWORD level, LPBYTE info) {
 }
 
 BOOL WINAPI WritePort(HANDLE port, LPBYTE data, DWORD size, LPDWORD written) {
-  return PortCall("WritePort", port, [&](TcpipPort* p) { return p->Write(data, size, written); });
+  return PortCall("WritePort", port, [&](const std::shared_ptr<TcpipPort>& p) { return p->Write(data, size, written); });
 }
 
 BOOL WINAPI ReadPort(HANDLE port, LPBYTE data, DWORD size, LPDWORD read) {
-  return PortCall("ReadPort", port, [&](TcpipPort* p) { return p->Read(data, size, read); });
+  return PortCall("ReadPort", port, [&](const std::shared_ptr<TcpipPort>& p) { return p->Read(data, size, read); });
 }
 
 BOOL WINAPI EndDocPort(HANDLE port) {
-  return PortCall("EndDocPort", port, [](TcpipPort* p) { return p->EndDoc(); });
+  return PortCall("EndDocPort", port, [](const std::shared_ptr<TcpipPort>& p) { return p->EndDoc(); });
 }
 
 BOOL WINAPI ClosePort(HANDLE port) {
   return Guard(kTcpipModule, "ClosePort", [&] {
-    delete Live().Remove<TcpipPort>(port);
+    Live().Remove(port);
     return true;
   });
 }
 
 BOOL WINAPI DeletePort(HANDLE monitor, LPWSTR, HWND, LPWSTR name) {
   return Guard(kTcpipModule, "DeletePort", [&] {
-    TcpipMonitor* m = Live().Get<TcpipMonitor>(monitor);
+    auto m = Live().Get<TcpipMonitor>(monitor);
     if (!name) throw PortFailure{ERROR_INVALID_PARAMETER};
-    if (LONG r = m->store.Delete(name)) throw PortFailure{static_cast<DWORD>(r)};
+    if (LONG r = m->store->Delete(name)) throw PortFailure{static_cast<DWORD>(r)};
     return true;
   });
 }
 
 BOOL WINAPI GetPrinterDataFromPort(HANDLE port, DWORD control, LPWSTR valueName, LPWSTR in, DWORD inSize,
                                    LPWSTR out, DWORD outSize, LPDWORD returned) {
-  return PortCall("GetPrinterDataFromPort", port, [&](TcpipPort* p) {
+  return PortCall("GetPrinterDataFromPort", port, [&](const std::shared_ptr<TcpipPort>& p) {
     return p->ControlCode(control, valueName, in, inSize, out, outSize, returned);
   });
 }
 
 BOOL WINAPI SetPortTimeOuts(HANDLE port, LPCOMMTIMEOUTS timeouts, DWORD) {
-  return PortCall("SetPortTimeOuts", port, [&](TcpipPort* p) { return p->SetTimeouts(timeouts); });
+  return PortCall("SetPortTimeOuts", port, [&](const std::shared_ptr<TcpipPort>& p) { return p->SetTimeouts(timeouts); });
 }
 
 BOOL WINAPI XcvOpenPort(HANDLE monitor, LPCWSTR, ACCESS_MASK access, PHANDLE xcv) {
   return Guard(kTcpipModule, "XcvOpenPort", [&] {
-    TcpipMonitor* m = Live().Get<TcpipMonitor>(monitor);
+    auto m = Live().Get<TcpipMonitor>(monitor);
     if (!xcv) throw PortFailure{ERROR_INVALID_PARAMETER};
-    *xcv = Live().Add(new XcvSession{m, access});
+    *xcv = Live().Add(std::make_shared<XcvSession>(XcvSession{m->store, access}));
     return true;
   });
 }
@@ -122,27 +122,27 @@ BOOL WINAPI XcvOpenPort(HANDLE monitor, LPCWSTR, ACCESS_MASK access, PHANDLE xcv
 DWORD WINAPI XcvDataPort(HANDLE xcv, LPCWSTR name, PBYTE in, DWORD inSize, PBYTE out, DWORD outSize,
                          PDWORD needed) {
   return GuardStatus(kTcpipModule, "XcvDataPort", [&]() -> DWORD {
-    XcvSession* s = Live().Get<XcvSession>(xcv);
+    auto s = Live().Get<XcvSession>(xcv);
     std::u16string_view request = name ? name : u"";
     if (request == u"AddPortPlus") {
       if (!(s->access & SERVER_ACCESS_ADMINISTER)) return ERROR_ACCESS_DENIED;
-      return AddPortPlus(s->monitor->store, in, inSize, out, outSize, needed);
+      return AddPortPlus(*s->store, in, inSize, out, outSize, needed);
     }
-    if (request == u"SetKxStatusSize") return SetKxStatusSize(s->monitor->store, in, inSize);
+    if (request == u"SetKxStatusSize") return SetKxStatusSize(*s->store, in, inSize);
     return ERROR_NOT_SUPPORTED;
   });
 }
 
 BOOL WINAPI XcvClosePort(HANDLE xcv) {
   return Guard(kTcpipModule, "XcvClosePort", [&] {
-    delete Live().Remove<XcvSession>(xcv);
+    Live().Remove(xcv);
     return true;
   });
 }
 
 VOID WINAPI Shutdown(HANDLE monitor) {
   Guard(kTcpipModule, "Shutdown", [&] {
-    delete Live().Remove<TcpipMonitor>(monitor);
+    Live().Remove(monitor);
     return true;
   });
 }
@@ -179,7 +179,7 @@ DLLEXPORT LPMONITOR2 WINAPI InitializePrintMonitor2(PMONITORINIT init, PHANDLE m
     if (!init || init->cbSize < sizeof(MONITORINIT) || !monitor || !init->pMonitorReg ||
         init->pMonitorReg->cbSize < sizeof(MONITORREG))
       throw PortFailure{ERROR_INVALID_PARAMETER};
-    *monitor = Live().Add(new TcpipMonitor(*init));
+    *monitor = Live().Add(std::make_shared<TcpipMonitor>(*init));
     table = &g_table;
     return true;
   });

@@ -21,8 +21,8 @@ TcpAddress AddressOf(const TcpPortEntry& e) {
 
 }  // namespace
 
-TcpipPort::TcpipPort(const PortStore& store, const TcpPortEntry& entry)
-    : store_(store), name_(entry.name), data_(AddressOf(entry)), control_(AddressOf(entry)) {}
+TcpipPort::TcpipPort(std::shared_ptr<const PortStore> store, const TcpPortEntry& entry)
+    : store_(std::move(store)), name_(entry.name), data_(AddressOf(entry)), control_(AddressOf(entry)) {}
 
 BOOL TcpipPort::StartDoc() {
   std::lock_guard g(lock_);
@@ -67,7 +67,7 @@ BOOL TcpipPort::SetTimeouts(const COMMTIMEOUTS* timeouts) {
 
 BOOL TcpipPort::ControlCode(DWORD control, LPCWSTR valueName, const void* in, DWORD inSize, void* out,
                             DWORD outSize, LPDWORD returned) {
-  auto entry = store_.Find(name_);
+  auto entry = store_->Find(name_);
   size_t statusBytes = entry ? entry->statusSize : kDefaultStatusSize;
   std::lock_guard g(lock_);
   return AnswerControlCode(control_, control, valueName, in, inSize, out, outSize, returned, statusBytes);

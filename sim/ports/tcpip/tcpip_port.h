@@ -2,6 +2,7 @@
 #pragma once
 #include <winsplp.h>
 
+#include <memory>
 #include <mutex>
 
 #include "tcpip/tcp_link.h"
@@ -13,7 +14,7 @@ inline constexpr std::string_view kTcpipModule = "orbtcpmon";
 
 class TcpipPort {
  public:
-  TcpipPort(const PortStore& store, const TcpPortEntry& entry);
+  TcpipPort(std::shared_ptr<const PortStore> store, const TcpPortEntry& entry);
 
   // Each returns TRUE, or FALSE with the last error set.
   BOOL StartDoc();
@@ -26,7 +27,7 @@ class TcpipPort {
                    LPDWORD returned);
 
  private:
-  const PortStore& store_;
+  std::shared_ptr<const PortStore> store_;
   std::u16string name_;
   std::mutex lock_;
   TcpData data_;

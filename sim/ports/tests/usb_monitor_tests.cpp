@@ -3,6 +3,8 @@
 #include <winplat/control.h>
 #include <winsplp.h>
 
+#include <thread>
+
 #include "monitor_host.h"
 #include "printer_process.h"
 #include "test_stream.h"
@@ -192,6 +194,23 @@ TEST_F(UsbMonitor, ShortWritesTimeOutsAndFailures) {
   EXPECT_TRUE(host_.fn().pfnReadPort(port, answer, sizeof answer, &read));
   EXPECT_EQ(read, 0u);
   EXPECT_TRUE(host_.fn().pfnClosePort(port));
+}
+
+TEST_F(UsbMonitor, ClosePortWhileAWriteWaits) {
+  StartPrinter({"--model", "A", "--device", "USB001", "--buffer", "3000", "--print-ms", "60000"});
+  HANDLE port = Open(u"USB001");
+  SetTimeouts(port, {0, 0, 0, 0, 500});
+  Bytes data(6000, 0);
+  DWORD written = 0;
+  BOOL wrote = TRUE;
+  std::thread writer([&] { wrote = host_.fn().pfnWritePort(port, data.data(), 6000, &written); });
+  Sleep(100);
+  EXPECT_TRUE(host_.fn().pfnClosePort(port)) << "does not wait for the write";
+  writer.join();
+  EXPECT_TRUE(wrote) << "the write in progress ends as it would have";
+  EXPECT_EQ(written, 3000u);
+  EXPECT_FALSE(host_.fn().pfnWritePort(port, data.data(), 1, &written));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
 TEST_F(UsbMonitor, AbsentOrHeldPrinterAndBadHandles) {

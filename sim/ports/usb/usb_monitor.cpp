@@ -39,14 +39,14 @@ LiveHandles& Live() {
 }
 
 template <class T>
-T* Checked(HANDLE handle) {
+std::shared_ptr<T> Checked(HANDLE handle) {
   return Live().Get<T>(handle);
 }
 
 BOOL WINAPI EnumPorts(HANDLE monitor, LPWSTR, DWORD level, LPBYTE ports, DWORD size, LPDWORD needed,
                       LPDWORD returned) {
   return Guard(kUsbModule, "EnumPorts", [&] {
-    UsbMonitor* m = Checked<UsbMonitor>(monitor);
+    auto m = Checked<UsbMonitor>(monitor);
     std::vector<PortListing> list;
     for (const std::u16string& name : ListUsbPorts()) {
       m->Record(name);
@@ -62,7 +62,7 @@ BOOL WINAPI OpenPort(HANDLE monitor, LPWSTR name, PHANDLE handle) {
     Checked<UsbMonitor>(monitor);
     if (!handle) throw PortFailure{ERROR_INVALID_PARAMETER};
     if (!name || !IsUsbPortName(name)) throw PortFailure{ERROR_UNKNOWN_PORT};
-    *handle = Live().Add(new UsbPort(name, DeviceChannel(name)));
+    *handle = Live().Add(std::make_shared<UsbPort>(name, DeviceChannel(name)));
     return true;
   });
 }
@@ -81,38 +81,38 @@ BOOL PortCall(std::string_view function, HANDLE port, Call&& call) {
 }
 
 BOOL WINAPI WritePort(HANDLE port, LPBYTE data, DWORD size, LPDWORD written) {
-  return PortCall("WritePort", port, [&](UsbPort* p) { return p->Write(data, size, written); });
+  return PortCall("WritePort", port, [&](const std::shared_ptr<UsbPort>& p) { return p->Write(data, size, written); });
 }
 
 BOOL WINAPI ReadPort(HANDLE port, LPBYTE data, DWORD size, LPDWORD read) {
-  return PortCall("ReadPort", port, [&](UsbPort* p) { return p->Read(data, size, read); });
+  return PortCall("ReadPort", port, [&](const std::shared_ptr<UsbPort>& p) { return p->Read(data, size, read); });
 }
 
 BOOL WINAPI EndDocPort(HANDLE port) {
-  return PortCall("EndDocPort", port, [](UsbPort* p) { return p->EndDoc(); });
+  return PortCall("EndDocPort", port, [](const std::shared_ptr<UsbPort>& p) { return p->EndDoc(); });
 }
 
 BOOL WINAPI ClosePort(HANDLE port) {
   return Guard(kUsbModule, "ClosePort", [&] {
-    delete Live().Remove<UsbPort>(port);
+    Live().Remove(port);
     return true;
   });
 }
 
 BOOL WINAPI GetPrinterDataFromPort(HANDLE port, DWORD control, LPWSTR valueName, LPWSTR in, DWORD inSize,
                                    LPWSTR out, DWORD outSize, LPDWORD returned) {
-  return PortCall("GetPrinterDataFromPort", port, [&](UsbPort* p) {
+  return PortCall("GetPrinterDataFromPort", port, [&](const std::shared_ptr<UsbPort>& p) {
     return p->ControlCode(control, valueName, in, inSize, out, outSize, returned);
   });
 }
 
 BOOL WINAPI SetPortTimeOuts(HANDLE port, LPCOMMTIMEOUTS timeouts, DWORD) {
-  return PortCall("SetPortTimeOuts", port, [&](UsbPort* p) { return p->SetTimeouts(timeouts); });
+  return PortCall("SetPortTimeOuts", port, [&](const std::shared_ptr<UsbPort>& p) { return p->SetTimeouts(timeouts); });
 }
 
 VOID WINAPI Shutdown(HANDLE monitor) {
   Guard(kUsbModule, "Shutdown", [&] {
-    delete Live().Remove<UsbMonitor>(monitor);
+    Live().Remove(monitor);
     return true;
   });
 }
@@ -145,7 +145,7 @@ DLLEXPORT LPMONITOR2 WINAPI InitializePrintMonitor2(PMONITORINIT init, PHANDLE m
     if (!init || init->cbSize < sizeof(MONITORINIT) || !monitor ||
         (init->pMonitorReg && init->pMonitorReg->cbSize < sizeof(MONITORREG)))
       throw PortFailure{ERROR_INVALID_PARAMETER};
-    auto* m = new UsbMonitor(*init);
+    auto m = std::make_shared<UsbMonitor>(*init);
     for (const std::u16string& name : ListUsbPorts()) m->Record(name);
     *monitor = Live().Add(m);
     table = &g_table;
