@@ -61,7 +61,7 @@ void PrinterService::AfterData(int connection) {
   jobsSeen_ = printer_.jobsEnded();
   if (options_.output.empty() || printer_.labels().size() == written_) return;
   std::string error;
-  if (WriteLabels(printer_.labels(), options_.output, &error)) {
+  if (WriteLabels(printer_.labels(), options_.output, &error, written_)) {
     written_ = printer_.labels().size();
     outputError_.clear();
   } else {
