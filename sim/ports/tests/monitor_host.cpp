@@ -74,6 +74,7 @@ bool MonitorHost::Load(const std::string& library, std::u16string_view name, std
   }
   init_ = {sizeof(MONITORINIT), reinterpret_cast<HANDLE>(1), root_, const_cast<PMONITORREG>(&RegistryCalls()),
            TRUE, nullptr};
+  entry_ = init;
   table_ = init(&init_, &monitor_);
   if (!table_ || table_->cbSize != sizeof(MONITOR2)) {
     *error = "InitializePrintMonitor2 failed (error " + std::to_string(GetLastError()) + ")";

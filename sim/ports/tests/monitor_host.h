@@ -18,6 +18,7 @@ class MonitorHost {
 
   const MONITOR2& fn() const { return *table_; }
   HANDLE monitor() const { return monitor_; }
+  PFN_InitializePrintMonitor2 entry() const { return entry_; }
   // EnumPorts level 1 or 2: the port names (level 2: "name|monitor|description").
   std::vector<std::u16string> Ports(DWORD level);
 
@@ -26,6 +27,7 @@ class MonitorHost {
   HKEY root_ = nullptr;
   MONITORINIT init_{};
   MONITOR2* table_ = nullptr;
+  PFN_InitializePrintMonitor2 entry_ = nullptr;
   HANDLE monitor_ = nullptr;
 };
 

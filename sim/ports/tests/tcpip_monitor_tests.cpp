@@ -166,6 +166,27 @@ TEST_F(TcpipMonitor, XcvRefusesBadRequests) {
   EXPECT_TRUE(host_.Ports(1).empty());
 }
 
+TEST_F(TcpipMonitor, StartsOnlyWithAWholeStartRecord) {
+  MONITORINIT init{sizeof(MONITORINIT), nullptr, nullptr, const_cast<PMONITORREG>(&ports_test::RegistryCalls()),
+                   TRUE, nullptr};
+  HANDLE monitor = nullptr;
+  MONITORINIT shortRecord = init;
+  shortRecord.cbSize = sizeof(MONITORINIT) - 1;
+  MONITORINIT noRegistry = init;
+  noRegistry.pMonitorReg = nullptr;
+  MONITORREG shortCalls = ports_test::RegistryCalls();
+  shortCalls.cbSize = sizeof(MONITORREG) - 8;
+  MONITORINIT oldCalls = init;
+  oldCalls.pMonitorReg = &shortCalls;
+  for (MONITORINIT* bad : {&shortRecord, &noRegistry, &oldCalls}) {
+    SetLastError(0);
+    EXPECT_EQ(host_.entry()(bad, &monitor), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  }
+  EXPECT_EQ(host_.entry()(nullptr, &monitor), nullptr);
+  EXPECT_EQ(host_.entry()(&init, nullptr), nullptr);
+}
+
 TEST_F(TcpipMonitor, TwoLabelJobOverTcpAndThePrintersAnswer) {
   StartPrinter("A");
   HANDLE port = Open(AddPort(u"192.168.10.20"));
