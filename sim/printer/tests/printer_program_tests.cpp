@@ -161,6 +161,18 @@ TEST_F(PrinterProgram, FaultScriptStopsTheRunUntilAnActionClearsIt) {
   Bytes rest(job.begin() + static_cast<long>(taken), job.end());
   EXPECT_EQ(c.WriteAll(rest), rest.size());
   EXPECT_TRUE(printer_.WaitForLabels(2)) << printer_.LabelLog();
+
+  // Actions and conditions raised while it runs.
+  printer_.Command("load 12 mm tape");
+  printer_.Command("held by another connection");
+  Bytes now;
+  for (int i = 0; i < 500 && (now.size() != 78 || now[1] != 1); ++i, Sleep(10))
+    now = Payload(c.Request(frame::kVendor, {1, 0, 0}));
+  ASSERT_EQ(now.size(), 78u);
+  EXPECT_EQ(now[1], 1) << "in use by another connection";
+  EXPECT_EQ(now[3], 3) << "12 mm tape";
+  EXPECT_EQ(Payload(c.Request(frame::kVendor, {2, 0, 0})), (Bytes{2, 1})) << "take refused";
+  EXPECT_EQ(Payload(c.Request(frame::kData, {0})), (Bytes{0, 0, 0, 0}));
 }
 
 TEST_F(PrinterProgram, SoftResetReportsReadyAfterTheGivenPolls) {
