@@ -46,7 +46,7 @@ BOOL PackPorts(const std::vector<PortListing>& ports, DWORD level, LPBYTE buffer
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
   }
-  size_t end = size;
+  size_t end = size & ~size_t{1};  // texts stay on even addresses; `want` is even, so they still fit
   for (size_t i = 0; i < ports.size(); ++i) {
     const PortListing& p = ports[i];
     if (level == 1) {
