@@ -88,6 +88,11 @@ TEST_F(UsbMonitor, ListsThePortsOfThePrintersDeviceChannels) {
     BOOL ok = host_.fn().pfnEnumPorts(host_.monitor(), nullptr, 2, buffer.data(), size, &needed, &returned);
     EXPECT_EQ(ok, size >= needed) << size;
     EXPECT_EQ(returned, ok ? 2u : 0u);
+    if (ok) {
+      auto* first = reinterpret_cast<PORT_INFO_2W*>(buffer.data());
+      EXPECT_EQ(std::u16string(first->pPortName), u"USB001");
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(first->pDescription) % 2, 0u) << "texts on even addresses";
+    }
     if (!ok) {
       EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
     }
