@@ -12,6 +12,7 @@
 #include "printer_process.h"
 #include "test_stream.h"
 #include "testkit/machine_test.h"
+#include "testkit/spooler.h"
 
 namespace {
 
@@ -103,6 +104,28 @@ TEST_F(SpoolerPath, TcpPortIsMadeThroughXcvPrintedToAndDeleted) {
 
   EXPECT_TRUE(DeletePortW(nullptr, nullptr, name.data())) << GetLastError();
   EXPECT_FALSE(Lists(Ports(), name + u"|ORBELL TCP/IP Port"));
+}
+
+TEST_F(SpoolerPath, UsbJobsThroughTheServiceProgramTakeItsMachineSwitches) {
+  RegisterMonitor(u"USB Monitor", USB_MONITOR_DLL);
+  StartPrinter({"--model", "B", "--device", "USB001"});
+  testkit::SpoolerService service;
+  ASSERT_TRUE(service.start_program(SPOOLSV_EXE)) << GetLastError();
+  ASSERT_TRUE(Lists(Ports(), u"USB001|USB Monitor"));
+  PrintRaw(u"USB001", sim_test::TwoLabelJob(sim::Model::kB));
+  ASSERT_TRUE(printer_.WaitForLabels(2)) << printer_.LabelLog();
+
+  // Every write in the service's process takes at most 100 bytes: the spooler sends the rest again.
+  winplat::SetMachineSetting("short_writes", "usbmon!WritePort", "100,0,0");
+  PrintRaw(u"USB001", sim_test::TwoLabelJob(sim::Model::kB));
+  EXPECT_TRUE(printer_.WaitForLabels(4)) << printer_.LabelLog();
+
+  // The port left out of the monitor's listing, in the service's process.
+  winplat::SetMachineSetting("faults", "usbmon!EnumPorts:USB001", "31,0,0");
+  bool listed = true;
+  for (int i = 0; i < 200 && listed; ++i, Sleep(10)) listed = Lists(Ports(), u"USB001|USB Monitor");
+  EXPECT_FALSE(listed);
+  EXPECT_TRUE(service.stop());
 }
 
 }  // namespace
