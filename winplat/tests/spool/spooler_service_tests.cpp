@@ -238,6 +238,23 @@ TEST_F(SpoolerServiceTest, TheServiceProgramClosesThePortsAndShutsTheMonitorsDow
   EXPECT_EQ(lines.back(), "Shutdown");
 }
 
+TEST_F(SpoolerServiceTest, StoppingTheServiceInterruptsAJobWhichWaitsForTheNextStart) {
+  add_printer(kPrinterW, u"TST001");
+  set_monitor_dword(kPortMonitor, u"MaxWrite", 1);
+  set_monitor_dword(kPortMonitor, u"WriteDelay", 20);
+  DWORD job = submit_as_guest("long", std::string(500, 'y'));
+  ASSERT_TRUE(service_.start_in_process());
+  ASSERT_TRUE(eventually([&] { return starting_with(log_lines(), "WritePort").size() >= 3; }));
+  ASSERT_TRUE(service_.stop());
+  auto lines = log_lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3], "EndDocPort " + id(job) + " Guest");
+  EXPECT_EQ(lines[lines.size() - 2], "ClosePort TST001");
+  EXPECT_EQ(lines.back(), "Shutdown");
+  ASSERT_EQ(testkit::list_jobs(kPrinterW).size(), 1u);
+  EXPECT_EQ(job_status(job) & (JOB_STATUS_PRINTING | JOB_STATUS_ERROR | JOB_STATUS_PRINTED), 0u);
+}
+
 TEST_F(SpoolerServiceTest, ASecondServiceOnTheMachineIsRefused) {
   ASSERT_TRUE(service_.start_in_process());
   EXPECT_EQ(testkit::run_child("spooler_second"), 0);
