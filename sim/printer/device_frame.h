@@ -8,9 +8,11 @@
 //
 //   request                                   reply
 //   'W' job data                              'w' DWORD: bytes the printer took (0 while it cannot take any)
-//   'V' vendor request {command, 0, 0}        'v' command 1: the status block (78 bytes model A, 24 model B);
+//   'V' vendor request {command, 0, 0}        'v' command 1: the status block (78 bytes model A, 24 model B;
+//                                                 phase 1 while another connection holds the printer);
 //                                                 2 take, 3 release, 4 query the exclusive session:
-//                                                 {command, status}
+//                                                 {command, status}: take 0 or 1 refused, query 0 or 2
+//                                                 held by another connection
 //   'L' LPT status                            'l' one byte: 0x10 selected (ready), 0x08 no error,
 //                                                 0x20 no tape
 //   'X' soft reset                            'x' empty
@@ -20,9 +22,10 @@
 //   anything else, or a malformed frame       '!' a message; a malformed frame also ends the channel
 //
 // At the end of every job it prints the printer keeps its status block as the answer of the connection
-// that sent the job (the last job's only, until read). A TCP port reaches
-// the same requests on a connection of its own that opens with kControlMagic; every other connection to
-// the printer's TCP port is raw job data, and the queued answers come back on it.
+// that sent the job (the last job's only, until read). A TCP port reaches the same requests on a
+// connection of its own that opens with kControlMagic; every other connection to the printer's TCP port
+// is raw job data, and the answers come back on it. A control connection does not see the job of a
+// data connection as another connection's: it is taken for the same client's side channel.
 #pragma once
 #include <cstddef>
 #include <cstdint>
