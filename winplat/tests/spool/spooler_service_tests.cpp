@@ -236,6 +236,29 @@ TEST_F(SpoolerServiceTest, ALanguageMonitorIsStackedOverThePortsMonitorAndEndsTh
   EXPECT_EQ(output(), "CCCC");
 }
 
+TEST_F(SpoolerServiceTest, AJobWhoseLanguageMonitorIsNotInstalledEndsInErrorWithoutReachingThePort) {
+  add_printer(kPrinterW, u"TST001", u"Missing Language Monitor");
+  DWORD job = submit_as_guest("doc", "DATA");
+  ASSERT_TRUE(service_.start_in_process());
+  ASSERT_TRUE(eventually([&] { return (job_status(job) & (JOB_STATUS_ERROR | JOB_STATUS_PRINTING)) == JOB_STATUS_ERROR; }));
+  EXPECT_FALSE(log_has("OpenPort"));
+  EXPECT_EQ(output(), "");
+}
+
+TEST_F(SpoolerServiceTest, AMonitorWhoseLibraryIsNamedWithAPathIsNotLoaded) {
+  std::u16string key = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Path Monitor";
+  std::u16string dll = u"..\\System32\\testmon.dll";
+  ASSERT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, key.c_str(), u"Driver", REG_SZ, dll.c_str(),
+                            DWORD((dll.size() + 1) * sizeof(WCHAR))),
+            ERROR_SUCCESS);
+  ASSERT_TRUE(service_.start_in_process());
+  HANDLE h = nullptr;
+  std::u16string name = u",XcvMonitor Path Monitor";
+  SetLastError(0);
+  EXPECT_FALSE(OpenPrinterW(name.data(), &h, nullptr));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PRINTER_NAME));
+}
+
 TEST_F(SpoolerServiceTest, DeletingThePrinterClosesItsPort) {
   add_printer(kPrinterW, u"TST001");
   ASSERT_TRUE(service_.start_in_process());
