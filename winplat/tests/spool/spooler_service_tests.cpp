@@ -304,6 +304,18 @@ TEST_F(SpoolerServiceTest, StoppingTheServiceInterruptsAJobWhichWaitsForTheNextS
   EXPECT_EQ(job_status(job) & (JOB_STATUS_PRINTING | JOB_STATUS_ERROR | JOB_STATUS_PRINTED), 0u);
 }
 
+TEST_F(SpoolerServiceTest, AMonitorTableOfTheOlderSizeIsUsedWithoutTheMembersPastIt) {
+  add_printer(kPrinterW, u"TST001");
+  set_monitor_dword(kPortMonitor, u"TableSize", 148);  // ends four bytes into Shutdown
+  submit_as_guest("doc", "OLD");
+  ASSERT_TRUE(service_.start_in_process());
+  ASSERT_TRUE(eventually([] { return no_jobs(); }));
+  ASSERT_TRUE(service_.stop());
+  EXPECT_EQ(output(), "OLD");
+  EXPECT_EQ(log_lines().back(), "ClosePort TST001");
+  EXPECT_FALSE(log_has("Shutdown"));
+}
+
 TEST_F(SpoolerServiceTest, ASecondServiceOnTheMachineIsRefused) {
   ASSERT_TRUE(service_.start_in_process());
   EXPECT_EQ(testkit::run_child("spooler_second"), 0);

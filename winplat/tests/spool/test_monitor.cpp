@@ -9,6 +9,7 @@
 //   WriteDelay  DWORD: milliseconds each WritePort waits first
 //   FailWrite   DWORD: a Windows error every WritePort fails with
 //   JobStatus   DWORD: JOB_STATUS_* bits the first WritePort of a job reports with SetJobW level 1
+//   TableSize   DWORD: the cbSize its table reports (every member stays filled in)
 // A language record ends each job with SetJobW(JOB_CONTROL_LAST_PAGE_EJECTED), as a language monitor
 // tells the spooler that the printer has finished.
 #include <windows.h>
@@ -23,6 +24,7 @@
 namespace {
 
 struct Monitor {
+  MONITOR2 table{};
   HKEYMONITOR root = nullptr;
   PMONITORREG reg = nullptr;
   HANDLE spooler = nullptr;
@@ -342,5 +344,7 @@ DLLEXPORT LPMONITOR2 WINAPI InitializePrintMonitor2(PMONITORINIT pMonitorInit, P
   log(m, u"Init " + number(DWORD(pMonitorInit->bLocal)) + u" " +
              (pMonitorInit->pszServerName ? pMonitorInit->pszServerName : u"-"));
   *phMonitor = m;
-  return is_language(m) ? &g_language_monitor : &g_port_monitor;
+  m->table = is_language(m) ? g_language_monitor : g_port_monitor;
+  if (DWORD size = dword_value(m, u"TableSize")) m->table.cbSize = size;
+  return &m->table;
 }
