@@ -27,7 +27,13 @@ std::vector<BYTE> Framed(const std::vector<BYTE>& request) {
   return frame;
 }
 
-SOCKET TcpConnect() { return CouSockConnectToServer(u"127.0.0.1", OU_SOCK_PORT); }
+// A reply that never comes fails the receive instead of hanging the test.
+SOCKET TcpConnect() {
+  SOCKET s = CouSockConnectToServer(u"127.0.0.1", OU_SOCK_PORT);
+  DWORD ms = 30000;
+  if (s != INVALID_SOCKET) setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&ms), sizeof(ms));
+  return s;
+}
 
 bool SendBytes(SOCKET s, const std::vector<BYTE>& bytes) {
   return send(s, reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()), 0) ==

@@ -175,6 +175,21 @@ TESTKIT_CHILD(reply_too_long) {
 
 class PipeTransport : public outest::PipeListenerTest {};
 
+// One exchange, then nothing: the server's end must go within the bound.
+TESTKIT_CHILD(idle_after_one) {
+  HANDLE pipe = CouConnectToServer(nullptr, kPipeName);
+  if (pipe == INVALID_HANDLE_VALUE) return 10;
+  if (int step = Exchange(pipe, "hello", "re:hello")) return 20 + step;
+  for (int poll = 0; poll < 600; ++poll, Sleep(50)) {
+    DWORD available = 0;
+    if (PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) continue;
+    DWORD error = GetLastError();
+    CloseHandle(pipe);
+    return error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED ? 0 : 11;
+  }
+  return 12;
+}
+
 // 63 clients, four processes each within its share, take every worker; the 64th finds none free.
 TEST_F(PipeTransport, CountsAboveSixtyThreeBecomeSixtyThree) {
   Start(4920, 100, 100);
@@ -212,7 +227,7 @@ TEST_F(PipeTransport, OneClientProcessHoldsOnlyItsShareOfTheWorkers) {
 TEST_F(PipeTransport, AnIdleConnectionEndsAtTheDeadline) {
   winplat::SetTimeScale(100);
   Start(4920, 2, 8);
-  EXPECT_EQ(testkit::run_child("waits_in_read"), 0);
+  EXPECT_EQ(testkit::run_child("idle_after_one"), 0);
   winplat::SetTimeScale(1);
   EXPECT_EQ(served_.count(), 1u);
   EXPECT_TRUE(Stop());

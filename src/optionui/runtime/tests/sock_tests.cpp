@@ -59,6 +59,13 @@ TESTKIT_CHILD(sock_exchange) {
   return reply == "re:" + args[1] ? 0 : 12;
 }
 
+// A reply that never comes fails the receive instead of hanging the test.
+SOCKET Bounded(SOCKET s) {
+  DWORD ms = 30000;
+  if (s != INVALID_SOCKET) setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&ms), sizeof(ms));
+  return s;
+}
+
 class SockListener : public testkit::MachineTest {
  protected:
   void Start(DWORD maxPayload = kLargest) {
@@ -87,7 +94,7 @@ class SockListener : public testkit::MachineTest {
   SOCKET Connect(LPCWSTR host = u"127.0.0.1") {
     SOCKET s = CouSockConnectToServer(host, kPort);
     EXPECT_NE(s, INVALID_SOCKET);
-    return s;
+    return Bounded(s);
   }
   DWORD ListeningSlots() const {
     DWORD n = 0;
@@ -181,7 +188,7 @@ SOCKET ConnectFrom(const char* source) {
     closesocket(s);
     return INVALID_SOCKET;
   }
-  return s;
+  return Bounded(s);
 }
 
 // The server ended the connection within the bound: the socket turns readable and reads its close.
