@@ -94,17 +94,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 2 || size - 2 > kRoom) return 0;
+  if (size < 3 || size - 2 > kRoom) return 0;
   BYTE who = data[0], shape = data[1];
   std::vector<BYTE> request(data + 2, data + size);
-  // Valid magic words let the input reach the commands; the rest of the header stays the input's.
-  if ((shape & 1) && request.size() >= sizeof(OU_MSG_HEADER)) {
+  // A header with valid magic words (and, as the input asks, the listening server's name and a
+  // command) lets the input reach the commands; the rest of the header stays the input's.
+  if (shape & 1) {
+    if (request.size() < sizeof(OU_MSG_HEADER)) request.resize(sizeof(OU_MSG_HEADER) + (shape >> 5), 0);
     OU_MSG_HEADER h;
     std::memcpy(&h, request.data(), sizeof(h));
     h.magic = OU_MSG_MAGIC;
     h.size = sizeof(OU_MSG_HEADER);
     h.endMagic = OU_MSG_END_MAGIC;
     if (shape & 2) lstrcpynW(h.serverName, kServer, OU_SERVER_NAME_CHARS);
+    if (shape & 4) h.command = (shape >> 3) & 3;
     // Registering or unregistering the listening server would take it from the inputs that follow.
     if (h.command == OU_MSG_CMD_REGISTER || h.command == OU_MSG_CMD_UNREGISTER) h.serverName[0] = u'x';
     std::memcpy(request.data(), &h, sizeof(h));
