@@ -281,6 +281,33 @@ TEST_F(SockListener, WaitingPastItsDeadlineEndsAConnection) {
   EXPECT_EQ(served_.count(), 2u);
 }
 
+// A request thread that does not end keeps its slot and the listener: destroying returns after a bound
+// (the clock runs fast) and frees nothing it could still touch; once the thread ended, destroying frees.
+TEST_F(SockListener, DestroyWaitsOnlyABoundForARequestThread) {
+  Start();
+  SOCKET s = Connect();
+  std::vector<char> hold = Frame(OU_SOCK_MAGIC, 12, 4, "hold");
+  ASSERT_TRUE(SendRaw(s, hold));
+  WaitForSingleObject(served_.called, 30000);
+  SetEvent(stop_);
+  WaitForSingleObject(loop_, 30000);
+  CloseHandle(loop_);
+  loop_ = nullptr;
+  HANDLE working = nullptr;
+  for (const OU_SOCK_SLOT& slot : listener_->slots)
+    if (slot.requestThread) working = slot.requestThread;
+  ASSERT_NE(working, nullptr);
+  winplat::SetTimeScale(1000);
+  CouSockListenerDestroy(listener_);
+  winplat::SetTimeScale(1);
+  EXPECT_TRUE(ClosedWithin(s));  // its connection ended all the same
+  SetEvent(served_.release);
+  EXPECT_EQ(WaitForSingleObject(working, 30000), WAIT_OBJECT_0);
+  CouSockListenerDestroy(listener_);
+  listener_ = nullptr;
+  Close(s);
+}
+
 TEST_F(SockListener, RefusedOrOverlongAnswerClosesTheConnection) {
   Start();
   for (const char* request : {"refuse", "overlong"}) {
