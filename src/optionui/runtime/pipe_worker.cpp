@@ -13,7 +13,7 @@ struct Worker {
   Connection* c;
   LPBYTE buffer = nullptr;  // request half, then reply half
   OU_PIPE_CLINENT_INFO client{};
-  bool overdue = false;  // a deadline ended the connection: nothing left is waited for
+  bool overdue = false;  // a deadline ended the connection: the client is not waited for to read the rest
 };
 
 bool Fail(DWORD code) {
@@ -57,9 +57,9 @@ bool Finish(Worker& w, BOOL started, DWORD& bytes, DWORD failCode, DWORD limit) 
   if (r == WAIT_OBJECT_0 + 1) return GetOverlappedResult(in.pipe, &in.overlapped, &bytes, TRUE) || Fail(failCode);
   CancelIo(in.pipe);
   GetOverlappedResult(in.pipe, &in.overlapped, &bytes, TRUE);
-  w.overdue = true;
   if (r == WAIT_OBJECT_0) return Fail(OU_ERR_SERVER_STOPPING);
-  return Fail(r == WAIT_TIMEOUT ? OU_ERR_TIMEOUT : OU_ERR_IO);
+  w.overdue = r == WAIT_TIMEOUT;
+  return Fail(w.overdue ? OU_ERR_TIMEOUT : OU_ERR_IO);
 }
 
 void Restart(OU_PIPE_INSTANCE& in) {

@@ -259,6 +259,16 @@ TEST_F(SockListener, SecondRequestInOneWriteIsAnsweredInTurn) {
   EXPECT_EQ(served_.count(), 3u);
 }
 
+// Moves the clock on until the server has ended the connection (the listener may note the moment it
+// began waiting just after the client saw its reply, so one move may land before it); a few tries.
+bool ClosedOnceTheClockPasses(SOCKET s, ULONGLONG ms) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    winplat::AdvanceClock(ms);
+    if (ClosedWithin(s, 5)) return true;
+  }
+  return false;
+}
+
 // A frame must be whole soon after its first byte; a connection between requests may wait longer.
 TEST_F(SockListener, WaitingPastItsDeadlineEndsAConnection) {
   Start();
@@ -269,13 +279,11 @@ TEST_F(SockListener, WaitingPastItsDeadlineEndsAConnection) {
   ASSERT_TRUE(SendRaw(trickling, head));
   // The frame's first bytes are in before the clock moves.
   for (int i = 0; i < 3000 && !PartFrameReceived(); ++i) Sleep(10);
-  winplat::AdvanceClock(OU_SOCK_FRAME_DEADLINE_MS + 1000);
-  EXPECT_TRUE(ClosedWithin(trickling));
+  EXPECT_TRUE(ClosedOnceTheClockPasses(trickling, OU_SOCK_FRAME_DEADLINE_MS + 1000));
   std::string reply;
   EXPECT_TRUE(Exchange(idle, "second", &reply));
   EXPECT_EQ(reply, "re:second");
-  winplat::AdvanceClock(OU_SOCK_IDLE_DEADLINE_MS + 1000);
-  EXPECT_TRUE(ClosedWithin(idle));
+  EXPECT_TRUE(ClosedOnceTheClockPasses(idle, OU_SOCK_IDLE_DEADLINE_MS + 1000));
   Close(idle);
   Close(trickling);
   EXPECT_EQ(served_.count(), 2u);
