@@ -313,9 +313,15 @@ BOOL WINAPI xcv_close_port(HANDLE hXcv) {
   return TRUE;
 }
 
+// A table too short to hold Shutdown is never shut down: the library frees those monitors when it unloads.
+std::mutex g_monitors_lock;
+std::vector<std::unique_ptr<Monitor>> g_monitors;
+
 VOID WINAPI shutdown(HANDLE hMonitor) {
-  std::unique_ptr<Monitor> m(static_cast<Monitor*>(hMonitor));
-  log(m.get(), u"Shutdown");
+  auto* m = static_cast<Monitor*>(hMonitor);
+  log(m, u"Shutdown");
+  std::lock_guard<std::mutex> hold(g_monitors_lock);
+  std::erase_if(g_monitors, [m](const std::unique_ptr<Monitor>& p) { return p.get() == m; });
 }
 
 MONITOR2 g_port_monitor = {sizeof(MONITOR2), enum_ports,     open_port,      nullptr,        start_doc_port,
@@ -338,6 +344,10 @@ DLLEXPORT LPMONITOR2 WINAPI InitializePrintMonitor2(PMONITORINIT pMonitorInit, P
     return nullptr;
   }
   auto* m = new Monitor;
+  {
+    std::lock_guard<std::mutex> hold(g_monitors_lock);
+    g_monitors.emplace_back(m);
+  }
   m->root = pMonitorInit->hckRegistryRoot;
   m->reg = pMonitorInit->pMonitorReg;
   m->spooler = pMonitorInit->hSpooler;
