@@ -89,7 +89,7 @@ LRESULT send(HWND h, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags, DWORD t
     }
   }
   if (!s.target) {
-    LRESULT r = call_procedure(h, msg, wparam, lparam);
+    LRESULT r = deliver_sent(h, msg, wparam, lparam);
     if (result) *result = static_cast<DWORD_PTR>(r);
     return 1;
   }

@@ -1,4 +1,5 @@
 // What a window keeps for its program (GetWindowLongPtrW / SetWindowLongPtrW), and finding windows.
+#include <algorithm>
 #include <cstring>
 
 #include "base/api_edge.h"
@@ -26,7 +27,7 @@ constexpr Field kFields[] = {
     {GWLP_HINSTANCE, [](const Window& w) { return reinterpret_cast<LONG_PTR>(w.instance); },
      [](Window& w, LONG_PTR v) { w.instance = reinterpret_cast<HINSTANCE>(v); }},
     {GWLP_HWNDPARENT,
-     [](const Window& w) { return reinterpret_cast<LONG_PTR>(w.parent == HWND_MESSAGE ? nullptr : w.parent); },
+     [](const Window& w) { return reinterpret_cast<LONG_PTR>(w.is_child() ? w.parent : w.owner); },
      nullptr},
     {GWL_STYLE, [](const Window& w) { return LONG_PTR(static_cast<LONG>(w.style)); },
      [](Window& w, LONG_PTR v) { w.style = static_cast<DWORD>(v); }},
@@ -66,18 +67,24 @@ bool matches(const Window& w, LPCWSTR cls, LPCWSTR title) {
   return !title || equal_nocase(w.title, wview(title));
 }
 
-// The first window with this parent after `after` (NULL: from the start), in creation order.
+// The first window with this parent after `after` (NULL: from the start), in Z order.
 HWND find(HWND parent, HWND after, LPCWSTR cls, LPCWSTR title) {
   auto lock = kernel::lock_dispatcher();
-  auto& windows = state(lock).windows;
-  auto it = windows.begin();
+  auto& s = state(lock);
+  const std::vector<HWND>* list = parent == HWND_MESSAGE ? &s.message_only : !parent ? &s.top_level : nullptr;
+  if (!list) {
+    auto p = find_window(parent, lock);
+    if (!p) return static_cast<HWND>(nullptr);
+    list = &p->children;
+  }
+  auto it = list->begin();
   if (after) {
-    it = windows.find(after);
-    if (it == windows.end()) return static_cast<HWND>(nullptr);
+    it = std::find(list->begin(), list->end(), after);
+    if (it == list->end()) return static_cast<HWND>(nullptr);
     ++it;
   }
-  for (; it != windows.end(); ++it) {
-    if (it->second->parent == parent && matches(*it->second, cls, title)) return it->first;
+  for (; it != list->end(); ++it) {
+    if (auto w = find_window(*it, lock); w && matches(*w, cls, title)) return *it;
   }
   return static_cast<HWND>(nullptr);
 }

@@ -1,0 +1,36 @@
+// Modal dialogs and message boxes as the machine's scripted user and the tests see them. Not part of
+// the Windows API.
+//
+// Every modal run (DialogBoxParamW, MessageBoxW) is listed while it is open. An observer set here is
+// told of each one on the dialog's own thread when it is shown; one that takes it answers it itself
+// (through the dialog's controls or EndDialog), otherwise a message box goes to the machine's rules
+// file as before. A run nobody answers within the guard (simulated milliseconds, 60000 unless set) is
+// recorded in ui.log with by=unanswered and ends: DialogBoxParamW answers -1 with ERROR_TIMEOUT, a
+// message box its default button. The tests' machine fixture fails a test that leaves such a record.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace winplat {
+
+struct ShownDialog {
+  HWND hwnd = nullptr;
+  DWORD tid = 0;
+  std::string kind;  // dialog, messagebox
+  std::u16string caption;
+  std::u16string text;    // a message box's text
+  std::u16string source;  // a template dialog's template: "#<id>" or its name
+};
+
+// true: the observer answers this one.
+using DialogObserver = std::function<bool(const ShownDialog&)>;
+WINPLAT_EXPORT void SetDialogObserver(DialogObserver observer);
+// 0 puts back the default.
+WINPLAT_EXPORT void SetDialogGuard(DWORD simulated_ms);
+// The modal runs open in this process, oldest first.
+WINPLAT_EXPORT std::vector<ShownDialog> OpenModalDialogs();
+
+}  // namespace winplat
