@@ -2,6 +2,7 @@
 
 #include <winplat/dialog_control.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -109,7 +110,7 @@ ModalOutcome run_modal_loop(HWND window, HWND owner, const ModalSubject& subject
   if (on_shown) on_shown();
   const bool is_dialog = dialog_of(window) != nullptr;
   const uint64_t start = now_ms();
-  const DWORD guard = modal_guard_ms();
+  const DWORD guard = std::max(subject.guard_ms, modal_guard_ms());
   for (;;) {
     if (!drain(window, is_dialog, done)) {
       out.quit = true;
@@ -130,16 +131,20 @@ ModalOutcome run_modal_loop(HWND window, HWND owner, const ModalSubject& subject
   return out;
 }
 
+ModalOutcome run_modal(HWND dlg, HWND owner, const ModalSubject& subject, const std::function<void()>& on_shown) {
+  auto ds = dialog_of(dlg);
+  auto done = [&] { return !ds || ds->ended; };
+  auto result = [&] { return ds ? ds->result : INT_PTR{-1}; };
+  return run_modal_loop(dlg, owner, subject, done, result, on_shown);
+}
+
 ModalOutcome run_modal(HWND dlg, HWND owner) {
   ModalSubject subject;
-  auto ds = dialog_of(dlg);
-  if (ds) subject.source = ds->source;
+  if (auto ds = dialog_of(dlg)) subject.source = ds->source;
   subject.caption.resize(static_cast<size_t>(std::max(0, GetWindowTextLengthW(dlg))) + 1);
-  subject.caption.resize(static_cast<size_t>(GetWindowTextW(dlg, reinterpret_cast<LPWSTR>(subject.caption.data()),
-                                                            static_cast<int>(subject.caption.size()))));
-  auto done = [&] { return !ds || ds->ended; };
-  auto result = [&] { return ds ? ds->result : -1; };
-  return run_modal_loop(dlg, owner, subject, done, result, [&] { observe(dlg, subject); });
+  subject.caption.resize(static_cast<size_t>(std::max(
+      0, GetWindowTextW(dlg, reinterpret_cast<LPWSTR>(subject.caption.data()), static_cast<int>(subject.caption.size())))));
+  return run_modal(dlg, owner, subject, [&] { observe(dlg, subject); });
 }
 
 }  // namespace winplat::user

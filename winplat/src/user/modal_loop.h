@@ -22,14 +22,17 @@ struct ModalSubject {
   std::u16string caption;
   std::u16string text;
   std::u16string source;  // template "#<id>" or name
+  DWORD guard_ms = 0;     // 0: the machine's guard
 };
 
 // Runs until `done` answers true (checked after each message), the window goes, or the guard ends it.
 // `result` is read when done; `on_shown` runs once the window is shown, before the queue is read.
 ModalOutcome run_modal_loop(HWND window, HWND owner, const ModalSubject& subject, const std::function<bool()>& done,
                             const std::function<INT_PTR()>& result, const std::function<void()>& on_shown);
-// A dialog: until EndDialog.
+// A dialog: until EndDialog. The observer is told of it.
 ModalOutcome run_modal(HWND dlg, HWND owner);
+// A dialog with its own subject and its own step once shown (`subject` may still change there).
+ModalOutcome run_modal(HWND dlg, HWND owner, const ModalSubject& subject, const std::function<void()>& on_shown);
 
 // Simulated milliseconds a modal run may wait for an answer.
 DWORD modal_guard_ms();

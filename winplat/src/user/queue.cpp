@@ -102,6 +102,7 @@ DWORD Queue::status(uint64_t now) const {
 }
 
 bool Queue::is_signalled(DWORD) const {
+  if (poked && (wake_mask & QS_POSTMESSAGE)) return true;  // a sender waiting for its reply is not woken
   DWORD present = status(now_ms());
   // A send waiting to run and a due timer are never "old" input: both wait for the next look.
   DWORD kinds = any_input ? present : (fresh & present) | (present & (QS_TIMER | QS_SENDMESSAGE));

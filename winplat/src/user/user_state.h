@@ -130,6 +130,7 @@ class Queue final : public kernel::Waitable {
   uint64_t last_read = 0;
   HWND focus = nullptr;
   HWND active = nullptr;
+  bool poked = false;  // woken without a message (a modal loop's end); cleared when the queue is read
 };
 using QueueRef = std::shared_ptr<Queue>;
 
