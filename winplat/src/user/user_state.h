@@ -134,8 +134,12 @@ class Queue final : public kernel::Waitable {
 };
 using QueueRef = std::shared_ptr<Queue>;
 
+struct Menu;
+
 struct State {
   std::map<HWND, std::shared_ptr<Window>> windows;
+  std::map<HMENU, std::shared_ptr<Menu>> menus;
+  uintptr_t next_menu = 1;
   std::vector<HWND> top_level;     // Z order, top first
   std::vector<HWND> message_only;  // creation order
   HWND foreground = nullptr;

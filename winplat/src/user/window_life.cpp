@@ -7,6 +7,7 @@
 #include "kernel/shared_memory.h"
 #include "kernel/thread_state.h"
 #include "user/api_edge.h"
+#include "user/menus.h"
 #include "user/user_state.h"
 #include "user/window_lookup.h"
 
@@ -105,6 +106,7 @@ void remove_window(HWND h, DispatcherLock& lock) {
     std::erase_if(q->timers, [&](const Timer& t) { return t.hwnd == h; });
   }
   unlink_window(*w, lock);
+  if (w->system_menu) destroy_menu(w->system_menu, lock);
   --w->cls->windows;
   s.windows.erase(h);
 }
