@@ -166,6 +166,11 @@ LRESULT call_procedure(HWND h, UINT msg, WPARAM wparam, LPARAM lparam);
 // A message sent to a window of this thread: the thread's WH_CALLWNDPROC hooks see it, then the
 // procedure runs (lock not held). `own`: sent by this thread itself.
 LRESULT deliver_sent(HWND h, UINT msg, WPARAM wparam, LPARAM lparam, bool own = true);
+// A message the window manager sends about a change: on the window's own thread, or sent to it from
+// another thread (lock not held).
+LRESULT notify(HWND h, UINT msg, WPARAM wparam, LPARAM lparam);
+// Rewrites the machine's record of h when it is a top-level window (lock not held).
+void republish(HWND h);
 // The siblings list `w` is in (its parent's children, the top-level or message-only list); lock held.
 std::vector<HWND>& siblings_of(const Window& w, DispatcherLock& lock);
 // Takes the window out of its siblings list and out of the focus, active and foreground records; lock held.
