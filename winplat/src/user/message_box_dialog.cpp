@@ -12,7 +12,6 @@ namespace winplat::user {
 namespace {
 
 constexpr WORD kTextId = 0xFFFF, kIconId = 20;
-constexpr UINT_PTR kAnswerTimer = 1, kTimeoutTimer = 2;
 constexpr DWORD kSsIcon = 0x3, kSsNoPrefix = 0x80, kBsDefPushButton = 0x1;
 constexpr WORD kButtonClass = 0x80, kStaticClass = 0x82;
 constexpr DWORD kGuardMarginMs = 1000;
@@ -37,7 +36,6 @@ struct BoxRun {
   UINT style = 0;
   std::vector<int> buttons;
   int default_answer = 0;
-  int planned = 0;
 };
 
 ItemTemplate item(WORD cls, DWORD style, short x, short y, short cx, short cy, DWORD id, std::u16string text) {
@@ -108,19 +106,7 @@ INT_PTR CALLBACK box_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     on_command(h, *run, LOWORD(wp));
     return TRUE;
   }
-  if (msg == WM_TIMER && (wp == kAnswerTimer || wp == kTimeoutTimer)) {
-    KillTimer(h, wp);
-    EndDialog(h, wp == kAnswerTimer ? run->planned : IDTIMEOUT);
-    return TRUE;
-  }
   return FALSE;
-}
-
-void arm(HWND box, UINT_PTR timer, DWORD ms, int answer) {
-  if (ms)
-    SetTimer(box, timer, ms, nullptr);
-  else
-    EndDialog(box, answer);
 }
 
 }  // namespace
@@ -137,18 +123,21 @@ int run_message_box(HWND owner, const ui_agent::BoxRequest& request) {
   if (!box) return 0;
   ModalSubject subject{"messagebox", request.caption, request.text, u""};
   std::optional<ui_agent::BoxPlan> plan;
-  auto on_shown = [&] {
+  auto on_shown = [&](ModalPlan& modal) {
     if (request.style & MB_SETFOREGROUND) SetForegroundWindow(box);
     if (observe(box, subject)) {
-      if (request.timeout_ms) SetTimer(box, kTimeoutTimer, *request.timeout_ms, nullptr);
+      if (request.timeout_ms) {
+        modal.end_after_ms = *request.timeout_ms;
+        modal.end_result = IDTIMEOUT;
+        modal.guard_ms = *request.timeout_ms + kGuardMarginMs;
+      }
       return;
     }
     plan = ui_agent::plan_box(request);
-    run.planned = plan->result.answer;
-    subject.guard_ms = std::max(subject.guard_ms, plan->wait_ms + kGuardMarginMs);  // a rule's delay is an answer
-    arm(box, kAnswerTimer, plan->wait_ms, run.planned);
+    modal.end_after_ms = plan->wait_ms;  // a rule's delay is an answer on its way
+    modal.end_result = plan->result.answer;
+    modal.guard_ms = plan->wait_ms + kGuardMarginMs;
   };
-  if (request.timeout_ms) subject.guard_ms = *request.timeout_ms + kGuardMarginMs;
   ModalOutcome out = run_modal(box, owner, subject, on_shown);
   if (IsWindow(box)) DestroyWindow(box);
   if (out.unanswered) return run.default_answer;

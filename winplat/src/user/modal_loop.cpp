@@ -11,6 +11,7 @@
 #include "base/utf16.h"
 #include "kernel/thread_state.h"
 #include "ui_agent/ui_log.h"
+#include "user/dialog_rules.h"
 #include "user/dialog_state.h"
 #include "user/user_state.h"
 
@@ -102,15 +103,18 @@ bool observe(HWND window, const ModalSubject& subject) {
 }
 
 ModalOutcome run_modal_loop(HWND window, HWND owner, const ModalSubject& subject, const std::function<bool()>& done,
-                            const std::function<INT_PTR()>& result, const std::function<void()>& on_shown) {
+                            const std::function<INT_PTR()>& result, const ShownStep& on_shown) {
   ModalOutcome out;
   Listed listed(shown(window, subject));
   OwnerDisabled disabled(owner);
   ShowWindow(window, SW_SHOWNORMAL);
-  if (on_shown) on_shown();
-  const bool is_dialog = dialog_of(window) != nullptr;
   const uint64_t start = now_ms();
-  const DWORD guard = std::max(subject.guard_ms, modal_guard_ms());
+  ModalPlan plan;
+  if (on_shown) on_shown(plan);
+  const bool is_dialog = dialog_of(window) != nullptr;
+  const uint64_t guard = std::max<uint64_t>(plan.guard_ms, modal_guard_ms());
+  std::optional<uint64_t> due;
+  if (plan.end_after_ms) due = *plan.end_after_ms;
   for (;;) {
     if (!drain(window, is_dialog, done)) {
       out.quit = true;
@@ -118,20 +122,25 @@ ModalOutcome run_modal_loop(HWND window, HWND owner, const ModalSubject& subject
     }
     if (done() || !IsWindow(window)) break;
     uint64_t waited = now_ms() - start;
+    if (due && waited >= *due) {
+      EndDialog(window, plan.end_result);
+      due.reset();
+      continue;
+    }
     if (waited >= guard) {
       record_unanswered(subject);
       out.unanswered = true;
       return out;
     }
     InputWait how;
-    how.ms = static_cast<DWORD>(guard - waited);
+    how.ms = static_cast<DWORD>(std::min(guard, due.value_or(guard)) - waited);
     wait_for_input(how);
   }
   if (done()) out.result = result();
   return out;
 }
 
-ModalOutcome run_modal(HWND dlg, HWND owner, const ModalSubject& subject, const std::function<void()>& on_shown) {
+ModalOutcome run_modal(HWND dlg, HWND owner, const ModalSubject& subject, const ShownStep& on_shown) {
   auto ds = dialog_of(dlg);
   auto done = [&] { return !ds || ds->ended; };
   auto result = [&] { return ds ? ds->result : INT_PTR{-1}; };
@@ -144,7 +153,16 @@ ModalOutcome run_modal(HWND dlg, HWND owner) {
   subject.caption.resize(static_cast<size_t>(std::max(0, GetWindowTextLengthW(dlg))) + 1);
   subject.caption.resize(static_cast<size_t>(std::max(
       0, GetWindowTextW(dlg, reinterpret_cast<LPWSTR>(subject.caption.data()), static_cast<int>(subject.caption.size())))));
-  return run_modal(dlg, owner, subject, [&] { observe(dlg, subject); });
+  subject.text = static_texts(dlg);
+  std::string by = "program";
+  ModalOutcome out = run_modal(dlg, owner, subject, [&](ModalPlan& plan) {
+    if (observe(dlg, subject))
+      by = "observer";
+    else if (auto rule = answer_by_rules(dlg, subject, plan))
+      by = "rule " + std::to_string(*rule);
+  });
+  if (!out.unanswered) record_dialog_end(subject, out.result, by);
+  return out;
 }
 
 }  // namespace winplat::user

@@ -118,6 +118,34 @@ TEST_F(ModalTest, CallWndProcHooksSeeTheDialogsInitDialog) {
   UnhookWindowsHookEx(hook);
 }
 
+TEST_F(ModalTest, AMachineRuleAnswersATemplateDialogAfterItsDelayAndTheEndIsRecorded) {
+  winplat::AgentRule rule;
+  rule.kind = "dialog";
+  rule.dialog = u"#101";
+  rule.text = u"Name";
+  rule.answer = IDCANCEL;
+  rule.delay_ms = 200;
+  winplat::AddAgentRule(rule);
+  bool open_at_100 = false;
+  DialogHandler handler = [&](HWND h, UINT msg, WPARAM, LPARAM) -> std::optional<INT_PTR> {
+    if (msg == WM_INITDIALOG) SetTimer(h, 1, 100, nullptr);
+    if (msg == WM_TIMER) {
+      KillTimer(h, 1);
+      open_at_100 = IsWindowVisible(h);
+    }
+    return std::nullopt;
+  };
+  EXPECT_EQ(DialogBoxParamW(self(), MAKEINTRESOURCEW(101), nullptr, &test_dialog_proc, param(&handler)), IDCANCEL);
+  EXPECT_TRUE(open_at_100);
+  auto log = winplat::ReadUiLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].kind, "dialog");
+  EXPECT_EQ(log[0].text, u"Name");  // the hidden static text is not what a person reads
+  EXPECT_EQ(log[0].answer, IDCANCEL);
+  EXPECT_EQ(log[0].by, "rule 1");
+  EXPECT_EQ(winplat::AgentRules()[0].used, 1u);
+}
+
 TEST_F(ModalTest, TheGuardEndsAnUnansweredDialogAndRecordsIt) {
   winplat::SetDialogGuard(300);
   DialogHandler none;
