@@ -1,4 +1,4 @@
-// Menus from the program's resources and a window's system menu.
+// Menus from the program's resources and a window's system menu; cursors and images.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -62,6 +62,36 @@ TEST_F(MenuTest, TheSystemMenuIsTheWindowsOwnAndRevertsToItsMadeState) {
   SetLastError(0xDEAD);
   EXPECT_EQ(GetSystemMenu(w, FALSE), nullptr);
   EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_WINDOW_HANDLE});
+}
+
+}  // namespace
+
+namespace {
+
+class CursorTest : public testkit::MachineTest {};
+
+TEST_F(CursorTest, SystemCursorsAndImagesByType) {
+  HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_EQ(LoadCursorW(nullptr, IDC_ARROW), arrow);
+  EXPECT_NE(LoadCursorW(nullptr, IDC_WAIT), arrow);
+  SetLastError(0xDEAD);
+  EXPECT_EQ(LoadCursorW(nullptr, MAKEINTRESOURCEW(1)), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_RESOURCE_NAME_NOT_FOUND});
+  SetCursor(arrow);
+  EXPECT_EQ(SetCursor(nullptr), arrow);
+
+  // The module's own icon (a 1 x 1 image) through LoadImageW as through LoadIconW.
+  HICON icon = static_cast<HICON>(LoadImageW(user_test::self(), MAKEINTRESOURCEW(701), IMAGE_ICON, 0, 0, 0));
+  EXPECT_NE(icon, nullptr);
+  DestroyIcon(icon);
+  EXPECT_EQ(LoadImageW(nullptr, IDI_APPLICATION, IMAGE_ICON, 0, 0, LR_SHARED), LoadIconW(nullptr, IDI_APPLICATION));
+  SetLastError(0xDEAD);
+  EXPECT_EQ(LoadImageW(user_test::self(), MAKEINTRESOURCEW(702), IMAGE_ICON, 0, 0, 0), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_RESOURCE_NAME_NOT_FOUND});
+  SetLastError(0xDEAD);
+  EXPECT_EQ(LoadImageW(nullptr, IDI_APPLICATION, 7, 0, 0, 0), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
 }
 
 }  // namespace
