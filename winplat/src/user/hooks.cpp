@@ -41,17 +41,6 @@ LRESULT deliver_sent(HWND h, UINT msg, WPARAM wparam, LPARAM lparam, bool own) {
   return call_procedure(h, msg, wparam, lparam);
 }
 
-LRESULT notify(HWND h, UINT msg, WPARAM wparam, LPARAM lparam) {
-  DWORD tid = 0;
-  {
-    auto lock = kernel::lock_dispatcher();
-    auto w = find_window(h, lock);
-    if (!w) return 0;
-    tid = w->tid;
-  }
-  return tid == kernel::current_thread_id() ? deliver_sent(h, msg, wparam, lparam) : SendMessageW(h, msg, wparam, lparam);
-}
-
 }  // namespace winplat::user
 
 namespace u = winplat::user;

@@ -47,10 +47,16 @@ class Listed {
   HWND hwnd_;
 };
 
+// The top-level window that owns the run, when it is enabled.
+HWND enabled_root(HWND owner) {
+  HWND root = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
+  return root && IsWindowEnabled(root) ? root : nullptr;
+}
+
 // Disables the owner for the run and gives it back its state after.
 class OwnerDisabled {
  public:
-  explicit OwnerDisabled(HWND owner) : owner_(owner && IsWindowEnabled(owner) ? owner : nullptr) {
+  explicit OwnerDisabled(HWND owner) : owner_(enabled_root(owner)) {
     if (owner_) EnableWindow(owner_, FALSE);
   }
   ~OwnerDisabled() {
@@ -142,8 +148,15 @@ ModalOutcome run_modal_loop(HWND window, HWND owner, const ModalSubject& subject
 
 ModalOutcome run_modal(HWND dlg, HWND owner, const ModalSubject& subject, const ShownStep& on_shown) {
   auto ds = dialog_of(dlg);
-  auto done = [&] { return !ds || ds->ended; };
-  auto result = [&] { return ds ? ds->result : INT_PTR{-1}; };
+  // EndDialog may come from another thread: its flags are read under the lock.
+  auto done = [&] {
+    auto lock = kernel::lock_dispatcher();
+    return !ds || ds->ended;
+  };
+  auto result = [&] {
+    auto lock = kernel::lock_dispatcher();
+    return ds ? ds->result : INT_PTR{-1};
+  };
   return run_modal_loop(dlg, owner, subject, done, result, on_shown);
 }
 

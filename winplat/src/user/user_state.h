@@ -166,8 +166,11 @@ LRESULT call_procedure(HWND h, UINT msg, WPARAM wparam, LPARAM lparam);
 // A message sent to a window of this thread: the thread's WH_CALLWNDPROC hooks see it, then the
 // procedure runs (lock not held). `own`: sent by this thread itself.
 LRESULT deliver_sent(HWND h, UINT msg, WPARAM wparam, LPARAM lparam, bool own = true);
-// A message the window manager sends about a change: on the window's own thread, or sent to it from
-// another thread (lock not held).
+// A message the window manager sends about a change: run on the window's own thread now, or queued
+// for the window's thread as a sent message nobody waits for (lock not held). Not waiting keeps a
+// thread that disables or moves another thread's window from blocking on it.
+void send_notify(HWND h, UINT msg, WPARAM wparam, LPARAM lparam);
+// deliver_sent on the window's thread, send_notify from any other.
 LRESULT notify(HWND h, UINT msg, WPARAM wparam, LPARAM lparam);
 // Rewrites the machine's record of h when it is a top-level window (lock not held).
 void republish(HWND h);
