@@ -158,10 +158,10 @@ WINBASEAPI BOOL WINAPI IsChild(HWND hWndParent, HWND hWnd) {
 WINBASEAPI BOOL WINAPI EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc, LPARAM lParam) {
   return winplat::edge::call("EnumChildWindows", FALSE, [&]() -> BOOL {
     if (!lpEnumFunc) return u::fail(ERROR_INVALID_PARAMETER);
+    if (!hWndParent) return EnumWindows(lpEnumFunc, lParam);  // the desktop's children
     std::vector<HWND> list;
     {
       auto lock = k::lock_dispatcher();
-      if (!hWndParent) return EnumWindows(lpEnumFunc, lParam);
       auto w = u::find_window(hWndParent, lock);
       if (!w) return u::fail(ERROR_INVALID_WINDOW_HANDLE);
       u::descendants(*w, lock, list);
