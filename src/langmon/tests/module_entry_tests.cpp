@@ -1,0 +1,23 @@
+// The library as the spooler loads it: its version resource and what its load entry keeps.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "lm_test_support.h"
+
+namespace {
+
+using MODEL_SUITE(ModuleEntry) = lmtest::LoadedMonitor;
+
+TEST_F(MODEL_SUITE(ModuleEntry), VersionResourceIsJapaneseVersion810) {
+  HRSRC found = FindResourceExW(module_, RT_VERSION, MAKEINTRESOURCEW(1), MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT));
+  ASSERT_NE(found, nullptr);
+  auto* block = static_cast<const BYTE*>(LockResource(LoadResource(module_, found)));
+  ASSERT_NE(block, nullptr);
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(block, u"\\", reinterpret_cast<void**>(&fixed), &length));
+  EXPECT_EQ(fixed->dwFileVersionMS, (8u << 16) | 10u);
+}
+
+}  // namespace
