@@ -57,6 +57,10 @@ BOOL WillPrint(const LM_PORT_RECORD* port) {
 
 BOOL PortWrite(LM_PORT_RECORD* port, const BYTE* data, DWORD length) {
   if (!WillPrint(port)) return TRUE;
+  if (length > 0 && !data) {
+    port->ErrorMessageId = msg::kWriteFailed;
+    return FALSE;
+  }
   auto write = port->LowerMonitor.pfnWritePort;
   StallAllowance stall;
   for (DWORD done = 0; done < length;) {

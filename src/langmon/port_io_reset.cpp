@@ -28,12 +28,13 @@ BOOL SoftResetPrinter(LM_PORT_RECORD* port, BOOL pad) {
   }
   DWORD start = GetTickCount();
   for (;;) {
-    std::array<BYTE, 3> in{};
-    port->LptStatus = 0;
+    // The port monitor takes its buffers as WCHAR pointers; keep them aligned for that.
+    alignas(WCHAR) BYTE in[4] = {}, out[2] = {};
     returned = 0;
-    if (!control(port->LowerPort, IOCTL_USBPRINT_GET_LPT_STATUS, nullptr, reinterpret_cast<LPWSTR>(in.data()),
-                 DWORD(in.size()), reinterpret_cast<LPWSTR>(&port->LptStatus), 1, &returned))
+    if (!control(port->LowerPort, IOCTL_USBPRINT_GET_LPT_STATUS, nullptr, reinterpret_cast<LPWSTR>(in), 3,
+                 reinterpret_cast<LPWSTR>(out), 1, &returned))
       return FALSE;
+    port->LptStatus = returned >= 1 ? out[0] : 0;
     if (port->LptStatus & kLptSelected) return TRUE;
     if (GetTickCount() - start > kResetLimitMs) {
       port->ErrorMessageId = msg::kResetFailed;

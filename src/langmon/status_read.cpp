@@ -17,11 +17,12 @@ constexpr BYTE kPhaseWinderStop = 32;
 bool ReadBlock(LM_PORT_RECORD* port, BYTE* block) {
   auto control = port->LowerMonitor.pfnGetPrinterDataFromPort;
   if (!control) return false;
-  BYTE in[sizeof kVendorStatusRequest];
-  std::memcpy(in, kVendorStatusRequest, sizeof in);
+  alignas(WCHAR) BYTE in[4] = {};
+  std::memcpy(in, kVendorStatusRequest, sizeof kVendorStatusRequest);
   DWORD returned = 0;
   return control(port->LowerPort, IOCTL_USBPRINT_VENDOR_GET_COMMAND, nullptr, reinterpret_cast<LPWSTR>(in),
-                 DWORD(sizeof in), reinterpret_cast<LPWSTR>(block), DWORD(status::kBlockSize), &returned) != FALSE;
+                 DWORD(sizeof kVendorStatusRequest), reinterpret_cast<LPWSTR>(block), DWORD(status::kBlockSize),
+                 &returned) != FALSE;
 }
 
 // A block that names no usable tape reads as "no cartridge" unless a weightier error stands.
@@ -80,7 +81,7 @@ BOOL RefreshLoadedMedia(LM_PORT_RECORD* port) {
 }
 
 BOOL ReadPrinterStatus(LM_PORT_RECORD* port) {
-  BYTE block[status::kBlockSize] = {};
+  alignas(WCHAR) BYTE block[status::kBlockSize] = {};
   bool ok = ReadBlock(port, block);
   std::memcpy(port->Status, block, sizeof block);
   std::memcpy(port->StatusShown, block, sizeof block);

@@ -22,13 +22,17 @@ struct STATUS_SIZE_RECORD {
 };
 static_assert(sizeof(STATUS_SIZE_RECORD) == 68 && offsetof(STATUS_SIZE_RECORD, statusSize) == 64);
 
+// The list may grow between the size query and the call that fills it: a few tries.
 bool PortsAtLevel2(std::vector<BYTE>& buffer, DWORD& count) {
   DWORD needed = 0;
-  count = 0;
-  if (EnumPortsW(nullptr, 2, nullptr, 0, &needed, &count)) return true;
-  if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
-  buffer.assign(needed, 0);
-  return EnumPortsW(nullptr, 2, buffer.data(), needed, &needed, &count) != FALSE;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    count = 0;
+    if (EnumPortsW(nullptr, 2, buffer.empty() ? nullptr : buffer.data(), DWORD(buffer.size()), &needed, &count))
+      return true;
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
+    buffer.assign(needed, 0);
+  }
+  return false;
 }
 
 }  // namespace

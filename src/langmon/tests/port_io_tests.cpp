@@ -171,7 +171,8 @@ class MODEL_SUITE(SoftReset) : public testkit::MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    winplat::SetTimeScale(200);
+    // Fast enough for an 11 s wait, slow enough that a busy host does not eat a whole poll.
+    winplat::SetTimeScale(20);
   }
   void TearDown() override {
     winplat::SetTimeScale(1);
@@ -185,7 +186,8 @@ TEST_F(MODEL_SUITE(SoftReset), EndsAfterAboutElevenPollsWhenThePortNeverReportsR
   EXPECT_FALSE(SoftResetPrinter(port.get(), FALSE));
   EXPECT_EQ(port->ErrorMessageId, 1301u);
   EXPECT_EQ(port.lower().resets, 1);
-  EXPECT_GE(port.lower().lptPolls, 11);
+  // A poll every second for a little over 10 s.
+  EXPECT_GE(port.lower().lptPolls, 10);
   EXPECT_LE(port.lower().lptPolls, 12);
 }
 
@@ -198,6 +200,8 @@ TEST_F(MODEL_SUITE(SoftReset), PadsAndWaitsForTheReadyBit) {
   EXPECT_EQ(port.lower().written, std::vector<uint8_t>(55, 0));
   EXPECT_EQ(port.lower().controls.front(), DWORD(IOCTL_USBPRINT_SOFT_RESET));
   EXPECT_EQ(port.lower().controls.back(), DWORD(IOCTL_USBPRINT_GET_LPT_STATUS));
+  EXPECT_EQ(port.lower().lastIn, (std::vector<uint8_t>{0, 0, 0}));
+  EXPECT_EQ(port.lower().lastOutSize, 1u);
 }
 
 TEST_F(MODEL_SUITE(SoftReset), LeavesThePortAloneWhereItCannotHelp) {

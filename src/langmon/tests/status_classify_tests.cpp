@@ -128,6 +128,8 @@ TEST_F(MODEL_SUITE(StatusRead), KeepsTheLoadedMediaCounterAndActivity) {
   EXPECT_EQ(port->PrinterCounter, 0x0102);
   EXPECT_EQ(port->ActivitySeen, 1u);
   EXPECT_EQ(port.lower().controls, std::vector<DWORD>{IOCTL_USBPRINT_VENDOR_GET_COMMAND});
+  EXPECT_EQ(port.lower().lastIn, (std::vector<uint8_t>{1, 0, 0}));
+  EXPECT_EQ(port.lower().lastOutSize, kModelA ? 78u : 24u);
 
   // No tape keeps what was loaded last; a tape the table lacks clears it.
   port.SetPrinterBlock({{st::kWidthCode, 0}, {st::kTapeTypeRead, 1}});

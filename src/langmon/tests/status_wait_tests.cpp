@@ -61,14 +61,15 @@ TEST_F(MODEL_SUITE(StatusWait), APassingPhaseLeftUnseenDoesNotHoldTheWaitForEver
   }
 }
 
+#ifdef ORBELL_MODEL_A
 TEST_F(MODEL_SUITE(StatusWait), AWaitedPhaseOfItsOwnHasABoundToo) {
-  if (!kModelA) GTEST_SKIP() << "model B always applies its time-out";
   constexpr UINT16 kFeedOnly[] = {17, kPhaseListEnd};
   TestPort port;
   port.SetPrinterBlock({{st::kWidthCode, 5}, {st::kTapeTypeRead, 1}});
   EXPECT_FALSE(WaitPrinterStatus(port.get(), kFeedOnly, 0, FALSE));
   EXPECT_EQ(port->ErrorMessageId, 1305u);
 }
+#endif
 
 TEST_F(MODEL_SUITE(StatusWait), StopsAtAnErrorOrNotesItAndGoesOn) {
   TestPort port;

@@ -51,10 +51,13 @@ BOOL WINAPI TestLowerMonitor::Read(HANDLE h, LPBYTE data, DWORD size, LPDWORD re
   return TRUE;
 }
 
-BOOL WINAPI TestLowerMonitor::Control(HANDLE h, DWORD code, LPWSTR, LPWSTR, DWORD, LPWSTR out, DWORD outSize,
+BOOL WINAPI TestLowerMonitor::Control(HANDLE h, DWORD code, LPWSTR, LPWSTR in, DWORD inSize, LPWSTR out, DWORD outSize,
                                       LPDWORD returned) {
   TestLowerMonitor* m = Of(h);
   m->controls.push_back(code);
+  auto* inBytes = reinterpret_cast<const uint8_t*>(in);
+  m->lastIn.assign(inBytes, inBytes + (in ? inSize : 0));
+  m->lastOutSize = outSize;
   *returned = 0;
   auto* bytes = reinterpret_cast<BYTE*>(out);
   switch (code) {

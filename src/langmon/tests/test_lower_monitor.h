@@ -46,6 +46,9 @@ class TestLowerMonitor {
   int lptReadyAfter = 0;
   int lptPolls = 0, resets = 0;
   std::vector<DWORD> controls;
+  // What the last control call carried in, and how much room it gave for the answer.
+  std::vector<uint8_t> lastIn;
+  DWORD lastOutSize = 0;
 
  private:
   static TestLowerMonitor* Of(HANDLE h) { return static_cast<TestLowerMonitor*>(h); }
