@@ -456,6 +456,11 @@ typedef MONITOR_INFO_2W MONITOR_INFO_2, *PMONITOR_INFO_2, *LPMONITOR_INFO_2;
 #define SetJob SetJobW
 #define EnumJobs EnumJobsW
 #define EnumPorts EnumPortsW
+#define AddPort AddPortW
+#define DeletePort DeletePortW
+#define SetPort SetPortW
+#define AddMonitor AddMonitorW
+#define XcvData XcvDataW
 
 // ---- Functions ----
 WINBASEAPI BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW pDefault);
@@ -514,5 +519,15 @@ WINBASEAPI BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE
 WINBASEAPI BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob,
                                  DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);
 
+WINBASEAPI BOOL WINAPI AddPortW(LPWSTR pName, HWND hWnd, LPWSTR pMonitorName);
+WINBASEAPI BOOL WINAPI DeletePortW(LPWSTR pName, HWND hWnd, LPWSTR pPortName);
+// Level 3 (PORT_INFO_3W of <winsplp.h>): the port's status, shown on the printers that use the port.
+WINBASEAPI BOOL WINAPI SetPortW(LPWSTR pName, LPWSTR pPortName, DWORD dwLevel, LPBYTE pPortInfo);
+// Level 2 (MONITOR_INFO_2W): registers the monitor whose library pDLLName is in System32.
+WINBASEAPI BOOL WINAPI AddMonitorW(LPWSTR pName, DWORD Level, LPBYTE pMonitors);
+// A request to the monitor behind an Xcv handle (OpenPrinterW of ",XcvMonitor <monitor>" or
+// ",XcvPort <port>"); TRUE when the monitor was reached, its answer in *pdwStatus.
+WINBASEAPI BOOL WINAPI XcvDataW(HANDLE hXcv, PCWSTR pszDataName, PBYTE pInputData, DWORD cbInputData,
+                                PBYTE pOutputData, DWORD cbOutputData, PDWORD pcbOutputNeeded, PDWORD pdwStatus);
 WINBASEAPI BOOL WINAPI EnumPortsW(LPWSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPDWORD pcbNeeded,
                                   LPDWORD pcReturned);

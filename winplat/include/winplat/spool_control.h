@@ -52,4 +52,15 @@ WINPLAT_EXPORT bool InstallPrinterWithDriver(const std::filesystem::path& driver
                                              std::u16string_view printerName, std::u16string_view port,
                                              std::u16string_view configFile, std::u16string_view dataFile);
 
+// The spooler service inside this process, as the service program "spoolsv" runs it: loads the
+// machine's monitors, despools each printer's jobs through its port's monitor (and its driver's
+// language monitor) and answers the port and Xcv calls of every process. One per machine: false with
+// ERROR_SERVICE_ALREADY_RUNNING when a service serves the machine already.
+WINPLAT_EXPORT bool StartSpoolerService();
+// Stops it: every printer's port closed, the monitors shut down and unloaded. Nothing when not started.
+WINPLAT_EXPORT void StopSpoolerService();
+// The service program's body: the service "Spooler" under the service control manager until it is
+// stopped; 0, or the Windows error of its dispatcher.
+WINPLAT_EXPORT int RunSpoolerServiceProgram();
+
 }  // namespace winplat

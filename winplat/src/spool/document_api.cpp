@@ -31,7 +31,9 @@ JobRecord new_job(const PrinterHandle& h, const PrinterRecord& printer, const DO
   job.document = wview(doc.pDocName);
   job.output_file = wview(doc.pOutputFile);
   job.datatype = std::move(datatype);
-  job.user = from_utf8(machine::effective_identity().user);
+  auto identity = machine::effective_identity();
+  job.user = from_utf8(identity.user);
+  job.session = identity.session;
   job.machine = server_unc();
   job.driver = printer.driver;
   job.print_processor = printer.print_processor;

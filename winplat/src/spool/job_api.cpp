@@ -69,7 +69,8 @@ BOOL control_job(const JobRecord& job, DWORD command) {
     case JOB_CONTROL_RETAIN: set_bits(job.id, JOB_STATUS_RETAINED, 0); return TRUE;
     case JOB_CONTROL_LAST_PAGE_EJECTED:
       set_bits(job.id, JOB_STATUS_PRINTED, 0);
-      if (!keeps_printed(job) && !(job.status & JOB_STATUS_SPOOLING)) remove_job(job);
+      // While the despooler holds the job it ends the job itself after EndDocPort.
+      if (!keeps_printed(job) && !(job.status & (JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING))) remove_job(job);
       return TRUE;
     case JOB_CONTROL_RELEASE:
       set_bits(job.id, 0, JOB_STATUS_RETAINED);

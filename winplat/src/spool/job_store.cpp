@@ -108,6 +108,7 @@ struct NumberField {
 constexpr NumberField kNumberFields[] = {
     {"status", &JobRecord::status}, {"priority", &JobRecord::priority},
     {"pages", &JobRecord::pages},   {"printed", &JobRecord::pages_printed},
+    {"session", &JobRecord::session},
 };
 
 std::string serialise(const JobRecord& r) {

@@ -33,6 +33,7 @@ struct JobRecord {
   DWORD priority = 1;
   DWORD pages = 0;
   DWORD pages_printed = 0;
+  DWORD session = 0;       // the submitter's session, for the despooler's impersonation
   uint64_t submitted = 0;  // FILETIME ticks, UTC
   uint64_t size = 0;       // bytes in the spool file, read from the file
 };

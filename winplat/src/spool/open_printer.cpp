@@ -11,6 +11,7 @@
 #include "spool/job_store.h"
 #include "spool/printer_handles.h"
 #include "spool/printer_store.h"
+#include "spool/service_calls.h"
 #include "spool/spool_call.h"
 #include "spool/spool_names.h"
 
@@ -37,11 +38,35 @@ BOOL open_job_option(PrinterHandle& h, std::u16string_view option) {
   return TRUE;
 }
 
+// ",XcvMonitor <monitor>" and ",XcvPort <port>": a handle on the monitor's Xcv interface, held by the
+// spooler service that has the monitor loaded.
+BOOL open_xcv(std::u16string_view option, LPHANDLE out, const PRINTER_DEFAULTSW* defaults) {
+  constexpr std::u16string_view kMonitor = u"XcvMonitor ", kPort = u"XcvPort ";
+  bool port = option.starts_with(kPort);
+  std::u16string_view object = option.substr(port ? kPort.size() : kMonitor.size());
+  if (object.empty()) return fail(ERROR_INVALID_PRINTER_NAME);
+  service::XcvOpened opened;
+  DWORD error = service::xcv_open(port, object, defaults ? defaults->DesiredAccess : 0, opened);
+  if (error) return fail(error);
+  auto h = std::make_shared<PrinterHandle>();
+  h->kind = PrinterHandle::Kind::Xcv;
+  h->xcv_id = opened.id;
+  h->access = opened.granted;
+  *out = insert_handle(std::move(h));
+  return TRUE;
+}
+
+bool is_xcv_name(const PrinterName& parsed) {
+  return parsed.printer.empty() &&
+         (parsed.option.starts_with(u"XcvMonitor ") || parsed.option.starts_with(u"XcvPort "));
+}
+
 BOOL open_printer(std::u16string_view name, LPHANDLE out, const PRINTER_DEFAULTSW* defaults) {
   *out = nullptr;
   ensure_state();
   PrinterName parsed = parse_printer_name(name);
   if (!parsed.local) return fail(ERROR_INVALID_PRINTER_NAME);
+  if (is_xcv_name(parsed)) return open_xcv(parsed.option, out, defaults);
   auto h = std::make_shared<PrinterHandle>();
   if (parsed.server_only) {
     h->kind = PrinterHandle::Kind::Server;
@@ -91,6 +116,10 @@ BOOL WINAPI ClosePrinter(HANDLE hPrinter) {
   return winplat::edge::call("ClosePrinter", FALSE, kInternalError, [&] {
     auto h = take_handle(hPrinter);
     if (!h) return fail(ERROR_INVALID_HANDLE);
+    if (h->kind == PrinterHandle::Kind::Xcv) {
+      DWORD error = service::xcv_close(h->xcv_id);
+      return error ? fail(error) : TRUE;
+    }
     std::lock_guard guard(h->lock);
     // A document still open is ended as EndDocPrinter would, so what was written is not lost.
     if (h->doc_job) finish_document(*h);

@@ -32,7 +32,7 @@ std::shared_ptr<PrinterHandle> find_handle(HANDLE h) { return table().find(key(h
 
 std::shared_ptr<PrinterHandle> printer_handle(HANDLE h) {
   auto found = find_handle(h);
-  if (!found || found->kind == PrinterHandle::Kind::Server) {
+  if (!found || found->kind == PrinterHandle::Kind::Server || found->kind == PrinterHandle::Kind::Xcv) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }

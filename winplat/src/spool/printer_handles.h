@@ -16,7 +16,7 @@
 namespace winplat::spool {
 
 struct PrinterHandle {
-  enum class Kind { Server, Printer, Job };
+  enum class Kind { Server, Printer, Job, Xcv };
   Kind kind = Kind::Printer;
   std::u16string printer;  // the stored name; empty for a server handle
   bool with_server = false;  // opened as "\\<computer>\printer": returned names keep the server part
@@ -24,6 +24,7 @@ struct PrinterHandle {
   std::u16string datatype;  // PRINTER_DEFAULTS pDatatype
   std::vector<uint8_t> devmode;  // PRINTER_DEFAULTS pDevMode
   DWORD open_job = 0;  // "printer,Job n"
+  DWORD xcv_id = 0;    // ",XcvMonitor m" / ",XcvPort p": the spooler service's handle
 
   std::mutex lock;  // guards the document state below
   DWORD doc_job = 0;  // job of the document in progress
