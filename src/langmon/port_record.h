@@ -140,9 +140,15 @@ struct LM_PORT_RECORD {
   WCHAR JobMachineName[kLmPathChars];
 
   // ---- request and soft-mode state
+  DWORD SoftMode;  // 0 none, 1, 2
+  HANDLE UploadFile;
   WCHAR UploadPath[kLmPathChars];
+  HANDLE ResultFile;
   WCHAR ResultPath[kLmPathChars];
-  DWORD SoftMode;
+  DWORD ResultSize;
+  DWORD ResultReadPosition;
+  BYTE* SoftBuffer;  // global memory
+  DWORD SoftBufferCapacity;
   SOFT_ERROR_INFO SoftError;
   BYTE* ReadBuffer;  // reads of non-USB ports: 4096 bytes, given by the soft mode's start
   DWORD ReadBytes;   // bytes held in ReadBuffer

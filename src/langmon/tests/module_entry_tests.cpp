@@ -21,3 +21,19 @@ TEST_F(MODEL_SUITE(ModuleEntry), VersionResourceIsJapaneseVersion810) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MODEL_SUITE(ModuleEntry), TheLoadedLibraryHandsTheSpoolerItsTable) {
+  ASSERT_NE(init_, nullptr);
+  MONITORINIT init{sizeof(MONITORINIT), nullptr, nullptr, nullptr, TRUE, nullptr};
+  HANDLE monitor = nullptr;
+  LPMONITOR2 table = init_(&init, &monitor);
+  ASSERT_NE(table, nullptr);
+  EXPECT_NE(monitor, nullptr);
+  EXPECT_EQ(table->cbSize, 184u);
+  EXPECT_NE(table->pfnOpenPortEx, nullptr);
+  EXPECT_EQ(table->pfnOpenPort, nullptr);
+}
+
+}  // namespace

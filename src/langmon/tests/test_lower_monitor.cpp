@@ -1,96 +1,112 @@
 #include "test_lower_monitor.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "testkit/strings.h"
 
 namespace lmtest {
 
+struct LowerFunctions {
+  static TestLowerMonitor::Port* PortOf(HANDLE h) { return static_cast<TestLowerMonitor::Port*>(h); }
+
+  static BOOL WINAPI OpenPort(HANDLE monitor, LPWSTR name, PHANDLE port) {
+    auto* self = static_cast<TestLowerMonitor*>(monitor);
+    std::lock_guard hold(self->lock_);
+    self->calls_.push_back("OpenPort " + testkit::u8(name));
+    if (self->openPortError) {
+      SetLastError(self->openPortError);
+      return FALSE;
+    }
+    self->ports_.push_back({self, name});
+    *port = &self->ports_.back();
+    return TRUE;
+  }
+  static BOOL WINAPI StartDocPort(HANDLE port, LPWSTR printer, DWORD job, DWORD level, LPBYTE) {
+    PortOf(port)->owner->Record(PortOf(port), "StartDocPort " + testkit::u8(printer ? printer : u"") + " " +
+                                                std::to_string(job) + " " + std::to_string(level));
+    return PortOf(port)->owner->startDocResult;
+  }
+  static BOOL WINAPI WritePort(HANDLE port, LPBYTE buffer, DWORD size, LPDWORD written) {
+    TestLowerMonitor* self = PortOf(port)->owner;
+    self->Record(PortOf(port), "WritePort " + std::to_string(size));
+    std::lock_guard hold(self->lock_);
+    self->written_.insert(self->written_.end(), buffer, buffer + size);
+    *written = size;
+    return TRUE;
+  }
+  static BOOL WINAPI ReadPort(HANDLE port, LPBYTE buffer, DWORD size, LPDWORD read) {
+    TestLowerMonitor* self = PortOf(port)->owner;
+    self->Record(PortOf(port), "ReadPort " + std::to_string(size));
+    DWORD n = std::min<DWORD>(size, static_cast<DWORD>(self->readData.size()));
+    std::copy_n(self->readData.begin(), n, buffer);
+    *read = n;
+    return TRUE;
+  }
+  static BOOL WINAPI EndDocPort(HANDLE port) {
+    PortOf(port)->owner->Record(PortOf(port), "EndDocPort");
+    return TRUE;
+  }
+  static BOOL WINAPI ClosePort(HANDLE port) {
+    PortOf(port)->owner->Record(PortOf(port), "ClosePort");
+    PortOf(port)->closed = true;
+    return TRUE;
+  }
+  static BOOL WINAPI GetPrinterDataFromPort(HANDLE port, DWORD control, LPWSTR, LPWSTR, DWORD, LPWSTR, DWORD,
+                                            LPDWORD) {
+    PortOf(port)->owner->Record(PortOf(port), "GetPrinterDataFromPort " + std::to_string(control));
+    return TRUE;
+  }
+  static BOOL WINAPI SetPortTimeOuts(HANDLE port, LPCOMMTIMEOUTS timeouts, DWORD) {
+    TestLowerMonitor* self = PortOf(port)->owner;
+    self->Record(PortOf(port), "SetPortTimeOuts");
+    std::lock_guard hold(self->lock_);
+    self->timeouts_ = *timeouts;
+    return TRUE;
+  }
+  static DWORD WINAPI SendRecvBidiDataFromPort(HANDLE port, DWORD, LPCWSTR, PBIDI_REQUEST_CONTAINER,
+                                               PBIDI_RESPONSE_CONTAINER*) {
+    PortOf(port)->owner->Record(PortOf(port), "SendRecvBidiDataFromPort");
+    return PortOf(port)->owner->bidiResult;
+  }
+};
+
 TestLowerMonitor::TestLowerMonitor() {
   table_.cbSize = sizeof(MONITOR2);
-  table_.pfnWritePort = &Write;
-  table_.pfnReadPort = &Read;
-  table_.pfnGetPrinterDataFromPort = &Control;
+  table_.pfnOpenPort = LowerFunctions::OpenPort;
+  table_.pfnStartDocPort = LowerFunctions::StartDocPort;
+  table_.pfnWritePort = LowerFunctions::WritePort;
+  table_.pfnReadPort = LowerFunctions::ReadPort;
+  table_.pfnEndDocPort = LowerFunctions::EndDocPort;
+  table_.pfnClosePort = LowerFunctions::ClosePort;
+  table_.pfnGetPrinterDataFromPort = LowerFunctions::GetPrinterDataFromPort;
+  table_.pfnSetPortTimeOuts = LowerFunctions::SetPortTimeOuts;
+  table_.pfnSendRecvBidiDataFromPort = LowerFunctions::SendRecvBidiDataFromPort;
 }
 
-// False when the step fails the call; otherwise *moved is the most the call may move.
-bool TestLowerMonitor::Step(std::deque<PortStep>& steps, DWORD asked, DWORD* moved) {
-  *moved = asked;
-  if (steps.empty()) return true;
-  PortStep s = steps.front();
-  steps.pop_front();
-  if (s.fail) {
-    SetLastError(s.error);
-    return false;
-  }
-  *moved = std::min(asked, s.bytes);
-  return true;
+void TestLowerMonitor::Record(Port* port, std::string call) {
+  if (port->closed) ++afterClose_;
+  std::lock_guard hold(lock_);
+  calls_.push_back(std::move(call));
 }
 
-BOOL WINAPI TestLowerMonitor::Write(HANDLE h, LPBYTE data, DWORD size, LPDWORD written) {
-  TestLowerMonitor* m = Of(h);
-  m->writeSizes.push_back(size);
-  *written = 0;
-  DWORD take = 0;
-  if (!m->Step(m->writeSteps, size, &take)) return FALSE;
-  if (m->printer_) take = DWORD(m->printer_->Receive({data, take}));
-  m->written.insert(m->written.end(), data, data + take);
-  *written = take;
-  return TRUE;
+std::vector<std::string> TestLowerMonitor::calls() const {
+  std::lock_guard hold(lock_);
+  return calls_;
 }
 
-BOOL WINAPI TestLowerMonitor::Read(HANDLE h, LPBYTE data, DWORD size, LPDWORD read) {
-  TestLowerMonitor* m = Of(h);
-  m->readAsks.push_back(size);
-  *read = 0;
-  DWORD give = 0;
-  if (!m->Step(m->readSteps, size, &give)) return FALSE;
-  give = std::min<DWORD>(give, DWORD(m->readable.size()));
-  std::copy_n(m->readable.begin(), give, data);
-  m->readable.erase(m->readable.begin(), m->readable.begin() + give);
-  *read = give;
-  return TRUE;
+bool TestLowerMonitor::called(const std::string& prefix) const {
+  std::lock_guard hold(lock_);
+  return std::any_of(calls_.begin(), calls_.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
 }
 
-BOOL WINAPI TestLowerMonitor::Control(HANDLE h, DWORD code, LPWSTR, LPWSTR in, DWORD inSize, LPWSTR out, DWORD outSize,
-                                      LPDWORD returned) {
-  TestLowerMonitor* m = Of(h);
-  m->controls.push_back(code);
-  auto* inBytes = reinterpret_cast<const uint8_t*>(in);
-  m->lastIn.assign(inBytes, inBytes + (in ? inSize : 0));
-  m->lastOutSize = outSize;
-  *returned = 0;
-  auto* bytes = reinterpret_cast<BYTE*>(out);
-  switch (code) {
-    case IOCTL_USBPRINT_SOFT_RESET:
-      ++m->resets;
-      if (m->printer_) m->printer_->SoftReset();
-      return TRUE;
-    case IOCTL_USBPRINT_GET_LPT_STATUS: {
-      if (!bytes || outSize < 1) break;
-      bool ready = m->lptReadyAfter >= 0 && m->lptPolls >= m->lptReadyAfter;
-      ++m->lptPolls;
-      bytes[0] = ready ? 0x18 : 0x08;
-      *returned = 1;
-      return TRUE;
-    }
-    case IOCTL_USBPRINT_VENDOR_GET_COMMAND: {
-      ++m->statusReads;
-      if (m->failStatus) {
-        SetLastError(ERROR_GEN_FAILURE);
-        return FALSE;
-      }
-      if (!bytes) break;
-      std::vector<uint8_t> block = m->printer_ ? m->printer_->StatusBlock() : m->status;
-      DWORD n = std::min<DWORD>(outSize, DWORD(block.size()));
-      std::memcpy(bytes, block.data(), n);
-      *returned = n;
-      return TRUE;
-    }
-    default:
-      break;
-  }
-  SetLastError(ERROR_INVALID_PARAMETER);
-  return FALSE;
+std::vector<uint8_t> TestLowerMonitor::written() const {
+  std::lock_guard hold(lock_);
+  return written_;
+}
+
+COMMTIMEOUTS TestLowerMonitor::lastTimeouts() const {
+  std::lock_guard hold(lock_);
+  return timeouts_;
 }
 
 }  // namespace lmtest

@@ -1,65 +1,57 @@
-// A port monitor below the language monitor made of test functions: it takes writes and gives reads
-// as a test tells it, answers the three printer-class control codes, and records every call. With a
-// simulated printer attached, writes reach the printer and status reads return its blocks.
+// A port monitor below the language monitor for tests: a MONITOR2 of test functions that records every
+// call, with switches that make its calls fail or block. It stands for the platform's port monitor.
 #pragma once
 #include <windows.h>
 #include <winsplp.h>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
-#include <functional>
+#include <mutex>
+#include <string>
 #include <vector>
 
-#include "printer/sim_printer.h"
-
 namespace lmtest {
-
-// One scripted answer of WritePort or ReadPort: fail with `error`, or move at most `bytes` (0: none).
-struct PortStep {
-  bool fail = false;
-  DWORD error = 0;
-  DWORD bytes = 0;
-};
-inline PortStep Fails(DWORD error) { return {true, error, 0}; }
-inline PortStep Moves(DWORD bytes) { return {false, 0, bytes}; }
 
 class TestLowerMonitor {
  public:
   TestLowerMonitor();
+  TestLowerMonitor(const TestLowerMonitor&) = delete;
+  TestLowerMonitor& operator=(const TestLowerMonitor&) = delete;
 
-  // The table and handle a port record keeps of the monitor below.
-  const MONITOR2& table() const { return table_; }
-  HANDLE port() { return this; }
-  void Attach(sim::SimPrinter* printer) { printer_ = printer; }
+  MONITOR2* table() { return &table_; }
+  HANDLE handle() { return this; }
 
-  // Answers of the next calls, in order; afterwards writes take everything and reads give what there is.
-  std::deque<PortStep> writeSteps, readSteps;
-  std::vector<DWORD> writeSizes, readAsks;  // per call
-  std::vector<uint8_t> written;
-  std::deque<uint8_t> readable;
+  // Every call in order, as "OpenPort USB001", "WritePort 4", "ClosePort", ...
+  std::vector<std::string> calls() const;
+  bool called(const std::string& prefix) const;
+  std::vector<uint8_t> written() const;
+  // Calls that reached a port after its ClosePort.
+  int callsAfterClose() const { return afterClose_; }
+  COMMTIMEOUTS lastTimeouts() const;
 
-  // The vendor block when no printer is attached (zero-filled to what is asked).
-  std::vector<uint8_t> status;
-  bool failStatus = false;
-  int statusReads = 0;
-  // LPT status polls before the ready bit shows; -1: never.
-  int lptReadyAfter = 0;
-  int lptPolls = 0, resets = 0;
-  std::vector<DWORD> controls;
-  // What the last control call carried in, and how much room it gave for the answer.
-  std::vector<uint8_t> lastIn;
-  DWORD lastOutSize = 0;
+  DWORD openPortError = 0;      // OpenPort fails with it
+  BOOL startDocResult = TRUE;   // StartDocPort's answer
+  DWORD bidiResult = 0x1234;    // SendRecvBidiDataFromPort's answer
+  std::vector<uint8_t> readData{0x11, 0x22, 0x33};
+
+  struct Port {
+    TestLowerMonitor* owner;
+    std::u16string name;
+    bool closed = false;
+  };
 
  private:
-  static TestLowerMonitor* Of(HANDLE h) { return static_cast<TestLowerMonitor*>(h); }
-  static BOOL WINAPI Write(HANDLE h, LPBYTE data, DWORD size, LPDWORD written);
-  static BOOL WINAPI Read(HANDLE h, LPBYTE data, DWORD size, LPDWORD read);
-  static BOOL WINAPI Control(HANDLE h, DWORD code, LPWSTR name, LPWSTR in, DWORD inSize, LPWSTR out, DWORD outSize,
-                             LPDWORD returned);
-  bool Step(std::deque<PortStep>& steps, DWORD asked, DWORD* moved);
+  friend struct LowerFunctions;
+  void Record(Port* port, std::string call);
 
   MONITOR2 table_{};
-  sim::SimPrinter* printer_ = nullptr;
+  mutable std::mutex lock_;
+  std::vector<std::string> calls_;
+  std::vector<uint8_t> written_;
+  std::deque<Port> ports_;
+  COMMTIMEOUTS timeouts_{};
+  std::atomic<int> afterClose_{0};
 };
 
 }  // namespace lmtest

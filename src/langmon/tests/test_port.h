@@ -14,7 +14,7 @@
 #include "langmon/port_record.h"
 #include "langmon/status_block.h"
 #include "lm_test_support.h"
-#include "test_lower_monitor.h"
+#include "printer_port_monitor.h"
 #include "testkit/machine_test.h"
 
 // Value-parameterised suites named per model (the names are pasted, so they go through one more macro).
@@ -37,7 +37,7 @@ class TestPort {
 
   LM_PORT_RECORD* operator->() { return record_; }
   LM_PORT_RECORD* get() { return record_; }
-  TestLowerMonitor& lower() { return lower_; }
+  PrinterPortMonitor& lower() { return lower_; }
   // The read buffer the soft mode gives a non-USB port.
   void GiveReadBuffer();
 
@@ -47,7 +47,7 @@ class TestPort {
   void SetPrinterBlock(std::initializer_list<std::pair<int, BYTE>> bytes);
 
  private:
-  TestLowerMonitor lower_;
+  PrinterPortMonitor lower_;
   LM_PORT_RECORD* record_ = nullptr;
   std::u16string name_;
   std::vector<BYTE> readBuffer_;
