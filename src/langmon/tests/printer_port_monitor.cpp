@@ -51,8 +51,8 @@ BOOL WINAPI PrinterPortMonitor::Read(HANDLE h, LPBYTE data, DWORD size, LPDWORD 
   return TRUE;
 }
 
-BOOL WINAPI PrinterPortMonitor::Control(HANDLE h, DWORD code, LPWSTR, LPWSTR in, DWORD inSize, LPWSTR out, DWORD outSize,
-                                      LPDWORD returned) {
+BOOL WINAPI PrinterPortMonitor::Control(HANDLE h, DWORD code, LPWSTR, LPWSTR in, DWORD inSize, LPWSTR out,
+                                        DWORD outSize, LPDWORD returned) {
   PrinterPortMonitor* m = Of(h);
   m->controls.push_back(code);
   auto* inBytes = reinterpret_cast<const uint8_t*>(in);

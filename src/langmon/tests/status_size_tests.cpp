@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/common/model.h"
+#include "langmon/monitor_entry.h"
 #include "langmon/port_io.h"
 #include "lm_test_support.h"
 #include "test_port_monitor.h"
@@ -13,10 +14,12 @@
 
 namespace {
 
-class MODEL_SUITE(StatusSize) : public testkit::MachineTest {
+// The monitor's core opens ports over the tests' lower monitor; the spooler service runs the tests' TCP/IP
+// port monitor.
+class MODEL_SUITE(StatusSize) : public lmtest::MonitorTest {
  protected:
   void SetUp() override {
-    MachineTest::SetUp();
+    MonitorTest::SetUp();
     std::u16string path = std::u16string(u"C:\\Windows\\System32\\") + kTestPortMonitorFile;
     std::filesystem::copy_file(LMTEST_PORTMON_DLL, host(path), std::filesystem::copy_options::overwrite_existing);
     std::u16string key =
@@ -37,7 +40,7 @@ class MODEL_SUITE(StatusSize) : public testkit::MachineTest {
   void TearDown() override {
     winplat::StopSpoolerService();
     if (module_) FreeLibrary(module_);
-    MachineTest::TearDown();
+    MonitorTest::TearDown();
   }
 
   std::vector<LMTEST_XCV_REQUEST> Requests() {
@@ -79,6 +82,21 @@ TEST_F(MODEL_SUITE(StatusSize), SendsNothingForAPortNoMonitorListsOrANameTooLong
   EXPECT_FALSE(SendStatusSize(u"TCP_0123456789012345678901234567"));  // 32 characters
   EXPECT_FALSE(SendStatusSize(nullptr));
   EXPECT_TRUE(Requests().empty());
+}
+
+TEST_F(MODEL_SUITE(StatusSize), OpeningAPortSendsItOnlyForTcpPortsInModelA) {
+  ASSERT_NE(Init(TRUE), nullptr);
+  for (const char16_t* name : {u"USB001", u"BT1", u"TCP_10.0.0.5"}) {
+    HANDLE port = Open(name);
+    ASSERT_NE(port, nullptr) << testkit::u8(name);
+    EXPECT_TRUE(ClosePort(port));
+  }
+  auto requests = Requests();
+  ASSERT_EQ(requests.size(), kModelA ? 1u : 0u);
+  if (kModelA) {
+    EXPECT_EQ(std::u16string(requests[0].dataName), u"SetKxStatusSize");
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(requests[0].input)), u"TCP_10.0.0.5");
+  }
 }
 
 TEST_F(MODEL_SUITE(StatusSize), FindsEachPortsMonitorWithoutCase) {
