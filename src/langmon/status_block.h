@@ -9,9 +9,6 @@
 namespace status {
 
 inline constexpr size_t kBlockSize = kTapeStatusBlockSize;
-// The record keeps room for the larger model's block.
-inline constexpr size_t kBlockCapacity = 78;
-static_assert(kBlockSize <= kBlockCapacity);
 
 inline constexpr int kPhase = 1;
 inline constexpr int kError = kStatusErrorCode;

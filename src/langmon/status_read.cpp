@@ -27,12 +27,12 @@ bool ReadBlock(LM_PORT_RECORD* port, BYTE* block) {
 
 // A block that names no usable tape reads as "no cartridge" unless a weightier error stands.
 void CorrectMissingTape(BYTE* s) {
-  BYTE e = s[status::kError];
   if constexpr (!kModelA) {
     s[status::kWidthCode] = status::kNoTape;
     s[status::kError] = status::kCodeNoTape;
     return;
   }
+  BYTE e = s[status::kError];
   if (e == status::kCodeNoTape || !status::RanksAbove(status::kCodeNoTape, e)) return;
   if (s[status::kTapeTypeRead] != 0) {
     if (e != 0 && s[status::kWidthCode] == status::kUnknownCartridge) return;
