@@ -55,6 +55,11 @@ Bytes Directory(const std::vector<Entry>& entries, DWORD count) {
   return d;
 }
 
+void WriteHost(const std::filesystem::path& file, const Bytes& bytes) {
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
 class MODEL_SUITE(ParamFile) : public lmtest::MonitorTest {
  protected:
   std::filesystem::path File(std::u16string_view path = kPath) { return host(path); }
@@ -62,15 +67,14 @@ class MODEL_SUITE(ParamFile) : public lmtest::MonitorTest {
   void WriteRaw(const std::vector<Entry>& entries, DWORD count, std::u16string_view path = kPath) {
     Bytes all = Directory(entries, count);
     for (const Entry& e : entries) all.insert(all.end(), e.stored.begin(), e.stored.end());
-    std::ofstream(File(path), std::ios::binary).write(reinterpret_cast<const char*>(all.data()), all.size());
+    WriteHost(File(path), all);
   }
   Bytes Contents(std::u16string_view path = kPath) {
     std::ifstream in(File(path), std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
   }
   void WriteUpdate(const Bytes& stored) {
-    std::ofstream(File(u"C:\\Windows\\Temp\\update.dat"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(stored.data()), stored.size());
+    WriteHost(File(u"C:\\Windows\\Temp\\update.dat"), stored);
   }
   PARAM_ERROR Update(BOOL flag = FALSE) {
     PARAM_ERROR e{99, 99};
@@ -119,7 +123,7 @@ TEST_F(MODEL_SUITE(ParamFile), ReadingReportsEachBadFile) {
   Bytes file = Contents();
   DWORD huge = 0xFFFFFFFF;
   std::memcpy(&file[28], &huge, 4);  // entry 1: 0xFFFFFFFF bytes; block size + that wraps below the file
-  std::ofstream(File(), std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+  WriteHost(File(), file);
   EXPECT_FALSE(ReadParamFile(kPath, &records, &count, &e));
   EXPECT_EQ(e.kind, 8u); EXPECT_EQ(e.detail, 1163u);
   Bytes bad = block;
