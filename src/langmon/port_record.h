@@ -150,6 +150,8 @@ struct LM_PORT_RECORD {
   BYTE* SoftBuffer;  // global memory
   DWORD SoftBufferCapacity;
   SOFT_ERROR_INFO SoftError;
+  BYTE* ReadBuffer;  // reads of non-USB ports: 4096 bytes, given by the soft mode's start
+  DWORD ReadBytes;   // bytes held in ReadBuffer
 
   // ---- session state
   HANDLE MonitorSession;
