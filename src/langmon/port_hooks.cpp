@@ -1,10 +1,11 @@
 // The request servers, the print-log sender and the data path are not built yet: a port opens without
-// servers and without a print log, and its print data goes to the port as it comes (an abandoned job's is dropped).
+// servers and without a print log, and its print data goes to the printer as it comes, in the port's
+// pieces (an abandoned job's is dropped).
 #include "langmon/port_hooks.h"
 
 #include <cstring>
 
-#include "langmon/lower_port.h"
+#include "langmon/port_io.h"
 
 HANDLE StartRequestServerThread(LM_PORT_RECORD*) { return nullptr; }
 
@@ -36,5 +37,7 @@ BOOL WritePortData(LM_PORT_RECORD* record, LPBYTE buffer, DWORD size, LPDWORD wr
     if (written) *written = size;
     return TRUE;
   }
-  return LowerWritePort(record, buffer, size, written);
+  if (!PortWrite(record, buffer, size)) return FALSE;
+  if (written) *written = size;
+  return TRUE;
 }

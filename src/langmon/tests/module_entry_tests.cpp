@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "langmon/monitor_globals.h"
 #include "lm_test_support.h"
 
 namespace {
@@ -23,6 +24,12 @@ TEST_F(MODEL_SUITE(ModuleEntry), VersionResourceIsJapaneseVersion810) {
 }  // namespace
 
 namespace {
+
+TEST_F(MODEL_SUITE(ModuleEntry), TheLoadEntryKeepsTheVersionResourcesLanguage) {
+  InitMonitorGlobals(module_);
+  EXPECT_EQ(LmModuleHandle(), module_);
+  EXPECT_EQ(LmVersionLanguage(), LANGID{0x411});
+}
 
 TEST_F(MODEL_SUITE(ModuleEntry), TheLoadedLibraryHandsTheSpoolerItsTable) {
   ASSERT_NE(init_, nullptr);
