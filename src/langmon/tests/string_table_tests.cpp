@@ -2,10 +2,16 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <set>
 #include <string>
 
 #include "driver/common/model.h"
+#include "langmon/message_ids.h"
+#include "langmon/message_mapping.h"
+#include "langmon/port_io.h"
+#include "langmon/tape_media.h"
 #include "lm_test_support.h"
+#include "test_port.h"
 #include "testkit/strings.h"
 
 namespace {
@@ -38,6 +44,31 @@ TEST_F(MODEL_SUITE(StringTable), HoldsTheTextsBothModelsShare) {
       {607, u"24mm(ｹｰﾌﾞﾙ用)(1in)"},
   };
   for (const Text& t : texts) EXPECT_EQ(testkit::u8(Load(module_, t.id)), testkit::u8(t.text)) << t.id;
+}
+
+TEST_F(MODEL_SUITE(StringTable), HoldsEveryMessageAndTapeNameTheMonitorCanGive) {
+  std::set<DWORD> ids = {msg::kResetFailed, msg::kWriteFailed, msg::kReadFailed, msg::kStatusTimeout};
+  for (const char16_t* name : {u"USB001", u"BT1"}) {
+    lmtest::TestPort port(name);
+    ids.insert(StatusReadErrorId(port.get()));
+    ids.insert(NotConnectedErrorId(port.get()));
+  }
+  lmtest::TestPort port;
+  for (BYTE typeRead : {0, 1}) {
+    for (DWORD winder : {0u, 2u}) {
+      port.SetStatus({{status::kWidthCode, 5}, {status::kTapeTypeRead, typeRead}});
+      port->WinderMode = winder;
+      port->LastPhase = 32;
+      for (int code = 0; code < 256; ++code) ids.insert(PrinterErrorToMessageId(port.get(), BYTE(code)));
+    }
+  }
+  for (DWORD check = 0; check < 64; ++check) {
+    if (DWORD id = TapeCheckMessageId(check)) ids.insert(id);
+  }
+  for (const TAPE_TABLE& row : LmTapeTable()) {
+    if (row.stringId) ids.insert(DWORD(row.stringId));
+  }
+  for (DWORD id : ids) EXPECT_NE(Load(module_, id), u"") << id;
 }
 
 #ifdef ORBELL_MODEL_A
