@@ -41,6 +41,10 @@ TEST_F(MODEL_SUITE(StringTable), HoldsTheTextsBothModelsShare) {
        u"ヘッド・クリーニングテープがセットされています。印刷を中止しました。\nクリーニングをする場合はテープ送りを"
        u"行ってください。"},
       {605, u"24mm(1in)テープ"},
+      {1308,
+       u"「オルベル」の状態を検出できません(%d)。\n再度印刷を実行してください。\nログインし直すことで、復帰できる"
+       u"場合があります。"},
+      {4109, u"印刷中です。印刷が終了してから再度実行してください。"},
       {607, u"24mm(ｹｰﾌﾞﾙ用)(1in)"},
   };
   for (const Text& t : texts) EXPECT_EQ(testkit::u8(Load(module_, t.id)), testkit::u8(t.text)) << t.id;
@@ -92,6 +96,7 @@ TEST_F(MODEL_SUITE(StringTable), HoldsModelAsTexts) {
        u"このテープカートリッジは本機では使用できません。\n本体やテープカートリッジが破損するおそれがあるため、ただ"
        u"ちにテープカートリッジを取り出してください。"},
       {704, u"PANDUIT 回転ﾗﾍﾞﾙ Ø4.1~5.6"},
+      {4210, u"周囲温度が低いため印字カスレが発生する可能性があります。\n印刷を続けますか？"},
   };
   for (const Text& t : texts) EXPECT_EQ(testkit::u8(Load(module_, t.id)), testkit::u8(t.text)) << t.id;
   for (UINT missing : {1101u, 1307u, 4011u, 4016u, 4050u}) EXPECT_EQ(Load(module_, missing), u"") << missing;
@@ -122,7 +127,8 @@ TEST_F(MODEL_SUITE(StringTable), HoldsModelBsTexts) {
        u"上げ販売店、「オルベル」取扱店\nまたは当社お客様相談室にお問い合わせください。"},
   };
   for (const Text& t : texts) EXPECT_EQ(testkit::u8(Load(module_, t.id)), testkit::u8(t.text)) << t.id;
-  for (UINT missing : {1100u, 1306u, 4010u, 4201u, 7005u, 606u}) EXPECT_EQ(Load(module_, missing), u"") << missing;
+  for (UINT missing : {1100u, 1306u, 4010u, 4201u, 4210u, 7005u, 606u})
+    EXPECT_EQ(Load(module_, missing), u"") << missing;
 }
 #endif
 
