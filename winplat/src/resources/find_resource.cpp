@@ -1,4 +1,5 @@
-// FindResourceW/ExW, LoadResource, LockResource, SizeofResource, FreeResource, EnumResourceNamesW.
+// FindResourceW/ExW, LoadResource, LockResource, SizeofResource, FreeResource, EnumResourceNamesW,
+// EnumResourceLanguagesW.
 #include <windows.h>
 
 #include <algorithm>
@@ -90,6 +91,36 @@ WINBASEAPI BOOL WINAPI EnumResourceNamesW(HMODULE hModule, LPCWSTR lpType, ENUMR
     for (WORD id : ids)
       if (!lpEnumFunc(hModule, lpType, MAKEINTRESOURCEW(id), lParam))
         return fail<BOOL>(FALSE, kErrorResourceEnumUserStop);
+    return TRUE;
+  });
+}
+
+WINBASEAPI BOOL WINAPI EnumResourceLanguagesW(HMODULE hModule, LPCWSTR lpType, LPCWSTR lpName,
+                                              ENUMRESLANGPROCW lpEnumFunc, LONG_PTR lParam) {
+  return winplat::edge::call("EnumResourceLanguagesW", FALSE, [&]() -> BOOL {
+    if (!lpType || !lpName || !lpEnumFunc) return fail<BOOL>(FALSE, ERROR_INVALID_PARAMETER);
+    auto view = winplat::rsrc::BlobView::parse(res::blob_of(hModule));
+    if (!view || view->size() == 0) return fail<BOOL>(FALSE, ERROR_RESOURCE_DATA_NOT_FOUND);
+    res::ResId type = res::res_id(lpType);
+    res::ResId name = res::res_id(lpName);
+    auto matches = [&](uint32_t field, const res::ResId& id) {
+      return id.is_id ? !(field & winplat::rsrc::kNameIsString) && field == id.id
+                      : (field & winplat::rsrc::kNameIsString) && winplat::equal_nocase(view->name_text(field), id.name);
+    };
+    bool type_seen = false;
+    std::vector<WORD> languages;
+    for (size_t i = 0; i < view->size(); ++i) {
+      auto e = view->entry(i);
+      if (!matches(e.type, type)) continue;
+      type_seen = true;
+      if (matches(e.name, name)) languages.push_back(e.lang);
+    }
+    if (!type_seen) return fail<BOOL>(FALSE, ERROR_RESOURCE_TYPE_NOT_FOUND);
+    if (languages.empty()) return fail<BOOL>(FALSE, ERROR_RESOURCE_NAME_NOT_FOUND);
+    std::sort(languages.begin(), languages.end());
+    languages.erase(std::unique(languages.begin(), languages.end()), languages.end());
+    for (WORD language : languages)
+      if (!lpEnumFunc(hModule, lpType, lpName, language, lParam)) return fail<BOOL>(FALSE, kErrorResourceEnumUserStop);
     return TRUE;
   });
 }

@@ -287,6 +287,27 @@ TEST_F(ResourcesTest, EnumResourceNamesListsStringNamesThenIds) {
   EXPECT_EQ(GetLastError(), DWORD{ERROR_RESOURCE_TYPE_NOT_FOUND});
 }
 
+TEST_F(ResourcesTest, EnumResourceLanguagesListsEachLanguageOfOneResourceAscending) {
+  std::vector<WORD> languages;
+  auto collect = [](HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR param) -> BOOL {
+    reinterpret_cast<std::vector<WORD>*>(param)->push_back(language);
+    return TRUE;
+  };
+  // The first string block holds IDS_HELLO in Japanese and in English (US).
+  ASSERT_TRUE(EnumResourceLanguagesW(h_, RT_STRING, MAKEINTRESOURCEW(1), collect, reinterpret_cast<LONG_PTR>(&languages)));
+  EXPECT_EQ(languages, (std::vector<WORD>{0x409, 0x411}));
+  SetLastError(0);
+  EXPECT_FALSE(EnumResourceLanguagesW(h_, RT_STRING, MAKEINTRESOURCEW(999), collect, 0));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_RESOURCE_NAME_NOT_FOUND});
+  SetLastError(0);
+  EXPECT_FALSE(EnumResourceLanguagesW(h_, RT_HTML, MAKEINTRESOURCEW(1), collect, 0));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_RESOURCE_TYPE_NOT_FOUND});
+  auto stop = [](HMODULE, LPCWSTR, LPCWSTR, WORD, LONG_PTR) -> BOOL { return FALSE; };
+  SetLastError(0);
+  EXPECT_FALSE(EnumResourceLanguagesW(h_, RT_STRING, MAKEINTRESOURCEW(1), stop, 0));
+  EXPECT_EQ(GetLastError(), DWORD{15106});  // ERROR_RESOURCE_ENUM_USER_STOP
+}
+
 TEST_F(ModulesTest, TheProgramsOwnResourcesAreModuleNull) {
   WCHAR buf[32];
   EXPECT_EQ(LoadStringW(nullptr, 7, buf, 32), 16);

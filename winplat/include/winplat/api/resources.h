@@ -32,6 +32,8 @@
 #define RT_MANIFEST MAKEINTRESOURCEW(24)
 
 typedef BOOL(CALLBACK* ENUMRESNAMEPROCW)(HMODULE hModule, LPCWSTR lpType, LPWSTR lpName, LONG_PTR lParam);
+typedef BOOL(CALLBACK* ENUMRESLANGPROCW)(HMODULE hModule, LPCWSTR lpType, LPCWSTR lpName, WORD wLanguage,
+                                         LONG_PTR lParam);
 
 // Names and types are MAKEINTRESOURCEW(id), "#id" or a string compared without case.
 WINBASEAPI HRSRC WINAPI FindResourceW(HMODULE hModule, LPCWSTR lpName, LPCWSTR lpType);
@@ -42,6 +44,9 @@ WINBASEAPI DWORD WINAPI SizeofResource(HMODULE hModule, HRSRC hResInfo);
 WINBASEAPI BOOL WINAPI FreeResource(HGLOBAL hResData);
 WINBASEAPI BOOL WINAPI EnumResourceNamesW(HMODULE hModule, LPCWSTR lpType, ENUMRESNAMEPROCW lpEnumFunc,
                                           LONG_PTR lParam);
+// The languages of one resource, in ascending order.
+WINBASEAPI BOOL WINAPI EnumResourceLanguagesW(HMODULE hModule, LPCWSTR lpType, LPCWSTR lpName,
+                                              ENUMRESLANGPROCW lpEnumFunc, LONG_PTR lParam);
 
 // cchBufferMax 0: *(LPCWSTR*)lpBuffer receives the read-only string, which is not NUL-terminated.
 WINBASEAPI int WINAPI LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBufferMax);
