@@ -33,4 +33,15 @@ WINPLAT_EXPORT void SetDialogGuard(DWORD simulated_ms);
 // The modal runs open in this process, oldest first.
 WINPLAT_EXPORT std::vector<ShownDialog> OpenModalDialogs();
 
+// An item of a dialog template, as the module holds it.
+struct DialogItem {
+  DWORD id = 0;
+  std::u16string cls;   // the class; a template's ordinal by its name (Button, Edit, Static, ...)
+  std::u16string text;  // "#<n>" for an ordinal (an icon's resource id)
+  DWORD style = 0;
+};
+// The items of the module's RT_DIALOG template, in template order; empty with the last error set when
+// the module has no such template or its bytes do not hold one.
+WINPLAT_EXPORT std::vector<DialogItem> DialogTemplateItems(HMODULE module, LPCWSTR name);
+
 }  // namespace winplat

@@ -51,8 +51,11 @@ WINBASEAPI LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPA
       case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageW(hWnd, WM_CLOSE, 0, 0);
         return 0;
-      case WM_SETTEXT:
-        return u::set_text(hWnd, reinterpret_cast<LPCWSTR>(lParam));
+      case WM_SETTEXT: {
+        LRESULT r = u::set_text(hWnd, reinterpret_cast<LPCWSTR>(lParam));
+        u::republish(hWnd);
+        return r;
+      }
       case WM_GETTEXT:
         return u::get_text(hWnd, wParam, reinterpret_cast<LPWSTR>(lParam));
       case WM_GETTEXTLENGTH:

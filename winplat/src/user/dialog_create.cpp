@@ -6,6 +6,7 @@
 
 #include "base/api_edge.h"
 #include "user/api_edge.h"
+#include "user/dialog_create.h"
 #include "user/dialog_state.h"
 #include "user/dialog_template.h"
 #include "user/modal_loop.h"

@@ -184,17 +184,16 @@ WINBASEAPI LRESULT WINAPI DefDlgProcW(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM
 
 WINBASEAPI BOOL WINAPI EndDialog(HWND hDlg, INT_PTR nResult) {
   return winplat::edge::call("EndDialog", FALSE, [&]() -> BOOL {
-    DWORD tid = 0;
-    {
-      auto lock = winplat::kernel::lock_dispatcher();
-      auto w = u::find_window(hDlg, lock);
-      if (!w || !w->dialog) return u::fail(ERROR_INVALID_WINDOW_HANDLE);
-      w->dialog->ended = true;
-      w->dialog->result = nResult;
-      tid = w->tid;
-    }
+    auto lock = winplat::kernel::lock_dispatcher();
+    auto w = u::find_window(hDlg, lock);
+    if (!w || !w->dialog) return u::fail(ERROR_INVALID_WINDOW_HANDLE);
+    w->dialog->ended = true;
+    w->dialog->result = nResult;
     // Wakes the modal loop, which may be waiting in another thread.
-    PostThreadMessageW(tid, WM_NULL, 0, 0);
+    if (auto q = u::find_queue(w->tid, lock)) {
+      q->poked = true;
+      q->satisfy_waiters(lock);
+    }
     return TRUE;
   });
 }

@@ -56,6 +56,7 @@ WINBASEAPI HHOOK WINAPI SetWindowsHookExW(int idHook, HOOKPROC lpfn, HINSTANCE, 
       SetLastError(ERROR_INVALID_PARAMETER);
       return nullptr;
     }
+    if (dwThreadId == k::current_thread_id()) u::current_queue();
     bool known = !dwThreadId || k::find_thread(dwThreadId);
     auto lock = k::lock_dispatcher();
     if (!known && !u::find_queue(dwThreadId, lock)) {

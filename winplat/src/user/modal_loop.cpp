@@ -2,6 +2,7 @@
 
 #include <winplat/dialog_control.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -10,6 +11,7 @@
 #include "base/utf16.h"
 #include "kernel/thread_state.h"
 #include "ui_agent/ui_log.h"
+#include "user/dialog_rules.h"
 #include "user/dialog_state.h"
 #include "user/user_state.h"
 
@@ -45,10 +47,16 @@ class Listed {
   HWND hwnd_;
 };
 
+// The top-level window that owns the run, when it is enabled.
+HWND enabled_root(HWND owner) {
+  HWND root = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
+  return root && IsWindowEnabled(root) ? root : nullptr;
+}
+
 // Disables the owner for the run and gives it back its state after.
 class OwnerDisabled {
  public:
-  explicit OwnerDisabled(HWND owner) : owner_(owner && IsWindowEnabled(owner) ? owner : nullptr) {
+  explicit OwnerDisabled(HWND owner) : owner_(enabled_root(owner)) {
     if (owner_) EnableWindow(owner_, FALSE);
   }
   ~OwnerDisabled() {
@@ -101,15 +109,18 @@ bool observe(HWND window, const ModalSubject& subject) {
 }
 
 ModalOutcome run_modal_loop(HWND window, HWND owner, const ModalSubject& subject, const std::function<bool()>& done,
-                            const std::function<INT_PTR()>& result, const std::function<void()>& on_shown) {
+                            const std::function<INT_PTR()>& result, const ShownStep& on_shown) {
   ModalOutcome out;
   Listed listed(shown(window, subject));
   OwnerDisabled disabled(owner);
   ShowWindow(window, SW_SHOWNORMAL);
-  if (on_shown) on_shown();
-  const bool is_dialog = dialog_of(window) != nullptr;
   const uint64_t start = now_ms();
-  const DWORD guard = modal_guard_ms();
+  ModalPlan plan;
+  if (on_shown) on_shown(plan);
+  const bool is_dialog = dialog_of(window) != nullptr;
+  const uint64_t guard = std::max<uint64_t>(plan.guard_ms, modal_guard_ms());
+  std::optional<uint64_t> due;
+  if (plan.end_after_ms) due = *plan.end_after_ms;
   for (;;) {
     if (!drain(window, is_dialog, done)) {
       out.quit = true;
@@ -117,29 +128,54 @@ ModalOutcome run_modal_loop(HWND window, HWND owner, const ModalSubject& subject
     }
     if (done() || !IsWindow(window)) break;
     uint64_t waited = now_ms() - start;
+    if (due && waited >= *due) {
+      EndDialog(window, plan.end_result);
+      due.reset();
+      continue;
+    }
     if (waited >= guard) {
       record_unanswered(subject);
       out.unanswered = true;
       return out;
     }
     InputWait how;
-    how.ms = static_cast<DWORD>(guard - waited);
+    how.ms = static_cast<DWORD>(std::min(guard, due.value_or(guard)) - waited);
     wait_for_input(how);
   }
   if (done()) out.result = result();
   return out;
 }
 
+ModalOutcome run_modal(HWND dlg, HWND owner, const ModalSubject& subject, const ShownStep& on_shown) {
+  auto ds = dialog_of(dlg);
+  // EndDialog may come from another thread: its flags are read under the lock.
+  auto done = [&] {
+    auto lock = kernel::lock_dispatcher();
+    return !ds || ds->ended;
+  };
+  auto result = [&] {
+    auto lock = kernel::lock_dispatcher();
+    return ds ? ds->result : INT_PTR{-1};
+  };
+  return run_modal_loop(dlg, owner, subject, done, result, on_shown);
+}
+
 ModalOutcome run_modal(HWND dlg, HWND owner) {
   ModalSubject subject;
-  auto ds = dialog_of(dlg);
-  if (ds) subject.source = ds->source;
+  if (auto ds = dialog_of(dlg)) subject.source = ds->source;
   subject.caption.resize(static_cast<size_t>(std::max(0, GetWindowTextLengthW(dlg))) + 1);
-  subject.caption.resize(static_cast<size_t>(GetWindowTextW(dlg, reinterpret_cast<LPWSTR>(subject.caption.data()),
-                                                            static_cast<int>(subject.caption.size()))));
-  auto done = [&] { return !ds || ds->ended; };
-  auto result = [&] { return ds ? ds->result : -1; };
-  return run_modal_loop(dlg, owner, subject, done, result, [&] { observe(dlg, subject); });
+  subject.caption.resize(static_cast<size_t>(std::max(
+      0, GetWindowTextW(dlg, reinterpret_cast<LPWSTR>(subject.caption.data()), static_cast<int>(subject.caption.size())))));
+  subject.text = static_texts(dlg);
+  std::string by = "program";
+  ModalOutcome out = run_modal(dlg, owner, subject, [&](ModalPlan& plan) {
+    if (observe(dlg, subject))
+      by = "observer";
+    else if (auto rule = answer_by_rules(dlg, subject, plan))
+      by = "rule " + std::to_string(*rule);
+  });
+  if (!out.unanswered) record_dialog_end(subject, out.result, by);
+  return out;
 }
 
 }  // namespace winplat::user

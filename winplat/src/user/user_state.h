@@ -130,11 +130,16 @@ class Queue final : public kernel::Waitable {
   uint64_t last_read = 0;
   HWND focus = nullptr;
   HWND active = nullptr;
+  bool poked = false;  // woken without a message (a modal loop's end); cleared when the queue is read
 };
 using QueueRef = std::shared_ptr<Queue>;
 
+struct Menu;
+
 struct State {
   std::map<HWND, std::shared_ptr<Window>> windows;
+  std::map<HMENU, std::shared_ptr<Menu>> menus;
+  uintptr_t next_menu = 1;
   std::vector<HWND> top_level;     // Z order, top first
   std::vector<HWND> message_only;  // creation order
   HWND foreground = nullptr;
@@ -161,6 +166,14 @@ LRESULT call_procedure(HWND h, UINT msg, WPARAM wparam, LPARAM lparam);
 // A message sent to a window of this thread: the thread's WH_CALLWNDPROC hooks see it, then the
 // procedure runs (lock not held). `own`: sent by this thread itself.
 LRESULT deliver_sent(HWND h, UINT msg, WPARAM wparam, LPARAM lparam, bool own = true);
+// A message the window manager sends about a change: run on the window's own thread now, or queued
+// for the window's thread as a sent message nobody waits for (lock not held). Not waiting keeps a
+// thread that disables or moves another thread's window from blocking on it.
+void send_notify(HWND h, UINT msg, WPARAM wparam, LPARAM lparam);
+// deliver_sent on the window's thread, send_notify from any other.
+LRESULT notify(HWND h, UINT msg, WPARAM wparam, LPARAM lparam);
+// Rewrites the machine's record of h when it is a top-level window (lock not held).
+void republish(HWND h);
 // The siblings list `w` is in (its parent's children, the top-level or message-only list); lock held.
 std::vector<HWND>& siblings_of(const Window& w, DispatcherLock& lock);
 // Takes the window out of its siblings list and out of the focus, active and foreground records; lock held.

@@ -7,6 +7,7 @@
 #include "user/api_edge.h"
 #include "user/user_state.h"
 #include "user/window_lookup.h"
+#include "user/window_registry.h"
 
 namespace winplat::user {
 namespace {
@@ -89,6 +90,29 @@ HWND find(HWND parent, HWND after, LPCWSTR cls, LPCWSTR title) {
   return static_cast<HWND>(nullptr);
 }
 
+bool class_matches(const std::u16string& name, LPCWSTR cls) {
+  // An atom names a class of this process only.
+  return !cls || (!is_atom(cls) && equal_nocase(name, wview(cls)));
+}
+
+HWND find_foreign(HWND after, LPCWSTR cls, LPCWSTR title) {
+  auto all = foreign_windows();
+  auto it = all.begin();
+  if (after) {
+    it = std::find_if(all.begin(), all.end(), [&](const PublishedWindow& w) { return w.hwnd == after; });
+    if (it == all.end()) return nullptr;
+    ++it;
+  }
+  for (; it != all.end(); ++it)
+    if (class_matches(it->cls, cls) && (!title || equal_nocase(it->title, wview(title)))) return it->hwnd;
+  return nullptr;
+}
+
+bool is_local(HWND h) {
+  auto lock = kernel::lock_dispatcher();
+  return find_window(h, lock) != nullptr;
+}
+
 }  // namespace
 }  // namespace winplat::user
 
@@ -119,8 +143,14 @@ WINBASEAPI LONG_PTR WINAPI SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwN
 }
 
 WINBASEAPI HWND WINAPI FindWindowExW(HWND hWndParent, HWND hWndChildAfter, LPCWSTR lpszClass, LPCWSTR lpszWindow) {
-  return winplat::edge::call("FindWindowExW", nullptr,
-                             [&] { return u::find(hWndParent, hWndChildAfter, lpszClass, lpszWindow); });
+  return winplat::edge::call("FindWindowExW", nullptr, [&]() -> HWND {
+    bool after_foreign = hWndParent == nullptr && hWndChildAfter && !u::is_local(hWndChildAfter);
+    if (!after_foreign)
+      if (HWND h = u::find(hWndParent, hWndChildAfter, lpszClass, lpszWindow)) return h;
+    if (hWndParent) return nullptr;
+    // Then the other processes' top-level windows, newest first.
+    return u::find_foreign(after_foreign ? hWndChildAfter : nullptr, lpszClass, lpszWindow);
+  });
 }
 
 WINBASEAPI HWND WINAPI FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName) {

@@ -7,6 +7,9 @@
 #include "kernel/shared_memory.h"
 #include "kernel/thread_state.h"
 #include "user/api_edge.h"
+#include "user/menus.h"
+#include "user/remote_windows.h"
+#include "user/window_registry.h"
 #include "user/user_state.h"
 #include "user/window_lookup.h"
 
@@ -105,6 +108,7 @@ void remove_window(HWND h, DispatcherLock& lock) {
     std::erase_if(q->timers, [&](const Timer& t) { return t.hwnd == h; });
   }
   unlink_window(*w, lock);
+  if (w->system_menu) destroy_menu(w->system_menu, lock);
   --w->cls->windows;
   s.windows.erase(h);
 }
@@ -134,8 +138,14 @@ void destroy_tree(HWND h) {
     destroy_tree(c);
   }
   deliver_sent(h, WM_NCDESTROY, 0, 0);
-  auto lock = kernel::lock_dispatcher();
-  remove_window(h, lock);
+  bool top_level = false;
+  {
+    auto lock = kernel::lock_dispatcher();
+    auto w = find_window(h, lock);
+    top_level = w && !w->parent;
+    remove_window(h, lock);
+  }
+  if (top_level) unpublish_window(h);
 }
 
 HWND create_window(const Creation& c, int x, int y, int cx, int cy, LPVOID param) {
@@ -148,6 +158,10 @@ HWND create_window(const Creation& c, int x, int y, int cx, int cy, LPVOID param
   if (!deliver_sent(h, WM_NCCREATE, 0, lp) || deliver_sent(h, WM_CREATE, 0, lp) == -1) {
     DestroyWindow(h);
     return nullptr;
+  }
+  if (!c.parent) {
+    open_window_channel();
+    publish_window(h);
   }
   return h;
 }
@@ -194,8 +208,11 @@ WINBASEAPI BOOL WINAPI DestroyWindow(HWND hWnd) {
 
 WINBASEAPI BOOL WINAPI IsWindow(HWND hWnd) {
   return winplat::edge::call("IsWindow", FALSE, [&]() -> BOOL {
-    auto lock = k::lock_dispatcher();
-    return u::find_window(hWnd, lock) ? TRUE : FALSE;
+    {
+      auto lock = k::lock_dispatcher();
+      if (u::find_window(hWnd, lock)) return TRUE;
+    }
+    return u::foreign_window(hWnd) ? TRUE : FALSE;
   });
 }
 
@@ -207,10 +224,16 @@ WINBASEAPI LRESULT WINAPI CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT
 
 WINBASEAPI DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
   return winplat::edge::call("GetWindowThreadProcessId", 0, [&]() -> DWORD {
-    auto lock = k::lock_dispatcher();
-    auto w = u::find_window(hWnd, lock);
-    if (!w) return static_cast<DWORD>(u::fail(ERROR_INVALID_WINDOW_HANDLE));
-    if (lpdwProcessId) *lpdwProcessId = GetCurrentProcessId();
-    return w->tid;
+    {
+      auto lock = k::lock_dispatcher();
+      if (auto w = u::find_window(hWnd, lock)) {
+        if (lpdwProcessId) *lpdwProcessId = GetCurrentProcessId();
+        return w->tid;
+      }
+    }
+    auto foreign = u::foreign_window(hWnd);
+    if (!foreign) return static_cast<DWORD>(u::fail(ERROR_INVALID_WINDOW_HANDLE));
+    if (lpdwProcessId) *lpdwProcessId = static_cast<DWORD>(foreign->process.pid);
+    return foreign->tid;
   });
 }

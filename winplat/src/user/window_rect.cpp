@@ -3,7 +3,9 @@
 
 #include "base/api_edge.h"
 #include "user/api_edge.h"
+#include "user/remote_windows.h"
 #include "user/user_state.h"
+#include "user/window_registry.h"
 
 namespace winplat::user {
 namespace {
@@ -42,7 +44,12 @@ bool place(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) {
   {
     auto lock = kernel::lock_dispatcher();
     auto w = find_window(h, lock);
-    if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE);
+    if (!w) {
+      lock.unlock();
+      auto foreign = foreign_window(h);
+      if (!foreign) return fail(ERROR_INVALID_WINDOW_HANDLE);
+      return remote_place(*foreign, after, x, y, cx, cy, flags) != FALSE;
+    }
     if (after != HWND_TOP && after != HWND_BOTTOM && after != HWND_TOPMOST && after != HWND_NOTOPMOST &&
         !(flags & SWP_NOZORDER) && (after == h || !find_window(after, lock)))
       return fail(ERROR_INVALID_WINDOW_HANDLE);
@@ -61,8 +68,9 @@ bool place(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) {
   }
   if (flags & SWP_SHOWWINDOW) ShowWindow(h, SW_SHOWNA);
   if (flags & SWP_HIDEWINDOW) ShowWindow(h, SW_HIDE);
-  if (moved) deliver_sent(h, WM_MOVE, 0, MAKELONG(r.left, r.top));
-  if (sized) deliver_sent(h, WM_SIZE, 0, MAKELONG(r.right - r.left, r.bottom - r.top));
+  if (moved) notify(h, WM_MOVE, 0, MAKELONG(r.left, r.top));
+  if (sized) notify(h, WM_SIZE, 0, MAKELONG(r.right - r.left, r.bottom - r.top));
+  republish(h);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include "kernel/thread_state.h"
 #include "user/api_edge.h"
 #include "user/user_state.h"
+#include "user/window_registry.h"
 
 namespace winplat::user {
 namespace {
@@ -75,7 +76,10 @@ WINBASEAPI BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
     bool show = nCmdShow != SW_HIDE;
     auto was = u::change_style(hWnd, WS_VISIBLE, show);
     if (!was) return u::fail(ERROR_INVALID_WINDOW_HANDLE);
-    if (*was != show) u::deliver_sent(hWnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    if (*was != show) {
+      u::notify(hWnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+      u::republish(hWnd);
+    }
     if (!show && u::holds_focus(hWnd)) u::move_focus(nullptr);
     return *was ? TRUE : FALSE;
   });
@@ -85,7 +89,7 @@ WINBASEAPI BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
   return winplat::edge::call("EnableWindow", FALSE, [&]() -> BOOL {
     auto was_disabled = u::change_style(hWnd, WS_DISABLED, !bEnable);
     if (!was_disabled) return u::fail(ERROR_INVALID_WINDOW_HANDLE);
-    if (*was_disabled == (bEnable != FALSE)) u::deliver_sent(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
+    if (*was_disabled == (bEnable != FALSE)) u::notify(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
     if (!bEnable && u::holds_focus(hWnd)) u::move_focus(nullptr);
     return *was_disabled ? TRUE : FALSE;
   });
@@ -157,20 +161,26 @@ WINBASEAPI HWND WINAPI GetActiveWindow(void) {
 
 WINBASEAPI BOOL WINAPI SetForegroundWindow(HWND hWnd) {
   return winplat::edge::call("SetForegroundWindow", FALSE, [&]() -> BOOL {
-    auto lock = k::lock_dispatcher();
-    auto w = u::find_window(hWnd, lock);
-    if (!w) return u::fail(ERROR_INVALID_WINDOW_HANDLE);
-    HWND top = u::root(hWnd, lock);
-    u::state(lock).foreground = top;
-    if (auto q = u::find_queue(w->tid, lock)) q->active = top;
+    HWND top = nullptr;
+    {
+      auto lock = k::lock_dispatcher();
+      if (auto w = u::find_window(hWnd, lock)) {
+        top = u::root(hWnd, lock);
+        u::state(lock).foreground = top;
+        if (auto q = u::find_queue(w->tid, lock)) q->active = top;
+      }
+    }
+    if (!top && u::foreign_window(hWnd)) top = hWnd;
+    if (!top) return u::fail(ERROR_INVALID_WINDOW_HANDLE);
+    u::set_machine_foreground(top);
     return TRUE;
   });
 }
 
 WINBASEAPI HWND WINAPI GetForegroundWindow(void) {
   return winplat::edge::call("GetForegroundWindow", nullptr, [&]() -> HWND {
-    auto lock = k::lock_dispatcher();
-    return u::state(lock).foreground;
+    HWND h = u::machine_foreground();
+    return h && IsWindow(h) ? h : nullptr;
   });
 }
 

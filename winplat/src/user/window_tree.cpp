@@ -7,6 +7,7 @@
 #include "kernel/thread_state.h"
 #include "user/api_edge.h"
 #include "user/user_state.h"
+#include "user/window_registry.h"
 
 namespace winplat::user {
 
@@ -224,6 +225,7 @@ WINBASEAPI BOOL WINAPI EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam) {
       auto lock = k::lock_dispatcher();
       list = u::state(lock).top_level;
     }
+    for (const auto& w : u::foreign_windows()) list.push_back(w.hwnd);
     return u::call_each(list, lpEnumFunc, lParam);
   });
 }

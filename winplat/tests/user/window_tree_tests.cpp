@@ -183,6 +183,28 @@ TEST_F(WindowTreeTest, ShownAndEnabledAnswerThePreviousStateAndNotifyOnlyOnChang
   EXPECT_FALSE(IsWindowEnabled(p));
 }
 
+TEST_F(WindowTreeTest, AnotherThreadsWindowHearsOfTheChangeOnItsOwnThreadWithoutTheCallerWaiting) {
+  Event enabled;
+  DWORD heard_on = 0;
+  Event release;
+  Handler handler = [&](HWND, UINT m, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
+    if (m == WM_ENABLE && !wp) {
+      heard_on = GetCurrentThreadId();
+      enabled.set();
+    }
+    return std::nullopt;
+  };
+  Owner owner(&handler, [&](HWND) {
+    release.wait();  // busy: not reading its queue
+    pump();
+  });
+  EXPECT_FALSE(EnableWindow(owner.hwnd(), FALSE));  // returns although the owner does not read its queue
+  EXPECT_FALSE(IsWindowEnabled(owner.hwnd()));
+  release.set();
+  ASSERT_TRUE(enabled.wait());
+  EXPECT_EQ(heard_on, owner.tid());
+}
+
 TEST_F(WindowTreeTest, FocusMovesWithKillThenSetAndLeavesADisabledWindow) {
   std::vector<std::tuple<int, UINT, WPARAM>> seen;
   HWND p = top();
