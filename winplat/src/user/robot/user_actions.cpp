@@ -92,7 +92,9 @@ std::string slide(HWND c, int pos) {
 std::string close(HWND d) {
   if (!d || !IsWindow(d)) return "the window does not exist";
   if (!IsWindowEnabled(d)) return "the dialog is under a modal child";
-  if (!(GetWindowLongPtrW(d, GWL_STYLE) & WS_SYSMENU)) return "the window has no close box";
+  HMENU menu = (GetWindowLongPtrW(d, GWL_STYLE) & WS_SYSMENU) ? GetSystemMenu(d, FALSE) : nullptr;
+  if (!menu) return "the window has no close box";
+  if (GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED) return "the close box is greyed";
   return post_input(d, {MSG{nullptr, WM_SYSCOMMAND, SC_CLOSE, 0, 0, {}, 0}});
 }
 

@@ -51,11 +51,30 @@ std::string refusal(HWND control) {
   return {};
 }
 
+// On the window's own thread (a dialog rule's steps run there) the input goes as its modal loop would
+// take it: keys to the dialog manager first, then to the window.
+std::string deliver_here(HWND target, std::initializer_list<MSG> messages) {
+  for (MSG m : messages) {
+    if (!IsWindow(target)) return {};
+    m.hwnd = target;
+    bool key = m.message == WM_KEYDOWN || m.message == WM_KEYUP || m.message == WM_CHAR;
+    if (key && IsDialogMessageW(root_of(target), &m)) continue;
+    DispatchMessageW(&m);
+  }
+  return {};
+}
+
 std::string post_input(HWND target, std::initializer_list<MSG> messages) {
   static std::atomic<LPARAM> next_token{1};
-  for (MSG m : messages)
-    if (!PostMessageW(target, m.message, m.wParam, m.lParam))
+  if (GetWindowThreadProcessId(target, nullptr) == GetCurrentThreadId()) return deliver_here(target, messages);
+  bool first = true;
+  for (MSG m : messages) {
+    if (!PostMessageW(target, m.message, m.wParam, m.lParam)) {
+      if (!first && !IsWindow(target)) return {};  // what came before closed the window
       return "the input could not be posted (error " + std::to_string(GetLastError()) + ")";
+    }
+    first = false;
+  }
   // The mark goes to a built-in control of the same thread: the target, or the dialog's first control.
   HWND marked = GetWindowLongPtrW(target, GWL_STYLE) & WS_CHILD ? target : GetWindow(target, GW_CHILD);
   LPARAM token = next_token++;
