@@ -26,4 +26,11 @@ WINPLAT_EXPORT std::optional<WindowPicture> DrawWindowPicture(HWND hwnd);
 // The same as a PNG file (a host path); false with the last error set when it cannot be written.
 WINPLAT_EXPORT bool WriteWindowPicture(HWND hwnd, const std::filesystem::path& png);
 
+// A window of any process of the machine: the message below is posted to it (integer parameters cross
+// processes) and the window's own process writes its picture; this waits up to `ms` (real time) for
+// the file and moves it to `png`. false with ERROR_TIMEOUT when the window's thread does not answer.
+WINPLAT_EXPORT bool RequestWindowPicture(HWND hwnd, const std::filesystem::path& png, DWORD ms);
+// wParam: a token naming the file <machine root>/ui/shots/<token>.png the picture is written to.
+constexpr UINT kPictureRequestMessage = 0x03F1;
+
 }  // namespace winplat

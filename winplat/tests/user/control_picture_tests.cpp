@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "control_test_util.h"
+#include "testkit/child.h"
 
 namespace {
 
@@ -89,6 +90,45 @@ TEST_F(PictureTest, AWindowThatIsGoneHasNoPicture) {
   EXPECT_FALSE(winplat::DrawWindowPicture(h));
   EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_WINDOW_HANDLE});
   EXPECT_FALSE(winplat::WriteWindowPicture(parent_, root() / "no-such-folder" / "x.png"));
+}
+
+}  // namespace
+
+namespace {
+
+constexpr char16_t kShown[] = u"Shot me";
+
+// A program of its own showing a window with a ticked check box until it is closed (or 20 s pass).
+TESTKIT_CHILD(shows_a_window) {
+  HWND w = CreateWindowExW(0, WC_STATICW, kShown, WS_POPUP | WS_CAPTION | WS_VISIBLE, 50, 50, 160, 60, nullptr,
+                           nullptr, nullptr, nullptr);
+  HWND tick = CreateWindowExW(0, WC_BUTTONW, u"", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 10, 10, 16, 16, w, nullptr,
+                              nullptr, nullptr);
+  SendMessageW(tick, BM_SETCHECK, BST_CHECKED, 0);
+  SetTimer(nullptr, 0, 20000, nullptr);
+  MSG m;
+  while (IsWindow(w) && GetMessageW(&m, nullptr, 0, 0) > 0 && m.message != WM_TIMER) DispatchMessageW(&m);
+  return 0;
+}
+
+TEST_F(PictureTest, AWindowOfAnotherProgramIsDrawnByItsOwnProcess) {
+  testkit::ChildProcess child = testkit::start_child("shows_a_window");
+  HWND shown = nullptr;
+  for (int i = 0; i < 2000 && !shown; ++i) {
+    shown = FindWindowW(nullptr, kShown);
+    if (!shown) Sleep(5);
+  }
+  ASSERT_NE(shown, nullptr);
+  auto png = root() / "other.png";
+  EXPECT_TRUE(winplat::RequestWindowPicture(shown, png, user_test::kLong));
+  EXPECT_TRUE(std::filesystem::exists(png));
+  PostMessageW(shown, WM_CLOSE, 0, 0);
+  EXPECT_EQ(child.wait(), 0);
+
+  // Nobody is left to answer.
+  SetLastError(0);
+  EXPECT_FALSE(winplat::RequestWindowPicture(shown, root() / "none.png", 100));
+  EXPECT_FALSE(std::filesystem::exists(root() / "none.png"));
 }
 
 }  // namespace
