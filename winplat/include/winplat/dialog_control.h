@@ -19,9 +19,9 @@ namespace winplat {
 struct ShownDialog {
   HWND hwnd = nullptr;
   DWORD tid = 0;
-  std::string kind;  // dialog, messagebox
+  std::string kind;  // dialog, messagebox, menu (a popup menu: WM_COMMAND with an item's id picks it)
   std::u16string caption;
-  std::u16string text;    // a message box's text
+  std::u16string text;    // a message box's text; a template dialog's static texts; a menu's items
   std::u16string source;  // a template dialog's template: "#<id>" or its name
 };
 

@@ -21,6 +21,9 @@ struct Menu {
   std::vector<MenuItem> items;
 };
 
+// The procedure of the popup menu class ("#32768").
+LRESULT CALLBACK popup_menu_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+
 // A new menu's handle; lock held.
 HMENU add_menu(Menu menu, DispatcherLock& lock);
 // The menu and every popup it holds go; lock held.

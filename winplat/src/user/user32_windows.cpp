@@ -78,6 +78,7 @@ const bool g_user32_windows = winplat::modules::register_virtual_exports(
                        {"CallNextHookEx", &CallNextHookEx},
                        {"UnhookWindowsHookEx", &UnhookWindowsHookEx},
                        {"DefDlgProcW", &DefDlgProcW},
+                       {"TrackPopupMenu", &TrackPopupMenu},
                        {"LoadCursorW", &LoadCursorW},
                        {"SetCursor", &SetCursor},
                        {"LoadImageW", &LoadImageW},

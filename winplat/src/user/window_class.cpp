@@ -3,6 +3,7 @@
 #include "base/utf16.h"
 #include "user/api_edge.h"
 #include "user/controls/control_classes.h"
+#include "user/menus.h"
 #include "user/user_state.h"
 #include "user/window_lookup.h"
 
@@ -34,6 +35,7 @@ const std::vector<std::shared_ptr<WindowClass>>& system_classes(DispatcherLock& 
       s.system_classes.push_back(
           system_class(spec.name, spec.atom ? spec.atom : next++, spec.proc, spec.wnd_extra, spec.style));
     s.system_classes.push_back(system_class(u"#32770", 0x8002, &DefDlgProcW, DLGWINDOWEXTRA, 0));
+    s.system_classes.push_back(system_class(u"#32768", 0x8000, &popup_menu_proc, 0, 0));
   }
   return s.system_classes;
 }

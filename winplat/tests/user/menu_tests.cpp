@@ -1,6 +1,8 @@
 // Menus from the program's resources and a window's system menu; cursors and images.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <winplat/dialog_control.h>
+#include <winplat/ui_agent_control.h>
 
 #include "dialog_test_util.h"
 #include "testkit/machine_test.h"
@@ -43,6 +45,41 @@ TEST_F(MenuTest, AMenuResourceBecomesMenusWithItemsAndPopups) {
   SetLastError(0xDEAD);
   EXPECT_EQ(LoadMenuW(self(), MAKEINTRESOURCEW(142)), nullptr);
   EXPECT_EQ(GetLastError(), DWORD{ERROR_RESOURCE_NAME_NOT_FOUND});
+}
+
+TEST_F(MenuTest, APopupMenuWaitsForAPickOfAnEnabledCommand) {
+  HMENU menu = LoadMenuW(self(), MAKEINTRESOURCEW(141));
+  HWND owner = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  std::u16string items;
+  winplat::SetDialogObserver([&](const winplat::ShownDialog& d) {
+    if (d.kind != "menu") return false;
+    items = d.text;
+    SendMessageW(d.hwnd, WM_COMMAND, 302, 0);  // grayed: nobody can pick it
+    SendMessageW(d.hwnd, WM_COMMAND, 301, 0);
+    return true;
+  });
+  EXPECT_EQ(TrackPopupMenu(GetSubMenu(menu, 0), TPM_RIGHTBUTTON | TPM_RETURNCMD, 5, 5, 0, owner, nullptr), 301);
+  EXPECT_EQ(items, u"&Feed");
+  winplat::SetDialogObserver(nullptr);
+
+  // The machine's rule picks the command; without TPM_RETURNCMD it comes to the owner as WM_COMMAND.
+  winplat::AgentRule rule;
+  rule.kind = "menu";
+  rule.answer = 303;
+  winplat::AddAgentRule(rule);
+  EXPECT_TRUE(TrackPopupMenu(menu, 0, 0, 0, 0, owner, nullptr));
+  MSG m{};
+  ASSERT_TRUE(PeekMessageW(&m, owner, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+  EXPECT_EQ(m.wParam, 303u);
+  auto log = winplat::ReadUiLog();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[1].kind, "menu");
+  EXPECT_EQ(log[1].by, "rule 1");
+  SetLastError(0xDEAD);
+  EXPECT_FALSE(TrackPopupMenu(reinterpret_cast<HMENU>(0x77), TPM_RETURNCMD, 0, 0, 0, owner, nullptr));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_MENU_HANDLE});
+  DestroyMenu(menu);
+  DestroyWindow(owner);
 }
 
 TEST_F(MenuTest, TheSystemMenuIsTheWindowsOwnAndRevertsToItsMadeState) {

@@ -279,6 +279,18 @@ WINBASEAPI BOOL WINAPI UnhookWindowsHookEx(HHOOK hhk);
 #define SC_MAXIMIZE 0xF030
 #define SC_CLOSE 0xF060
 #define SC_RESTORE 0xF120
+// A popup menu waits, as a modal run, for a person to pick an enabled command (the dialog observer, with
+// WM_COMMAND to the shown window, or a rule of kind "menu" answering the command). TPM_RETURNCMD: the
+// command (0: none); otherwise WM_COMMAND is posted to hWnd unless TPM_NONOTIFY.
+#define TPM_LEFTBUTTON 0x0000
+#define TPM_RIGHTBUTTON 0x0002
+#define TPM_LEFTALIGN 0x0000
+#define TPM_CENTERALIGN 0x0004
+#define TPM_RIGHTALIGN 0x0008
+#define TPM_NONOTIFY 0x0080
+#define TPM_RETURNCMD 0x0100
+WINBASEAPI BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd,
+                                      const RECT* prcRect);
 WINBASEAPI HMENU WINAPI LoadMenuW(HINSTANCE hInstance, LPCWSTR lpMenuName);
 WINBASEAPI HMENU WINAPI CreatePopupMenu(void);
 WINBASEAPI HMENU WINAPI GetSubMenu(HMENU hMenu, int nPos);
