@@ -136,3 +136,22 @@ TEST_F(RobotTest, SpinSlideAndTabReachTheirControls) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RobotTest, TheCloseBoxCancelsUnlessItIsGreyed) {
+  run();
+  testkit::Dialog d = testkit::Dialog::WaitForCaption(u"Robot form");
+  ASSERT_TRUE(d);
+  HMENU menu = GetSystemMenu(d.hwnd(), FALSE);
+  ASSERT_NE(menu, nullptr);
+  EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+  EXPECT_NONFATAL_FAILURE(d.Close(), "greyed");
+  EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | MF_ENABLED);
+  EXPECT_TRUE(d.Close());
+  EXPECT_TRUE(d.WaitClosed());
+  worker_.join();
+  EXPECT_EQ(seen_.result, IDCANCEL);
+}
+
+}  // namespace
