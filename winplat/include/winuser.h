@@ -349,3 +349,4 @@ WINBASEAPI BOOL WINAPI KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 // ---- end of windows and messages --------------------------------------------------------------------
 
 #include "winplat/api/user_windows.h"
+#include "winplat/api/controls.h"

@@ -1,9 +1,12 @@
 // What a window does with a message its procedure hands on: text, closing, creation.
 #include <algorithm>
 
+#include <winplat/ui_picture_control.h>
+
 #include "base/api_edge.h"
 #include "base/utf16.h"
 #include "user/api_edge.h"
+#include "user/picture/picture_request.h"
 #include "user/user_state.h"
 
 namespace winplat::user {
@@ -60,6 +63,8 @@ WINBASEAPI LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPA
         return u::get_text(hWnd, wParam, reinterpret_cast<LPWSTR>(lParam));
       case WM_GETTEXTLENGTH:
         return u::text_length(hWnd);
+      case winplat::kPictureRequestMessage:
+        return winplat::picture::answer_picture_request(hWnd, wParam);
       default:
         return 0;
     }

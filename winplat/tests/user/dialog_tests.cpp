@@ -155,7 +155,7 @@ TEST_F(DialogTest, ItemTextAndNumbers) {
 TEST_F(DialogTest, TabMovesAmongTabStopsAndEnterAndEscapePressButtons) {
   std::vector<WPARAM> commands;
   DialogHandler handler = [&](HWND, UINT msg, WPARAM wp, LPARAM) -> std::optional<INT_PTR> {
-    if (msg == WM_COMMAND) commands.push_back(wp);
+    if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED) commands.push_back(wp);  // not the edit's focus news
     return std::nullopt;
   };
   HWND dlg = CreateDialogParamW(self(), MAKEINTRESOURCEW(101), nullptr, &test_dialog_proc, param(&handler));
