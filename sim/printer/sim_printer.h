@@ -2,7 +2,9 @@
 // cover, the settings of the setting packets, a receive buffer with its free space, the label counter,
 // its phase and the conditions a fault script raises, answers the vendor status block, and keeps every
 // label it printed. Time is counted in status reads: each read drains the receive buffer and moves a
-// finished run on to idle.
+// finished run on to idle. A run shows phase 2 (6 after "Y" 01, 34 with the label winder attached) until
+// its job has ended and the run reads have passed; a "+" feed shows phase 1 for the run reads, then 0.
+// Soft mode ("J"/"U" 01) takes the bytes that follow as device commands (soft_device.h).
 #pragma once
 #include <cstdint>
 #include <map>
