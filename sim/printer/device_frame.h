@@ -9,14 +9,17 @@
 //   request                                   reply
 //   'W' job data                              'w' DWORD: bytes the printer took (0 while it cannot take any)
 //   'V' vendor request {command, 0, 0}        'v' command 1: the status block (78 bytes model A, 24 model B;
-//                                                 phase 1 while another connection holds the printer);
+//                                                 phase 1 while another connection's document runs, 3
+//                                                 while another holds the session, 5 at the first read
+//                                                 after a session's release);
 //                                                 2 take, 3 release, 4 query the exclusive session:
 //                                                 {command, status}: take 0 or 1 refused, query 0 or 2
 //                                                 held by another connection
 //   'L' LPT status                            'l' one byte: 0x10 selected (ready), 0x08 no error,
 //                                                 0x20 no tape
 //   'X' soft reset                            'x' empty
-//   'R' read, DWORD most bytes wanted         'r' the printer's queued answers, at most that many (may be none)
+//   'R' read, DWORD most bytes wanted         'r' the printer's queued answers (the status block at a job's
+//                                                 end, soft-mode answers), at most that many (may be none)
 //   'S' start of a document                   's' one byte: 0, or 1 when another connection holds the printer
 //   'E' end of a document                     'e' empty
 //   anything else, or a malformed frame       '!' a message; a malformed frame also ends the channel

@@ -8,16 +8,21 @@ namespace sim {
 namespace {
 
 constexpr std::string_view kHeldElsewhere = "held by another connection";
+constexpr std::string_view kHeldElsewhereInSession = "held by another connection 3";
 constexpr uint8_t kNoTapeError = 6;
 
 // Exclusive-session commands of the vendor request and their reply status.
 constexpr uint8_t kStatusRead = 1, kTake = 2, kRelease = 3, kQuery = 4;
 constexpr uint8_t kRefused = 1, kHeldByOther = 2;
+// Phases the connection sees.
+constexpr uint8_t kHeldByDocument = 1, kHeldInSession = 3, kAfterSession = 5;
 
 }  // namespace
 
 PrinterService::PrinterService(const ServiceOptions& options)
-    : options_(options), printer_(options.model, options.buffer) {}
+    : options_(options), printer_(options.model, options.buffer) {
+  printer_.SetRunReads(options.runReads);
+}
 
 int PrinterService::Connect() {
   std::lock_guard g(lock_);
@@ -43,7 +48,7 @@ bool PrinterService::HeldByOther(int connection, bool forData) const {
   // does not see that job as someone else's, and the job's data is not refused for its session.
   bool document = document_ != 0 && document_ != connection && !control;
   bool session = session_ != 0 && session_ != connection && !(forData && controls_.count(session_));
-  return document || session || printer_.Holds(kHeldElsewhere);
+  return document || session || printer_.Holds(kHeldElsewhere) || printer_.Holds(kHeldElsewhereInSession);
 }
 
 size_t PrinterService::Data(int connection, std::span<const uint8_t> bytes) {
@@ -59,6 +64,8 @@ void PrinterService::AfterData(int connection) {
   // The answer is the status block at the last job's end: an unread one is replaced, never piled up.
   if (jobsSeen_ != printer_.jobsEnded()) answers_[connection] = printer_.CurrentStatus();
   jobsSeen_ = printer_.jobsEnded();
+  std::vector<uint8_t> soft = printer_.TakeAnswers();
+  answers_[connection].insert(answers_[connection].end(), soft.begin(), soft.end());
   if (options_.output.empty() || printer_.labels().size() == written_) return;
   std::string error;
   if (WriteLabels(printer_.labels(), options_.output, &error, written_)) {
@@ -84,7 +91,13 @@ std::vector<uint8_t> PrinterService::Vendor(int connection, std::span<const uint
   switch (input[0]) {
     case kStatusRead: {
       std::vector<uint8_t> block = printer_.StatusBlock();
-      if (HeldByOther(connection) && block[1] == 0) block[1] = 1;
+      // Another connection's document shows 1, another's exclusive session 3; the first read after a
+      // session ends shows 5.
+      if (block[1] == 0 && HeldByOther(connection))
+        block[1] = session_ != 0 && session_ != connection ? kHeldInSession : kHeldByDocument;
+      else if (block[1] == 0 && released_)
+        block[1] = kAfterSession;
+      released_ = false;
       return block;
     }
     case kTake:
@@ -92,7 +105,10 @@ std::vector<uint8_t> PrinterService::Vendor(int connection, std::span<const uint
       session_ = connection;
       return {kTake, 0};
     case kRelease:
-      if (session_ == connection) session_ = 0;
+      if (session_ == connection) {
+        session_ = 0;
+        released_ = true;
+      }
       return {kRelease, 0};
     case kQuery:
       return {kQuery, static_cast<uint8_t>(HeldByOther(connection) ? kHeldByOther : 0)};

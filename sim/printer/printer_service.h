@@ -23,6 +23,7 @@ struct ServiceOptions {
   size_t buffer = 65536;
   std::string output;   // folder for the label pictures and labels.json; empty: none written
   int resetPolls = 0;   // LPT status reads after a soft reset before the printer reports ready
+  int runReads = 1;     // status reads a finished run or a feed stays in its phase
 };
 
 class PrinterService {
@@ -63,6 +64,7 @@ class PrinterService {
   std::set<int> controls_;
   std::map<int, std::vector<uint8_t>> answers_;
   int resetPollsLeft_ = 0;
+  bool released_ = false;  // a session ended since the last status read
   size_t written_ = 0;
   int jobsSeen_ = 0;
   std::string outputError_;

@@ -26,6 +26,15 @@ size_t SimPrinter::Receive(std::span<const uint8_t> data) {
       ++taken;  // the rest of a broken job is dropped
       continue;
     }
+    if (soft_.mode()) {
+      ++taken;
+      if (!soft_.Push(byte)) {
+        softError_ = true;
+        latched_[0] = kDataError;
+        latched_[1] = latched_[2] = 0;
+      }
+      continue;
+    }
     if (Stopped() || buffered_ >= capacity_) break;
     ++buffered_;
     ++taken;
@@ -43,6 +52,7 @@ std::vector<uint8_t> SimPrinter::StatusBlock() {
   // The read takes time: the buffer prints out and a finished run comes to rest.
   Drain();
   if (!jobOpen_ && printingReads_ > 0) --printingReads_;
+  if (feedReads_ > 0) --feedReads_;
   return b;
 }
 
@@ -60,15 +70,31 @@ std::vector<uint8_t> SimPrinter::CurrentStatus() const {
   b[1] = Phase();
   b[2] = error();
   b[3] = widthCode_;
+  PutBigEndian(b, 12, counter_, 2);
+  std::copy(std::begin(latched_), std::end(latched_), b.begin() + 14);
+  b[kTapeTypeReadByte] = 1;  // the cartridge's tape type was read
+  if (b.size() >= 29) PutBigEndian(b, 25, static_cast<uint32_t>(freeSpace()), 4);
+  PutConditions(b);
+  return b;
+}
+
+void SimPrinter::PutConditions(std::vector<uint8_t>& b) const {
   for (const Condition* c : conditions_) {
     b[5] |= c->flags;
     b[11] |= c->flags2;
+    for (const BytePatch& p : c->patch) {
+      if (!p.value && !p.at) continue;
+      if (p.at == kWidthByte || p.at >= b.size()) continue;  // the width is the loaded tape's
+      b[p.at] = p.bits ? static_cast<uint8_t>(b[p.at] | p.value) : p.value;
+    }
+    if (c->extended && b.size() > 49) {
+      b[kExtendedByte] = c->extended;
+      PutBigEndian(b, 34, c->total, 4);
+      PutBigEndian(b, 42, c->used, 4);
+      PutBigEndian(b, 46, c->total & 0xFFFF, 2);
+      PutBigEndian(b, 48, c->used & 0xFFFF, 2);
+    }
   }
-  PutBigEndian(b, 12, counter_, 2);
-  std::copy(std::begin(latched_), std::end(latched_), b.begin() + 14);
-  b[23] = 1;  // the cartridge's tape type was read
-  if (b.size() >= 29) PutBigEndian(b, 25, static_cast<uint32_t>(freeSpace()), 4);
-  return b;
 }
 
 void SimPrinter::SoftReset() {
@@ -77,10 +103,14 @@ void SimPrinter::SoftReset() {
   current_ = PrintedLabel();
   cutMark_ = false;
   jobOpen_ = false;
+  soft_.End();
+  softError_ = false;
+  feedReads_ = 0;
+  counter_ = 0;
 }
 
 uint8_t SimPrinter::error() const {
-  if (parser_.error() != StreamError::kNone) return kDataError;
+  if (parser_.error() != StreamError::kNone || softError_) return kDataError;
   for (const Condition* c : conditions_)
     if (c->error) return c->error;
   if (!FindTape(model_, widthCode_)) return kNoTapeError;
@@ -93,7 +123,12 @@ uint8_t SimPrinter::Phase() const {
   for (const Condition* c : conditions_)
     if (c->phase) return c->phase;
   if (Stopped()) return 0;
-  if (jobOpen_ || printingReads_ > 0) return SettingByte('Y', 0, 0) == 1 ? 6 : 2;
+  // A feed shows 1 until it is done, then 0.
+  if (feedReads_ > 0) return 1;
+  if (jobOpen_ || printingReads_ > 0) {
+    if (SettingByte('Y', 0, 0) == 1) return 6;  // one label at a time
+    return Holds("label winder attached") ? 34 : 2;
+  }
   return 0;
 }
 
@@ -110,6 +145,11 @@ uint8_t SimPrinter::SettingByte(uint8_t command, size_t at, uint8_t fallback) co
 void SimPrinter::LoadTape(uint8_t widthCode) {
   widthCode_ = widthCode;
   std::erase_if(conditions_, [](const Condition* c) { return c->name == "tape end"; });
+  DropCartridge();
+}
+
+void SimPrinter::DropCartridge() {
+  std::erase_if(conditions_, [](const Condition* c) { return c->cartridge; });
 }
 
 bool SimPrinter::Act(std::string_view action) {
@@ -126,6 +166,16 @@ bool SimPrinter::Act(std::string_view action) {
   }
   if (action == "unload tape") {
     widthCode_ = 0;
+    DropCartridge();
+    return true;
+  }
+  constexpr std::string_view kLoadCode = "load tape code ";
+  if (action.starts_with(kLoadCode)) {
+    std::string_view code = action.substr(kLoadCode.size());
+    int value = 0;
+    auto [end, ec] = std::from_chars(code.data(), code.data() + code.size(), value);
+    if (ec != std::errc() || end != code.data() + code.size() || value < 0 || value > 0xFF) return false;
+    LoadTape(static_cast<uint8_t>(value));
     return true;
   }
   constexpr std::string_view kLoad = "load ", kTape = " mm tape";
@@ -156,6 +206,8 @@ bool SimPrinter::SetFaultScript(std::string_view script, std::string* error) {
 }
 
 void SimPrinter::Apply(const Condition& c) {
+  for (const BytePatch& p : c.patch)
+    if (p.at == kWidthByte) widthCode_ = p.value;  // a cartridge of its own width
   if (std::find(conditions_.begin(), conditions_.end(), &c) == conditions_.end()) conditions_.push_back(&c);
   if (c.error) {
     latched_[0] = c.error;
@@ -184,9 +236,17 @@ void SimPrinter::JobHeader(std::span<const uint8_t>) {
 }
 
 void SimPrinter::Packet(uint8_t command, std::span<const uint8_t> params) {
+  // The mode packets and the feed are commands to an idle printer, not a job's settings.
+  if (command == 'J' || command == 'U') {
+    if (params[0] == 1) soft_.Start(command == 'J' ? 1 : 2);
+    return;
+  }
+  if (command == '+') {
+    Feed(params[0] == 1);
+    return;
+  }
   if (!jobOpen_ && command != '@') StartJob();
   if (command == 'L') current_ = PrintedLabel();
-  if (command == '+' && params[0] == 1) ++cutEvents_;
   if (command == '@') {
     // Cut after the job: the last label of the job is cut when it was not already.
     if (SettingByte('C', 2, 0) && !labels_.empty() && labels_.back().copy == jobs_ && !labels_.back().cut) {
@@ -195,7 +255,7 @@ void SimPrinter::Packet(uint8_t command, std::span<const uint8_t> params) {
     }
     jobOpen_ = false;
     ++jobsEnded_;
-    printingReads_ = 1;
+    printingReads_ = runReads_;
     return;
   }
   settings_[command].assign(params.begin(), params.end());
@@ -210,6 +270,16 @@ void SimPrinter::RasterLine(int dots, std::span<const uint8_t> bits) {
 }
 
 void SimPrinter::CutMark() { cutMark_ = true; }
+
+// A feed runs blank tape out of the printer: a label without lines, cut when asked.
+void SimPrinter::Feed(bool cut) {
+  PrintedLabel blank;
+  blank.cut = cut;
+  blank.copy = jobs_;
+  if (cut) ++cutEvents_;
+  labels_.push_back(std::move(blank));
+  feedReads_ = runReads_;
+}
 
 void SimPrinter::PageEnd() {
   PrintedLabel label = std::move(current_);

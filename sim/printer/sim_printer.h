@@ -2,7 +2,9 @@
 // cover, the settings of the setting packets, a receive buffer with its free space, the label counter,
 // its phase and the conditions a fault script raises, answers the vendor status block, and keeps every
 // label it printed. Time is counted in status reads: each read drains the receive buffer and moves a
-// finished run on to idle.
+// finished run on to idle. A run shows phase 2 (6 after "Y" 01, 34 with the label winder attached) until
+// its job has ended and the run reads have passed; a "+" feed shows phase 1 for the run reads, then 0.
+// Soft mode ("J"/"U" 01) takes the bytes that follow as device commands (soft_device.h).
 #pragma once
 #include <cstdint>
 #include <map>
@@ -14,6 +16,7 @@
 #include "printer/fault_script.h"
 #include "printer/printer_conditions.h"
 #include "printer/printer_model.h"
+#include "printer/soft_device.h"
 #include "printer/stream_parser.h"
 #include "stream_decoder/stream_decoder.h"
 
@@ -43,10 +46,17 @@ class SimPrinter : private StreamEvents {
   // Time passes without a status read: what the receive buffer holds prints out unless a condition stops
   // the run.
   void Drain();
-  // Drops the receive buffer, any partial label and a data error.
+  // Drops the receive buffer, any partial label, soft mode and a data error, and restarts the label
+  // counter: the counter counts the labels finished since the last soft reset, across jobs and copies.
   void SoftReset();
+  // Soft-mode answers not yet taken (see soft_device.h).
+  std::vector<uint8_t> TakeAnswers() { return soft_.TakeAnswers(); }
+  int softMode() const { return soft_.mode(); }
+  // Status reads a finished run, or a feed, stays in its phase (at least 1).
+  void SetRunReads(int reads) { runReads_ = reads < 1 ? 1 : reads; }
 
-  // "close cover", "load 12 mm tape", "unload tape", "clear": false for an unknown action.
+  // "close cover", "load 12 mm tape", "load tape code 17", "unload tape", "clear": false for an unknown
+  // action. Loading or unloading a tape drops what the old cartridge told about itself.
   bool Act(std::string_view action);
   // Conditions to raise now, after a label or at a status read (see fault_script.h).
   bool SetFaultScript(std::string_view script, std::string* error);
@@ -78,6 +88,9 @@ class SimPrinter : private StreamEvents {
   bool Stopped() const;
   uint8_t Phase() const;
   uint8_t SettingByte(uint8_t command, size_t at, uint8_t fallback) const;
+  void Feed(bool cut);
+  void PutConditions(std::vector<uint8_t>& b) const;
+  void DropCartridge();
 
   const PrinterModel& model_;
   size_t capacity_, buffered_ = 0;
@@ -98,6 +111,10 @@ class SimPrinter : private StreamEvents {
   int statusReads_ = 0;
   int cutEvents_ = 0;
   std::vector<FaultStep> script_;
+  SoftDevice soft_;
+  bool softError_ = false;
+  int runReads_ = 1;
+  int feedReads_ = 0;
 };
 
 }  // namespace sim

@@ -48,6 +48,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options* out, std::strin
     } else if (a == "--reset-polls") {
       ok = Number(v, 0, 1000, &n);
       out->service.resetPolls = static_cast<int>(n);
+    } else if (a == "--run-reads") {
+      ok = Number(v, 1, 1000, &n);
+      out->service.runReads = static_cast<int>(n);
     } else if (a == "--print-ms") {
       ok = Number(v, 1, 60000, &n);
       out->printMs = static_cast<int>(n);

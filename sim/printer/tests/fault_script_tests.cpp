@@ -73,6 +73,35 @@ TEST(FaultScript, StepsWithoutTriggerHoldAtOnceAndClearClearsThem) {
   EXPECT_EQ(b[1], 0);
 }
 
+TEST(FaultScript, CartridgeAndWinderStatesComeFromTheScriptToo) {
+  SimPrinter printer(Model::kA);
+  std::string error;
+  ASSERT_TRUE(printer.SetFaultScript("long tape at 100 after label 1\nwinder stopped at status read 2\n"
+                                     "half-cut unit missing at status read 3",
+                                     &error))
+      << error;
+  Bytes job = sim_test::Settings(Model::kA);
+  sim_test::Append(job, sim_test::Label(2, 16));
+  ASSERT_EQ(printer.Receive(job), job.size());
+  auto b = printer.StatusBlock();
+  EXPECT_EQ(b[1], 2);
+  EXPECT_EQ(b[33], 1);
+  EXPECT_EQ(b[44], 0x27);  // used 10000 of 10000
+  EXPECT_EQ(b[45], 0x10);
+  b = printer.StatusBlock();
+  EXPECT_EQ(b[1], 32);
+  EXPECT_EQ(b[32], 1);
+  b = printer.StatusBlock();
+  EXPECT_EQ(b[1], 32);
+  EXPECT_EQ(b[2], 80);
+  EXPECT_EQ(b[14], 80);
+  ASSERT_TRUE(printer.Act("clear"));
+  b = printer.StatusBlock();
+  EXPECT_EQ(b[2], 0);
+  EXPECT_EQ(b[33], 0);
+  EXPECT_EQ(b[32], 0);
+}
+
 TEST(FaultScript, UnreadableStepsAreRefused) {
   SimPrinter printer(Model::kA);
   for (const char* script : {"cover shut", "cover open after label", "cover open after label 0",

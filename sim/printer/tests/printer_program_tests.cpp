@@ -175,6 +175,22 @@ TEST_F(PrinterProgram, FaultScriptStopsTheRunUntilAnActionClearsIt) {
   EXPECT_EQ(Payload(c.Request(frame::kData, {0})), (Bytes{0, 0, 0, 0}));
 }
 
+TEST_F(PrinterProgram, SoftModeAnswersAreReadBackOverTheDeviceChannel) {
+  StartPrinter({"--model", "A", "--device", "USB001"});
+  sim_test::DeviceClient c(Channel("USB001"));
+  ASSERT_TRUE(c.connected());
+  EXPECT_EQ(Payload(c.Request(frame::kVendor, {2, 0, 0})), (Bytes{2, 0}));
+  // "U" 01, "f" for the half-cut depth 0x1011, "U" 00.
+  Bytes session = {0x1B, 0x7B, 0x04, 0x55, 0x01, 0x56, 0x7D, 0x1B, 0x7B, 0x05, 0x66, 0x11,
+                   0x10, 0x87, 0x7D, 0x1B, 0x7B, 0x04, 0x55, 0x00, 0x55, 0x7D};
+  ASSERT_EQ(c.WriteAll(session), session.size());
+  EXPECT_EQ(Payload(c.Request(frame::kRead, {0x00, 0x10, 0, 0})),
+            (Bytes{0x43, 0x46, 0x3B, 0x07, 0x00, 0x3B, 0x11, 0x10, 0x3B, 0x03, 0x3B, 0xD5}));
+  EXPECT_EQ(Payload(c.Request(frame::kVendor, {3, 0, 0})), (Bytes{3, 0}));
+  EXPECT_EQ(Payload(c.Request(frame::kVendor, {1, 0, 0}))[1], 5);
+  EXPECT_EQ(Payload(c.Request(frame::kVendor, {1, 0, 0}))[1], 0);
+}
+
 TEST_F(PrinterProgram, SoftResetReportsReadyAfterTheGivenPolls) {
   StartPrinter({"--model", "B", "--device", "USB002", "--reset-polls", "2"});
   sim_test::DeviceClient c(Channel("USB002"));
@@ -220,6 +236,7 @@ TEST_F(PrinterProgram, CommandLineErrors) {
       {{"--model", "A"}, "nothing to serve"},
       {{"--model", "A", "--device", "../x"}, "cannot use --device ../x"},
       {{"--model", "A", "--tcp", "70000"}, "cannot use --tcp 70000"},
+      {{"--model", "A", "--device", "USB001", "--run-reads", "0"}, "cannot use --run-reads 0"},
       {{"--model", "A", "--device", "USB001", "--faults", "/nonexistent/f"}, "cannot read the fault script"},
       {{"--model", "A", "--device"}, "missing value after --device"},
   };
