@@ -37,7 +37,8 @@ std::string LabelLog(const std::vector<PrintedLabel>& labels, const std::vector<
   return out + "]\n";
 }
 
-bool WriteLabels(const std::vector<PrintedLabel>& labels, const std::string& folder, std::string* error) {
+bool WriteLabels(const std::vector<PrintedLabel>& labels, const std::string& folder, std::string* error,
+                 size_t alreadyWritten) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) {
@@ -47,7 +48,8 @@ bool WriteLabels(const std::vector<PrintedLabel>& labels, const std::string& fol
   std::vector<std::string> names;
   for (size_t i = 0; i < labels.size(); ++i) {
     names.push_back(labels[i].lines.empty() ? "" : PngName(i));
-    if (!names.back().empty() && !WritePicture(labels[i], folder + "/" + names.back(), error)) return false;
+    if (i >= alreadyWritten && !names.back().empty() && !WritePicture(labels[i], folder + "/" + names.back(), error))
+      return false;
   }
   std::string path = folder + "/labels.json";
   std::ofstream log(path, std::ios::binary | std::ios::trunc);

@@ -39,6 +39,23 @@ size_t SimPrinter::Receive(std::span<const uint8_t> data) {
 
 std::vector<uint8_t> SimPrinter::StatusBlock() {
   RunScript(FaultTrigger::kAtStatusRead, ++statusReads_);
+  std::vector<uint8_t> b = CurrentStatus();
+  // The read takes time: the buffer prints out and a finished run comes to rest.
+  Drain();
+  if (!jobOpen_ && printingReads_ > 0) --printingReads_;
+  return b;
+}
+
+void SimPrinter::Drain() {
+  if (!Stopped()) buffered_ = parser_.held();
+}
+
+bool SimPrinter::Holds(std::string_view condition) const {
+  return std::any_of(conditions_.begin(), conditions_.end(),
+                     [condition](const Condition* c) { return c->name == condition; });
+}
+
+std::vector<uint8_t> SimPrinter::CurrentStatus() const {
   std::vector<uint8_t> b(model_.statusSize, 0);
   b[1] = Phase();
   b[2] = error();
@@ -51,9 +68,6 @@ std::vector<uint8_t> SimPrinter::StatusBlock() {
   std::copy(std::begin(latched_), std::end(latched_), b.begin() + 14);
   b[23] = 1;  // the cartridge's tape type was read
   if (b.size() >= 29) PutBigEndian(b, 25, static_cast<uint32_t>(freeSpace()), 4);
-  // The read takes time: the buffer prints out and a finished run comes to rest.
-  if (!Stopped()) buffered_ = parser_.held();
-  if (!jobOpen_ && printingReads_ > 0) --printingReads_;
   return b;
 }
 
@@ -180,6 +194,7 @@ void SimPrinter::Packet(uint8_t command, std::span<const uint8_t> params) {
       ++cutEvents_;
     }
     jobOpen_ = false;
+    ++jobsEnded_;
     printingReads_ = 1;
     return;
   }

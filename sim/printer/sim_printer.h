@@ -38,6 +38,11 @@ class SimPrinter : private StreamEvents {
   size_t Receive(std::span<const uint8_t> data);
   // One status read: the block (78 or 24 bytes), then the clock moves on by one read.
   std::vector<uint8_t> StatusBlock();
+  // The block as it stands, without a read: what the printer sends back on its own at a job's end.
+  std::vector<uint8_t> CurrentStatus() const;
+  // Time passes without a status read: what the receive buffer holds prints out unless a condition stops
+  // the run.
+  void Drain();
   // Drops the receive buffer, any partial label and a data error.
   void SoftReset();
 
@@ -56,6 +61,8 @@ class SimPrinter : private StreamEvents {
   const std::vector<uint8_t>* Setting(uint8_t command) const;
   uint8_t error() const;
   int cutEvents() const { return cutEvents_; }
+  int jobsEnded() const { return jobsEnded_; }
+  bool Holds(std::string_view condition) const;
 
  private:
   void JobHeader(std::span<const uint8_t> header) override;
@@ -82,6 +89,7 @@ class SimPrinter : private StreamEvents {
   std::map<uint8_t, std::vector<uint8_t>> settings_;
   bool jobOpen_ = false;
   int jobs_ = 0;
+  int jobsEnded_ = 0;
   int printingReads_ = 0;
   PrintedLabel current_;
   bool cutMark_ = false;

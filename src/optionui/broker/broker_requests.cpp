@@ -32,11 +32,13 @@ std::u16string UserText(const OU_MSG_HEADER& h) {
 // Nobody but the listener knows where a request came from: the TCP peer, or the pipe client's process
 // and session (the listener fills the pipe client record from the pipe itself).
 std::optional<Requester> Identify(const OU_PIPE_CLINENT_INFO& client) {
-  if (client.socketFlag == 1) return Requester{true, 0, 0};
+  if (client.socketFlag == 1) return Requester{true, 0, 0, {}};
   OU_PIPE_PEER peer;
   std::memcpy(&peer, client.address, sizeof(peer));
   if (peer.kind != OU_PIPE_PEER_KIND || peer.processId == 0) return std::nullopt;
-  return Requester{false, peer.processId, peer.sessionId};
+  std::u16string account = ProcessAccount(peer.processId);
+  if (account.empty()) return std::nullopt;
+  return Requester{false, peer.processId, peer.sessionId, account};
 }
 
 DWORD Register(const OU_MSG_HEADER& h, const Requester& who, OU_SERVER_REGISTER_RESPONSE& r) {
@@ -76,9 +78,7 @@ void StampOrigin(POU_MSG_HEADER h, const OU_PIPE_CLINENT_INFO& client, const Req
 bool MayReachServer(const Registration& server, const Requester& who) {
   if (lstrcmpiW(server.name.c_str(), kManagerName) != 0) return true;
   if (who.remote) return false;
-  std::u16string account = ProcessAccount(who.processId);
-  if (account.empty()) return false;
-  return account == kSystemAccount || account == ProcessAccount(server.processId);
+  return who.account == kSystemAccount || who.account == server.account;
 }
 
 DWORD Forward(LPBYTE request, DWORD length, const OU_PIPE_CLINENT_INFO& client, const Requester& who,

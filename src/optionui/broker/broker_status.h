@@ -20,6 +20,8 @@ constexpr DWORD kStatusNameTaken = ERROR_ALREADY_EXISTS;
 constexpr DWORD kStatusDenied = ERROR_ACCESS_DENIED;
 // An empty, unterminated or over-long server name.
 constexpr DWORD kStatusBadName = ERROR_INVALID_NAME;
+// The registering process holds as many names as one process may.
+constexpr DWORD kStatusTooMany = ERROR_NOT_ENOUGH_QUOTA;
 // The broker could not identify the pipe client.
 constexpr DWORD kStatusNoIdentity = OU_ERR_GET_USER_NAME;
 

@@ -11,9 +11,13 @@
 namespace broker {
 namespace {
 
+// Requests reach the manager only through the broker (the server side refuses any other peer); one
+// that the broker relayed from another machine carries its address and starts nothing.
+bool FromThisMachine(POU_MESSAGE_INFO message) { return message->client && message->client->addressLength == 0; }
+
 void WINAPI OnRequest(POU_SERVER_INFO server, POU_MESSAGE_INFO message, LPVOID, LPBYTE payload, DWORD length) {
-  ManageReply reply;
-  AnswerManageRequest(std::span<const BYTE>(payload, payload ? length : 0), reply);
+  ManageReply reply{};
+  if (FromThisMachine(message)) AnswerManageRequest(std::span<const BYTE>(payload, payload ? length : 0), reply);
   if (message->replyRoom) RtouResponseMessage(server, message, &reply, sizeof(reply));
   RtouCloseMessage(server, message);
 }

@@ -1,7 +1,5 @@
 #include "registrations.h"
 
-#include <wtsapi32.h>
-
 #include <atomic>
 #include <mutex>
 #include <random>
@@ -9,6 +7,8 @@
 
 #include "broker_status.h"
 #include "common/scoped_handles.h"
+#include "manager.h"
+#include "peer_account.h"
 
 namespace broker {
 namespace {
@@ -46,38 +46,59 @@ std::u16string NewPipeName(DWORD processId) {
   return u"ZpsOuSrv." + Hex(processId, 8) + u"." + Hex(++sequence, 4) + u"." + Hex(salt, 16);
 }
 
+bool Alive(const Registration& r) { return WaitForSingleObject(r.process.get(), 0) == WAIT_TIMEOUT; }
+
 void DropDead(std::vector<Registration>& rows) {
-  std::erase_if(rows, [](const Registration& r) { return !ProcessAlive(r.processId); });
+  std::erase_if(rows, [](const Registration& r) { return !Alive(r); });
 }
 
-std::u16string SessionUser(DWORD session) {
-  LPWSTR text = nullptr;
-  DWORD bytes = 0;
-  if (!WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, session, WTSUserName, &text, &bytes)) return {};
-  std::u16string user = text ? text : u"";
-  WTSFreeMemory(text);
-  return user;
+// The session managers' name belongs to the broker's own program, run by the session's logged-on user:
+// no other program and no other account can take the language monitor's requests.
+bool MayHoldName(const std::u16string& name, HANDLE process, const std::u16string& account, DWORD session) {
+  if (!SameName(name, kManagerName)) return true;
+  std::u16string user = SessionAccount(session);
+  return !user.empty() && user == account && RunsThisProgram(process);
+}
+
+std::shared_ptr<void> OpenRegistrant(DWORD processId) {
+  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+  if (!process) return nullptr;
+  return std::shared_ptr<void>(process, [](void* h) { CloseHandle(h); });
+}
+
+// The one candidate; of several, the only one in the requester's session; else none.
+std::optional<Registration> Only(const std::vector<const Registration*>& rows, const Requester& who) {
+  if (rows.size() == 1) return *rows.front();
+  const Registration* found = nullptr;
+  for (const Registration* r : rows) {
+    if (who.remote || r->sessionId != who.sessionId) continue;
+    if (found) return std::nullopt;
+    found = r;
+  }
+  return found ? std::optional<Registration>(*found) : std::nullopt;
 }
 
 }  // namespace
 
-bool ProcessAlive(DWORD processId) {
-  ScopedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
-  if (!process) return false;
-  DWORD code = 0;
-  return GetExitCodeProcess(process.get(), &code) && code == STILL_ACTIVE;
-}
-
 DWORD RegisterServer(const std::u16string& name, const Requester& who, std::u16string& pipeName) {
   if (who.remote) return kStatusDenied;
+  std::shared_ptr<void> process = OpenRegistrant(who.processId);
+  if (!process) return kStatusNoIdentity;
+  std::u16string account = ProcessAccount(process.get());
+  if (account.empty()) return kStatusNoIdentity;
+  if (!MayHoldName(name, process.get(), account, who.sessionId)) return kStatusDenied;
   Table& t = table();
   std::lock_guard g(t.lock);
   DropDead(t.rows);
-  for (const Registration& r : t.rows)
+  size_t held = 0;
+  for (const Registration& r : t.rows) {
     if (r.sessionId == who.sessionId && SameName(r.name, name)) return kStatusNameTaken;
+    if (r.processId == who.processId) ++held;
+  }
+  if (held >= kMaxNamesPerProcess) return kStatusTooMany;
   pipeName = NewPipeName(who.processId);
   if (pipeName.empty()) return kStatusNoServer;
-  t.rows.push_back({name, pipeName, who.processId, who.sessionId});
+  t.rows.push_back({name, pipeName, who.processId, who.sessionId, account, std::move(process)});
   return 0;
 }
 
@@ -100,20 +121,25 @@ DWORD UnregisterServer(const std::u16string& name, const Requester& who) {
 
 std::optional<Registration> FindServer(const std::u16string& name, const Requester& who,
                                        const std::u16string& userName) {
+  std::u16string wanted = userName.empty() ? std::u16string() : NamedAccount(userName);
+  if (!userName.empty() && wanted.empty()) return std::nullopt;
   Table& t = table();
   std::lock_guard g(t.lock);
-  DropDead(t.rows);
-  std::vector<const Registration*> named;
+  // Only the rows of this name are looked at: each costs one zero wait on its kept process handle.
+  std::erase_if(t.rows, [&name](const Registration& r) { return SameName(r.name, name) && !Alive(r); });
+  std::vector<const Registration*> named, chosen;
   for (const Registration& r : t.rows)
     if (SameName(r.name, name)) named.push_back(&r);
-  if (named.empty()) return std::nullopt;
+  if (!wanted.empty()) {
+    for (const Registration* r : named)
+      if (r->account == wanted) chosen.push_back(r);
+    return Only(chosen, who);
+  }
   if (!who.remote)
     for (const Registration* r : named)
-      if (r->sessionId == who.sessionId) return *r;
-  if (!userName.empty())
-    for (const Registration* r : named)
-      if (SameName(SessionUser(r->sessionId), userName)) return *r;
-  return *named.front();
+      if (r->sessionId == who.sessionId && r->account == who.account) return *r;
+  if (named.size() == 1) return *named.front();
+  return std::nullopt;
 }
 
 DWORD LiveServerCount() {

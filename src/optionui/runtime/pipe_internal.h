@@ -10,7 +10,15 @@ struct Connection {
   OU_PIPE_INSTANCE instance;
 };
 
-bool BuildSecurity(POU_PIPE_LISTENER_INFO listener);
+// Who may open the listener's pipe: every local caller, or only SYSTEM and the listener's own account.
+enum class PipeAccess { kEveryone, kOwnAccount };
+
+// CouPipeListenerInit with the pipe's access.
+POU_PIPE_LISTENER_INFO NewListener(LPCWSTR pipeName, DWORD bufferSize, DWORD instanceCount, DWORD workerCount,
+                                   DWORD defaultTimeout, HANDLE stopEvent, OU_REQUEST_CALLBACK callback,
+                                   LPVOID callbackValue, PipeAccess access);
+
+bool BuildSecurity(POU_PIPE_LISTENER_INFO listener, PipeAccess access);
 void FreeSecurity(POU_PIPE_LISTENER_INFO listener);
 
 void ClearInstance(OU_PIPE_INSTANCE& instance);

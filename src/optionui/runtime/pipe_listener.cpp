@@ -54,10 +54,11 @@ bool WorkersEnded(POU_PIPE_LISTENER_INFO l, DWORD milliseconds) {
 
 }  // namespace
 
-DLLEXPORT POU_PIPE_LISTENER_INFO WINAPI CouPipeListenerInit(LPCWSTR pipeName, DWORD bufferSize, DWORD instanceCount,
-                                                            DWORD workerCount, DWORD defaultTimeout,
-                                                            HANDLE stopEvent, OU_REQUEST_CALLBACK callback,
-                                                            LPVOID callbackValue) {
+namespace ou::pipe {
+
+POU_PIPE_LISTENER_INFO NewListener(LPCWSTR pipeName, DWORD bufferSize, DWORD instanceCount, DWORD workerCount,
+                                   DWORD defaultTimeout, HANDLE stopEvent, OU_REQUEST_CALLBACK callback,
+                                   LPVOID callbackValue, PipeAccess access) {
   if (!pipeName) {
     CouSetLastError(OU_ERR_PARAM1);
     return nullptr;
@@ -81,7 +82,7 @@ DLLEXPORT POU_PIPE_LISTENER_INFO WINAPI CouPipeListenerInit(LPCWSTR pipeName, DW
   l->stopEvent = stopEvent;
   l->callback = callback;
   l->callbackValue = callbackValue;
-  if (!BuildSecurity(l) || !AllocateArrays(l)) {
+  if (!BuildSecurity(l, access) || !AllocateArrays(l)) {
     ReleaseParts(l);
     CouSetLastError(OU_ERR_NO_MEMORY);
     return nullptr;
@@ -95,6 +96,16 @@ DLLEXPORT POU_PIPE_LISTENER_INFO WINAPI CouPipeListenerInit(LPCWSTR pipeName, DW
     }
   }
   return l;
+}
+
+}  // namespace ou::pipe
+
+DLLEXPORT POU_PIPE_LISTENER_INFO WINAPI CouPipeListenerInit(LPCWSTR pipeName, DWORD bufferSize, DWORD instanceCount,
+                                                            DWORD workerCount, DWORD defaultTimeout,
+                                                            HANDLE stopEvent, OU_REQUEST_CALLBACK callback,
+                                                            LPVOID callbackValue) {
+  return ou::pipe::NewListener(pipeName, bufferSize, instanceCount, workerCount, defaultTimeout, stopEvent, callback,
+                               callbackValue, ou::pipe::PipeAccess::kEveryone);
 }
 
 DLLEXPORT BOOL WINAPI CouPipeListenerDestroy(POU_PIPE_LISTENER_INFO listener, DWORD milliseconds) {

@@ -1,6 +1,7 @@
-// Who may open the listener's pipes: every caller on this machine may read and write data, nobody from
-// the network and no anonymous logon. Only SYSTEM and the listener's own account may add instances, so
-// no other process can put a server of its own behind the pipe's name.
+// Who may open the listener's pipes: every caller on this machine may read and write data (or, for a
+// server's private pipe, nobody but SYSTEM and the server's own account), nobody from the network and
+// no anonymous logon. Only SYSTEM and the listener's own account may add instances, so no other
+// process can put a server of its own behind the pipe's name.
 #include <sddl.h>
 
 #include <string>
@@ -37,10 +38,11 @@ std::u16string OwnAccount() {
 
 }  // namespace
 
-bool BuildSecurity(POU_PIPE_LISTENER_INFO listener) {
+bool BuildSecurity(POU_PIPE_LISTENER_INFO listener, PipeAccess access) {
   std::u16string self = OwnAccount();
   if (self.empty()) return false;
-  std::u16string sddl = std::u16string(kDenyRemoteAndAnonymous) + u"(A;;GA;;;" + self + u")" + kEveryoneReadWrite;
+  std::u16string sddl = std::u16string(kDenyRemoteAndAnonymous) + u"(A;;GA;;;" + self + u")";
+  if (access == PipeAccess::kEveryone) sddl += kEveryoneReadWrite;
   PSECURITY_DESCRIPTOR sd = nullptr;
   if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &sd, nullptr))
     return false;

@@ -35,8 +35,8 @@ bool IdentityHeader(OU_MSG_HEADER& header, DWORD command, LPCWSTR serverName) {
   return false;
 }
 
-bool BrokerExchange(const OU_MSG_HEADER& request, OU_SERVER_REGISTER_RESPONSE& answer, DWORD& got,
-                    bool rewriteOnNoData) {
+bool BrokerExchange(const OU_MSG_HEADER& request, OU_SERVER_REGISTER_RESPONSE& answer, DWORD& got, bool rewriteOnNoData,
+                    DWORD* brokerProcess) {
   got = 0;
   ScopedHandle pipe(CouConnectToServer(nullptr, OU_BROKER_PIPE_NAME));
   if (!pipe) return false;
@@ -45,6 +45,12 @@ bool BrokerExchange(const OU_MSG_HEADER& request, OU_SERVER_REGISTER_RESPONSE& a
     DWORD kept = 0;
     ok = io::ReadCut(pipe.get(), reinterpret_cast<LPBYTE>(&answer), sizeof(answer), kept, got);
     if (!ok) CouSetLastError(OU_ERR_READ);
+  }
+  ULONG server = 0;
+  if (ok && brokerProcess) {
+    ok = GetNamedPipeServerProcessId(pipe.get(), &server) && server != 0;
+    if (!ok) CouSetLastError(OU_ERR_CONNECT);
+    *brokerProcess = server;
   }
   if (!pipe.Close()) {
     CouSetLastError(OU_ERR_CLOSE);

@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "optionui/runtime/pipe_internal.h"
 #include "optionui/runtime/server_internal.h"
 
 namespace ou::server {
@@ -49,7 +50,7 @@ bool Register(ServerBlock* s) {
   if (!IdentityHeader(request, OU_MSG_CMD_REGISTER, s->info.name)) return false;
   OU_SERVER_REGISTER_RESPONSE answer{};
   DWORD got = 0;
-  if (!BrokerExchange(request, answer, got, true)) return false;
+  if (!BrokerExchange(request, answer, got, true, &s->brokerProcess)) return false;
   if (!AnswerIntact(answer, got, OU_MSG_CMD_REGISTER)) return false;
   if (answer.status != 0) {
     CouSetLastError(answer.status);
@@ -92,9 +93,10 @@ bool Listen(ServerBlock* s) {
     return false;
   }
   std::u16string path = std::u16string(kPipePrefix) + info.pipeName;
-  info.listener =
-      CouPipeListenerInit(path.c_str(), OU_SERVER_PIPE_BUFFER, OU_SERVER_PIPE_INSTANCES, OU_SERVER_PIPE_WORKERS,
-                          OU_SERVER_PIPE_TIMEOUT, info.stopEvent, CouServerRequestProc, &info);
+  // Only the broker connects to it, as SYSTEM (the service) or as this account (in console mode).
+  info.listener = pipe::NewListener(path.c_str(), OU_SERVER_PIPE_BUFFER, OU_SERVER_PIPE_INSTANCES,
+                                    OU_SERVER_PIPE_WORKERS, OU_SERVER_PIPE_TIMEOUT, info.stopEvent,
+                                    CouServerRequestProc, &info, pipe::PipeAccess::kOwnAccount);
   if (!info.listener) return false;
   HoldServer(s);
   info.listenThread = CreateThread(nullptr, 0, ListenThread, s, 0, nullptr);

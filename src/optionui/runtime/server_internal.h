@@ -13,6 +13,7 @@ struct ServerBlock {
   OU_SERVER_INFO info;  // the handle points here
   LONG refs;            // guarded by the handle table's lock
   bool closed;          // RtouCloseServer has run: only its open messages may still name it
+  DWORD brokerProcess;  // the process that served the registration: the only peer requests may come from
 };
 
 // Behind every message handle. The message owns a copy of its payload and its own reply block, so a
@@ -83,9 +84,10 @@ bool Enter();
 bool IdentityHeader(OU_MSG_HEADER& header, DWORD command, LPCWSTR serverName);
 // One exchange with the broker on a connection of its own: the header out, the answer (up to 536
 // bytes kept, the rest of the message drained) back. `got` is the length of the whole answer message.
-// False with OU_ERR_CONNECT, OU_ERR_WRITE or OU_ERR_READ.
-bool BrokerExchange(const OU_MSG_HEADER& request, OU_SERVER_REGISTER_RESPONSE& answer, DWORD& got,
-                    bool rewriteOnNoData);
+// False with OU_ERR_CONNECT, OU_ERR_WRITE or OU_ERR_READ. `brokerProcess`, when given, receives the id
+// of the process that served the exchange (OU_ERR_CONNECT when the pipe cannot tell).
+bool BrokerExchange(const OU_MSG_HEADER& request, OU_SERVER_REGISTER_RESPONSE& answer, DWORD& got, bool rewriteOnNoData,
+                    DWORD* brokerProcess = nullptr);
 // The broker's answer to `command` is acceptable (else its code is set).
 bool AnswerIntact(const OU_SERVER_REGISTER_RESPONSE& answer, DWORD got, DWORD command);
 

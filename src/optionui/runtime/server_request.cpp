@@ -12,6 +12,15 @@ namespace {
 constexpr DWORD kHeader = sizeof(OU_MSG_HEADER);
 constexpr DWORD kReplyHeader = sizeof(OU_SERVER_REGISTER_RESPONSE);
 
+// Only the broker the server registered with relays requests to it: the pipe's own record of the
+// connection must name that process. A local process that found the private pipe gets nowhere.
+bool FromBroker(const ServerBlock* s, const OU_PIPE_CLINENT_INFO* client) {
+  if (!client || client->socketFlag != 0 || s->brokerProcess == 0) return false;
+  OU_PIPE_PEER peer;
+  CopyMemory(&peer, client->address, sizeof(peer));
+  return peer.kind == OU_PIPE_PEER_KIND && peer.processId == s->brokerProcess;
+}
+
 OU_PIPE_CLINENT_INFO ClientOf(const OU_MSG_HEADER& h) {
   OU_PIPE_CLINENT_INFO client{};
   DWORD length = h.clientAddressLength < OU_CLIENT_ADDRESS_BYTES ? h.clientAddressLength : OU_CLIENT_ADDRESS_BYTES;
@@ -119,8 +128,9 @@ DWORD Serve(ServerBlock* s, const OU_MSG_HEADER& h, const BYTE* payload, DWORD l
 }  // namespace
 }  // namespace ou::server
 
-DLLEXPORT int WINAPI CouServerRequestProc(POU_PIPE_CLINENT_INFO, LPBYTE request, DWORD requestLength, LPBYTE reply,
-                                          DWORD replyRoom, LPDWORD replyLength, LPVOID server, HANDLE stopEvent) {
+DLLEXPORT int WINAPI CouServerRequestProc(POU_PIPE_CLINENT_INFO client, LPBYTE request, DWORD requestLength,
+                                          LPBYTE reply, DWORD replyRoom, LPDWORD replyLength, LPVOID server,
+                                          HANDLE stopEvent) {
   using namespace ou::server;
   if (!reply || !replyLength || !stopEvent || !server) return 0;
   *replyLength = 0;
@@ -138,6 +148,10 @@ DLLEXPORT int WINAPI CouServerRequestProc(POU_PIPE_CLINENT_INFO, LPBYTE request,
   CouInitMsgResponseHeader(response);
   *replyLength = kReplyHeader;
   ServerBlock* s = BlockOf(static_cast<POU_SERVER_INFO>(server));
+  if (!FromBroker(s, client)) {
+    response->status = ERROR_ACCESS_DENIED;
+    return 1;
+  }
   EnterCriticalSection(&s->info.lock);
   DWORD status =
       Serve(s, header, request + kHeader, requestLength - kHeader, stopEvent, reply, replyRoom, *replyLength);

@@ -24,6 +24,7 @@ const bool g_advapi32 = winplat::modules::register_virtual_exports(
         {"IsValidSid", &IsValidSid},
         {"GetLengthSid", &GetLengthSid},
         {"EqualSid", &EqualSid},
+        {"LookupAccountNameW", &LookupAccountNameW},
     });
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "base/utf16.h"
 #include "registry/reg_key.h"
+#include "spool/service_calls.h"
 #include "spool/spool_names.h"
 
 namespace winplat::spool {
@@ -27,7 +28,9 @@ std::vector<PortEntry> list_ports() {
 }
 
 bool port_exists(std::u16string_view name) {
-  for (const auto& p : list_ports())
+  DWORD error = 0;
+  auto live = service::ports(error);  // what the running service's monitors list now
+  for (const auto& p : live && !error ? *live : list_ports())
     if (equal_nocase(p.name, name)) return true;
   return false;
 }

@@ -19,6 +19,7 @@ struct PortEntry {
 };
 
 std::vector<PortEntry> list_ports();
+// Among the ports the running spooler service's monitors list, else among those of list_ports.
 bool port_exists(std::u16string_view name);
 
 }  // namespace winplat::spool

@@ -1,19 +1,24 @@
 #include "spool/service_calls.h"
 
 #include "spool/spooler_pipe.h"
+#include "spool/spooler_request.h"
 
 namespace winplat::spool::service {
 namespace {
 
 using wire::Op;
 using wire::Reader;
-using wire::Writer;
+using wire::Request;
 
-Writer request(Op op) {
-  Writer w;
-  w.u32(uint32_t(op));
-  return w;
+Request request(Op op, uint32_t number = 0, std::u16string_view text = {}) {
+  Request r;
+  r.op = op;
+  r.number = number;
+  r.text = text;
+  return r;
 }
+
+std::optional<wire::Reply> call(const Request& r) { return wire::call_service(wire::encode_request(r)); }
 
 // The service's answer code; a garbled answer counts as a failed call.
 DWORD answer(const std::optional<wire::Reply>& reply) { return reply ? reply->error : RPC_S_SERVER_UNAVAILABLE; }
@@ -23,7 +28,7 @@ constexpr DWORD kCallFailed = 1726;  // RPC_S_CALL_FAILED
 }  // namespace
 
 std::optional<std::vector<PortEntry>> ports(DWORD& error) {
-  auto reply = wire::call_service(request(Op::kEnumPorts).u32(2));
+  auto reply = call(request(Op::kEnumPorts, 2));
   if (!reply) return std::nullopt;
   error = reply->error;
   std::vector<PortEntry> out;
@@ -42,18 +47,20 @@ std::optional<std::vector<PortEntry>> ports(DWORD& error) {
   return out;
 }
 
-DWORD add_port(std::u16string_view monitor) { return answer(wire::call_service(request(Op::kAddPort).text(monitor))); }
+DWORD add_port(std::u16string_view monitor) { return answer(call(request(Op::kAddPort, 0, monitor))); }
 
 DWORD delete_port(std::u16string_view port) {
-  return answer(wire::call_service(request(Op::kDeletePort).text(port)));
+  return answer(call(request(Op::kDeletePort, 0, port)));
 }
 
 DWORD load_monitor(std::u16string_view monitor) {
-  return answer(wire::call_service(request(Op::kLoadMonitor).text(monitor)));
+  return answer(call(request(Op::kLoadMonitor, 0, monitor)));
 }
 
 DWORD xcv_open(bool port, std::u16string_view object, ACCESS_MASK desired, XcvOpened& out) {
-  auto reply = wire::call_service(request(Op::kXcvOpen).u32(port ? 1 : 0).text(object).u32(desired));
+  Request open = request(Op::kXcvOpen, port ? 1 : 0, object);
+  open.access = desired;
+  auto reply = call(open);
   DWORD error = answer(reply);
   if (error) return error;
   Reader r(reply->fields);
@@ -64,9 +71,10 @@ DWORD xcv_open(bool port, std::u16string_view object, ACCESS_MASK desired, XcvOp
 
 DWORD xcv_data(DWORD id, std::u16string_view name, const BYTE* input, DWORD input_size, DWORD output_size,
                XcvAnswer& out) {
-  Writer w = request(Op::kXcvData).u32(id).text(name);
-  w.block(std::span<const uint8_t>(input, input ? input_size : 0)).u32(output_size);
-  auto reply = wire::call_service(w);
+  Request data = request(Op::kXcvData, id, name);
+  if (input) data.input.assign(input, input + input_size);
+  data.output_size = output_size;
+  auto reply = call(data);
   DWORD error = answer(reply);
   if (error) return error;
   Reader r(reply->fields);
@@ -76,6 +84,6 @@ DWORD xcv_data(DWORD id, std::u16string_view name, const BYTE* input, DWORD inpu
   return r.at_end() && out.output.size() <= output_size ? ERROR_SUCCESS : kCallFailed;
 }
 
-DWORD xcv_close(DWORD id) { return answer(wire::call_service(request(Op::kXcvClose).u32(id))); }
+DWORD xcv_close(DWORD id) { return answer(call(request(Op::kXcvClose, id))); }
 
 }  // namespace winplat::spool::service

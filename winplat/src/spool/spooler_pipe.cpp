@@ -45,8 +45,9 @@ bool complete(HANDLE pipe, OVERLAPPED& ov, BOOL started, ULONGLONG deadline, DWO
 
 HANDLE connect_pipe(DWORD& error) {
   for (int attempt = 0; attempt < kBusyTries; ++attempt) {
-    HANDLE pipe = CreateFileW(kPipeName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_OVERLAPPED, nullptr);
+    // Read, write and set the read mode: what the service's pipe grants every account.
+    HANDLE pipe = CreateFileW(kPipeName, GENERIC_READ | FILE_WRITE_DATA | FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (pipe != INVALID_HANDLE_VALUE) {
       DWORD mode = PIPE_READMODE_MESSAGE;
       SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr);

@@ -21,14 +21,15 @@ inline constexpr size_t kMaxMessage = 4u << 20;
 // The largest block an Xcv request may carry in or ask for out.
 inline constexpr DWORD kMaxXcvData = 1u << 20;
 
+// The request fields are in spooler_request.h; the answers after the error code:
 enum class Op : uint32_t {
-  kEnumPorts = 1,  // level -> count, then per port: name, monitor, description, type
-  kAddPort,        // monitor ->
-  kDeletePort,     // port ->
-  kXcvOpen,        // kind (0 monitor, 1 port), object, desired access -> id, granted access
-  kXcvData,        // id, data name, input, output size -> status, needed, output
-  kXcvClose,       // id ->
-  kLoadMonitor,    // monitor name ->
+  kEnumPorts = 1,  // count, then per port: name, monitor, description, type
+  kAddPort,        // -
+  kDeletePort,     // -
+  kXcvOpen,        // id, granted access
+  kXcvData,        // status, needed, output
+  kXcvClose,       // -
+  kLoadMonitor,    // -
 };
 
 class Writer {

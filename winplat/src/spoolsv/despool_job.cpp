@@ -17,9 +17,8 @@ DWORD last_error_or(DWORD fallback) {
 
 class JobWriter {
  public:
-  JobWriter(const PrinterPort& port, const spool::JobRecord& job,
-            const std::function<void(const spool::JobRecord&)>& seen)
-      : port_(port), job_(job), seen_(seen) {}
+  JobWriter(const PrinterPort& port, const spool::JobRecord& job, const JobWatch& go_on)
+      : port_(port), job_(job), go_on_(go_on) {}
 
   // Offers `data` until the port has taken all of it; false with outcome_ set when the job ends first.
   bool write_all(const BYTE* data, size_t size) {
@@ -60,7 +59,10 @@ class JobWriter {
       outcome_ = {JobEnd::kRestarted, 0};
       return false;
     }
-    seen_(*now);
+    if (!go_on_(*now)) {
+      outcome_ = {JobEnd::kInterrupted, 0};
+      return false;
+    }
     return true;
   }
 
@@ -84,21 +86,20 @@ class JobWriter {
  private:
   const PrinterPort& port_;
   const spool::JobRecord& job_;
-  const std::function<void(const spool::JobRecord&)>& seen_;
+  const JobWatch& go_on_;
   JobOutcome outcome_;
 };
 
 }  // namespace
 
-JobOutcome despool_job(const PrinterPort& port, const spool::JobRecord& job,
-                       const std::function<void(const spool::JobRecord&)>& seen) {
+JobOutcome despool_job(const PrinterPort& port, const spool::JobRecord& job, const JobWatch& go_on) {
   JobUserScope as_submitter(job);
   std::u16string printer = job.printer, document = job.document, datatype = job.datatype;
   DOC_INFO_1W doc{document.data(), nullptr, datatype.empty() ? nullptr : datatype.data()};
   SetLastError(ERROR_SUCCESS);
   if (!port.calls().pfnStartDocPort(port.handle(), printer.data(), job.id, 1, reinterpret_cast<LPBYTE>(&doc)))
     return {JobEnd::kFailed, last_error_or(ERROR_GEN_FAILURE)};
-  JobWriter writer(port, job, seen);
+  JobWriter writer(port, job, go_on);
   bool sent = writer.send_file();
   if (!port.calls().pfnEndDocPort(port.handle()) && sent)
     return {JobEnd::kFailed, last_error_or(ERROR_GEN_FAILURE)};

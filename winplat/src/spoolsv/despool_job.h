@@ -11,7 +11,8 @@
 
 namespace winplat::spoolsv {
 
-enum class JobEnd { kPrinted, kCancelled, kRestarted, kFailed };
+// kInterrupted: the service is stopping; the job waits in the queue for the next start.
+enum class JobEnd { kPrinted, kCancelled, kRestarted, kFailed, kInterrupted };
 
 struct JobOutcome {
   JobEnd end = JobEnd::kPrinted;
@@ -24,8 +25,9 @@ inline constexpr DWORD kZeroWritePauseMs = 100;
 // The most the despooler offers in one WritePort.
 inline constexpr size_t kWriteChunk = 65536;
 
-// `seen` is called with the job's record each time the despooler reads it between writes.
-JobOutcome despool_job(const PrinterPort& port, const spool::JobRecord& job,
-                       const std::function<void(const spool::JobRecord&)>& seen);
+// `go_on` is called with the job's record each time the despooler reads it between writes; false
+// interrupts the job.
+using JobWatch = std::function<bool(const spool::JobRecord&)>;
+JobOutcome despool_job(const PrinterPort& port, const spool::JobRecord& job, const JobWatch& go_on);
 
 }  // namespace winplat::spoolsv

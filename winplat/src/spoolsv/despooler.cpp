@@ -60,10 +60,7 @@ Despooler::Despooler(MonitorSet& monitors, std::u16string printer)
 
 Despooler::~Despooler() {
   stop();
-  if (wait_end(30000))
-    thread_.join();
-  else
-    thread_.detach();  // stuck in a monitor call: the service leaves the monitors loaded
+  thread_.join();
 }
 
 void Despooler::stop() {
@@ -145,7 +142,11 @@ void Despooler::print(const spool::JobRecord& job, const spool::PrinterRecord& p
   constexpr DWORD kRestartable = JOB_STATUS_RESTART | JOB_STATUS_ERROR | JOB_STATUS_PRINTED | JOB_STATUS_COMPLETE;
   spool::jobs::update(job.id, [&](spool::JobRecord& j) { j.status = (j.status & ~kRestartable) | JOB_STATUS_PRINTING; });
   set_printer_bits(printer.name, PRINTER_STATUS_PRINTING, PRINTER_STATUS_ERROR);
-  auto outcome = despool_job(*port_, job, [&](const spool::JobRecord& now) { mirror_job_status(now.status); });
+  auto outcome = despool_job(*port_, job, [&](const spool::JobRecord& now) {
+    mirror_job_status(now.status);
+    std::lock_guard guard(lock_);
+    return !stopping_;
+  });
   mirror_job_status(0);
   set_printer_bits(printer.name, outcome.end == JobEnd::kFailed ? PRINTER_STATUS_ERROR : 0, PRINTER_STATUS_PRINTING);
   finish(job, outcome);

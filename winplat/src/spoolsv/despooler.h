@@ -22,6 +22,7 @@ namespace winplat::spoolsv {
 class Despooler {
  public:
   Despooler(MonitorSet& monitors, std::u16string printer);
+  // Stops and joins the thread: only for a despooler that has ended or is about to (see wait_end).
   ~Despooler();
   Despooler(const Despooler&) = delete;
   Despooler& operator=(const Despooler&) = delete;

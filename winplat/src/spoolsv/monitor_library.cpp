@@ -62,13 +62,14 @@ std::unique_ptr<MonitorLibrary> MonitorLibrary::load(std::u16string_view name, D
   std::unique_ptr<MonitorLibrary> m(new MonitorLibrary);
   m->name_ = name;
   std::u16string key_path = std::u16string(spool::kMonitorsKey) + u"\\" + m->name_;
-  registry::RegKey key;
-  if (registry::RegKey::open(HKEY_LOCAL_MACHINE, key_path, key, KEY_ALL_ACCESS) != ERROR_SUCCESS) {
+  // The object keeps the key open: it is the monitor's registry root for as long as it is loaded.
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key_path.c_str(), 0, KEY_ALL_ACCESS, &m->key_) != ERROR_SUCCESS) {
+    m->key_ = nullptr;
     error = ERROR_UNKNOWN_PRINT_MONITOR;
     return nullptr;
   }
   std::u16string path;
-  if (!library_path(key, path)) {
+  if (!library_path(registry::RegKey::open(m->key_, u"").value_or(registry::RegKey()), path)) {
     error = ERROR_INVALID_PRINT_MONITOR;
     return nullptr;
   }
@@ -78,8 +79,6 @@ std::unique_ptr<MonitorLibrary> MonitorLibrary::load(std::u16string_view name, D
     return nullptr;
   }
   auto init = reinterpret_cast<PFN_InitializePrintMonitor2>(GetProcAddress(m->module_, "InitializePrintMonitor2"));
-  m->key_ = key.get();
-  key = registry::RegKey();  // the object owns the key from here on
   if (!init) {
     error = ERROR_INVALID_PRINT_MONITOR;
     return nullptr;

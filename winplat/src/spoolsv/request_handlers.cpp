@@ -5,13 +5,13 @@
 #include "base/utf16.h"
 #include "spool/access_rights.h"
 #include "spool/port_list.h"
-#include "spool/spooler_wire.h"
+#include "spool/spooler_request.h"
 
 namespace winplat::spoolsv {
 namespace {
 
 using spool::wire::Op;
-using spool::wire::Reader;
+using spool::wire::Request;
 using spool::wire::Writer;
 
 Writer error_reply(DWORD error) {
@@ -37,7 +37,7 @@ std::vector<spool::PortEntry> all_ports(MonitorSet& monitors) {
   return out;
 }
 
-Writer enum_ports(RequestContext& ctx, Reader&) {
+Writer enum_ports(RequestContext& ctx, const Request&) {
   auto ports = all_ports(ctx.monitors);
   Writer w = ok_reply();
   w.u32(uint32_t(ports.size()));
@@ -51,9 +51,8 @@ DWORD monitor_call_error(BOOL ok) {
   return e ? e : ERROR_GEN_FAILURE;
 }
 
-Writer add_port(RequestContext& ctx, Reader& in) {
-  std::u16string monitor = in.text();
-  if (!in.at_end()) return error_reply(ERROR_INVALID_PARAMETER);
+Writer add_port(RequestContext& ctx, const Request& in) {
+  std::u16string monitor = in.text;
   if (!spool::caller_is_admin()) return error_reply(ERROR_ACCESS_DENIED);
   DWORD error = 0;
   MonitorLibrary* m = ctx.monitors.find(monitor, error);
@@ -63,9 +62,9 @@ Writer add_port(RequestContext& ctx, Reader& in) {
   return error_reply(monitor_call_error(m->calls().pfnAddPort(m->handle(), nullptr, nullptr, monitor.data())));
 }
 
-Writer delete_port(RequestContext& ctx, Reader& in) {
-  std::u16string port = in.text();
-  if (!in.at_end() || port.empty()) return error_reply(ERROR_INVALID_PARAMETER);
+Writer delete_port(RequestContext& ctx, const Request& in) {
+  std::u16string port = in.text;
+  if (port.empty()) return error_reply(ERROR_INVALID_PARAMETER);
   if (!spool::caller_is_admin()) return error_reply(ERROR_ACCESS_DENIED);
   MonitorLibrary* m = ctx.monitors.owner_of(port);
   if (!m) return error_reply(ERROR_UNKNOWN_PORT);
@@ -74,18 +73,18 @@ Writer delete_port(RequestContext& ctx, Reader& in) {
   return error_reply(monitor_call_error(m->calls().pfnDeletePort(m->handle(), nullptr, nullptr, port.data())));
 }
 
-Writer load_monitor(RequestContext& ctx, Reader& in) {
-  std::u16string name = in.text();
-  if (!in.at_end() || name.empty()) return error_reply(ERROR_INVALID_PARAMETER);
+Writer load_monitor(RequestContext& ctx, const Request& in) {
+  const std::u16string& name = in.text;
+  if (name.empty()) return error_reply(ERROR_INVALID_PARAMETER);
   DWORD error = 0;
   return error_reply(ctx.monitors.find(name, error) ? ERROR_SUCCESS : error);
 }
 
-Writer xcv_open(RequestContext& ctx, Reader& in) {
-  DWORD kind = in.u32();
-  std::u16string object = in.text();
-  ACCESS_MASK desired = in.u32();
-  if (!in.at_end() || kind > 1 || object.empty()) return error_reply(ERROR_INVALID_PARAMETER);
+Writer xcv_open(RequestContext& ctx, const Request& in) {
+  DWORD kind = in.number;
+  const std::u16string& object = in.text;
+  ACCESS_MASK desired = in.access;
+  if (kind > 1 || object.empty()) return error_reply(ERROR_INVALID_PARAMETER);
   DWORD error = 0;
   MonitorLibrary* m = kind == 0 ? ctx.monitors.find(object, error) : ctx.monitors.owner_of(object);
   if (!m) return error_reply(ERROR_INVALID_PRINTER_NAME);
@@ -103,12 +102,12 @@ Writer xcv_open(RequestContext& ctx, Reader& in) {
   return w;
 }
 
-Writer xcv_data(RequestContext& ctx, Reader& in) {
-  DWORD id = in.u32();
-  std::u16string name = in.text();
-  std::vector<uint8_t> input = in.block();
-  DWORD out_size = in.u32();
-  if (!in.at_end() || out_size > spool::wire::kMaxXcvData) return error_reply(ERROR_INVALID_PARAMETER);
+Writer xcv_data(RequestContext& ctx, const Request& in) {
+  DWORD id = in.number;
+  const std::u16string& name = in.text;
+  std::vector<uint8_t> input = in.input;
+  DWORD out_size = in.output_size;
+  if (out_size > spool::wire::kMaxXcvData) return error_reply(ERROR_INVALID_PARAMETER);
   auto e = ctx.xcv.find(id, ctx.client_pid);
   if (!e) return error_reply(ERROR_INVALID_HANDLE);
   std::vector<uint8_t> output(out_size);
@@ -121,9 +120,8 @@ Writer xcv_data(RequestContext& ctx, Reader& in) {
   return w;
 }
 
-Writer xcv_close(RequestContext& ctx, Reader& in) {
-  DWORD id = in.u32();
-  if (!in.at_end()) return error_reply(ERROR_INVALID_PARAMETER);
+Writer xcv_close(RequestContext& ctx, const Request& in) {
+  DWORD id = in.number;
   auto e = ctx.xcv.take(id, ctx.client_pid);
   if (!e) return error_reply(ERROR_INVALID_HANDLE);
   if (e->monitor->calls().pfnXcvClosePort) e->monitor->calls().pfnXcvClosePort(e->xcv);
@@ -133,10 +131,10 @@ Writer xcv_close(RequestContext& ctx, Reader& in) {
 }  // namespace
 
 std::vector<uint8_t> handle_request(RequestContext& ctx, std::span<const uint8_t> request) {
-  Reader in(request);
-  auto op = Op(in.u32());
-  if (!in.ok()) return error_reply(ERROR_INVALID_PARAMETER).bytes();
-  switch (op) {
+  auto decoded = spool::wire::decode_request(request);
+  if (!decoded) return error_reply(ERROR_INVALID_PARAMETER).bytes();
+  const Request& in = *decoded;
+  switch (in.op) {
     case Op::kEnumPorts: return enum_ports(ctx, in).bytes();
     case Op::kAddPort: return add_port(ctx, in).bytes();
     case Op::kDeletePort: return delete_port(ctx, in).bytes();

@@ -54,7 +54,7 @@ bool accept(HANDLE pipe, HANDLE stop_event) {
 }  // namespace
 
 bool RequestServer::start(RequestHandler handler, DWORD& error) {
-  handler_ = std::move(handler);
+  shared_->handler = std::move(handler);
   HANDLE first = create_instance(true);
   if (first == INVALID_HANDLE_VALUE) {
     error = GetLastError() == ERROR_ACCESS_DENIED ? ERROR_SERVICE_ALREADY_RUNNING : GetLastError();
@@ -69,8 +69,8 @@ void RequestServer::stop() {
   if (!listener_.joinable()) return;
   SetEvent(stop_event_);
   listener_.join();
-  std::unique_lock guard(lock_);
-  idle_.wait_for(guard, std::chrono::milliseconds(kDrainMs), [&] { return serving_ == 0; });
+  std::unique_lock guard(shared_->lock);
+  shared_->idle.wait_for(guard, std::chrono::milliseconds(kDrainMs), [&] { return shared_->serving == 0; });
   guard.unlock();
   CloseHandle(stop_event_);
   stop_event_ = nullptr;
@@ -87,22 +87,22 @@ void RequestServer::listen(HANDLE first) {
     HANDLE connected = next;
     next = create_instance(false);  // listening again before the connected one is handed on
     {
-      std::lock_guard guard(lock_);
-      ++serving_;
+      std::lock_guard guard(shared_->lock);
+      ++shared_->serving;
     }
-    std::thread([this, connected] { serve(connected); }).detach();
+    std::thread([shared = shared_, connected] { serve(shared, connected); }).detach();
   }
   if (next != INVALID_HANDLE_VALUE) CloseHandle(next);
 }
 
-void RequestServer::serve(HANDLE pipe) {
+void RequestServer::serve(const std::shared_ptr<Shared>& shared, HANDLE pipe) {
   std::vector<uint8_t> request;
   DWORD error = 0;
   if (wire::read_message(pipe, request, wire::kMaxMessage, kRequestTimeoutMs, error)) {
     ULONG pid = 0;
     GetNamedPipeClientProcessId(pipe, &pid);
     bool as_client = ImpersonateNamedPipeClient(pipe);
-    std::vector<uint8_t> reply = handler_(pid, request);
+    std::vector<uint8_t> reply = shared->handler(pid, request);
     if (as_client) RevertToSelf();
     if (wire::write_message(pipe, reply, kRequestTimeoutMs, error)) {
       std::vector<uint8_t> rest;  // the client reads its answer, then closes its end
@@ -110,8 +110,8 @@ void RequestServer::serve(HANDLE pipe) {
     }
   }
   CloseHandle(pipe);
-  std::lock_guard guard(lock_);
-  if (--serving_ == 0) idle_.notify_all();
+  std::lock_guard guard(shared->lock);
+  if (--shared->serving == 0) shared->idle.notify_all();
 }
 
 }  // namespace winplat::spoolsv

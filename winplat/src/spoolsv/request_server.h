@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <thread>
@@ -28,15 +29,20 @@ class RequestServer {
   void stop();
 
  private:
-  void listen(HANDLE first);
-  void serve(HANDLE pipe);
+  // What the request threads share; a thread still inside a slow handler keeps it alive.
+  struct Shared {
+    RequestHandler handler;
+    std::mutex lock;
+    std::condition_variable idle;
+    int serving = 0;
+  };
 
-  RequestHandler handler_;
+  void listen(HANDLE first);
+  static void serve(const std::shared_ptr<Shared>& shared, HANDLE pipe);
+
+  std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
   HANDLE stop_event_ = nullptr;
   std::thread listener_;
-  std::mutex lock_;
-  std::condition_variable idle_;
-  int serving_ = 0;
 };
 
 }  // namespace winplat::spoolsv

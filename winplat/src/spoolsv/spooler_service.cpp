@@ -12,6 +12,7 @@ namespace {
 
 constexpr DWORD kWatchMs = 100;
 constexpr int kRescanEvery = 10;  // watch rounds between looks for newly registered monitors
+constexpr DWORD kStopWaitMs = 30000;
 
 std::u16string upper(std::u16string_view s) {
   std::u16string u(s);
@@ -53,7 +54,11 @@ void SpoolerService::stop() {
   watcher_.join();
   for (auto& [name, d] : despoolers_) d->stop();
   bool stuck = false;
-  for (auto& [name, d] : despoolers_) stuck = !d->wait_end(30000) || stuck;
+  for (auto& [name, d] : despoolers_) {
+    if (d->wait_end(kStopWaitMs)) continue;
+    stuck = true;
+    (void)d.release();  // still inside a monitor call: its thread keeps the object
+  }
   despoolers_.clear();
   xcv_.close_all();
   if (!stuck) monitors_.unload();  // a monitor call still running keeps its library

@@ -1,8 +1,11 @@
 #include "broker_fixture.h"
 
+#include <winplat/control.h>
+#include <winplat/process_control.h>
 #include <winsvc.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "optionui/runtime/ou_sock.h"
 #include "testkit/strings.h"
@@ -119,6 +122,51 @@ DWORD StatusOf(const std::vector<BYTE>& reply) {
 std::string PayloadOf(const std::vector<BYTE>& reply) {
   if (reply.size() < kReplyHeader) return {};
   return std::string(reinterpret_cast<const char*>(reply.data()) + kReplyHeader, reply.size() - kReplyHeader);
+}
+
+std::u16string InstallSelf() {
+  return testkit::install_program(std::filesystem::read_symlink("/proc/self/exe").string(), u"C:\\Tests",
+                                  u"broker_tests.exe");
+}
+
+testkit::Process StartChildAs(const std::u16string& self, const char* user, DWORD session, const std::string& child,
+                              const std::vector<std::string>& args) {
+  std::u16string command = u"\"" + self + u"\" --testkit-child=" + Wide(child);
+  for (const std::string& arg : args) command += u" \"" + Wide(arg) + u"\"";
+  HANDLE token = winplat::CreateSessionToken(user, session);
+  testkit::StartOptions options;
+  options.token = token;
+  testkit::Process process = testkit::start_process(command, options);
+  CloseHandle(token);
+  return process;
+}
+
+void UseThreeSessions() {
+  winplat::SetMachineSetting("sessions", "0", "Services,Disconnected");
+  winplat::SetMachineSetting("sessions", "1", "Console,Active,User");
+  winplat::SetMachineSetting("sessions", "2", "RDP-Tcp#0,Active,Alice");
+}
+
+// Pipe files are named "n_" + the upper-case name with every other byte as %XX.
+std::vector<std::u16string> BrokerTest::PrivatePipes() const {
+  constexpr std::string_view kPrefix = "n_ZPSOUSRV%2E";
+  std::vector<std::u16string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(root() / "run" / "pipes")) {
+    std::string stem = entry.path().filename().string();
+    if (entry.path().extension() != ".pipe" || stem.rfind(kPrefix, 0) != 0) continue;
+    stem = entry.path().stem().string().substr(2);
+    std::string name;
+    for (size_t i = 0; i < stem.size(); ++i) {
+      if (stem[i] == '%' && i + 2 < stem.size()) {
+        name += static_cast<char>(std::stoi(stem.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+      } else {
+        name += stem[i];
+      }
+    }
+    names.push_back(Wide(name));
+  }
+  return names;
 }
 
 void BrokerTest::SetUp() {

@@ -38,6 +38,14 @@ std::vector<BYTE> TcpExchange(const std::vector<BYTE>& request);
 DWORD StatusOf(const std::vector<BYTE>& reply);
 std::string PayloadOf(const std::vector<BYTE>& reply);
 
+// This test program installed into the machine, so that children can start under other accounts.
+std::u16string InstallSelf();
+// The test program's child `child` (args appended) started with a token for `user` at `session`.
+testkit::Process StartChildAs(const std::u16string& self, const char* user, DWORD session, const std::string& child,
+                              const std::vector<std::string>& args = {});
+// Terminal sessions 0 (services, nobody logged on), 1 ("User" at the console) and 2 ("Alice", remote).
+void UseThreeSessions();
+
 class BrokerTest : public testkit::MachineTest {
  protected:
   void SetUp() override;
@@ -52,6 +60,8 @@ class BrokerTest : public testkit::MachineTest {
   void KillEcho(int pid);
   // Ends the echo children (each unregisters on its way out).
   void StopEchoes();
+  // The private pipes the broker handed out, as any local process can list them (names in upper case).
+  std::vector<std::u16string> PrivatePipes() const;
 
   std::u16string program_;
 

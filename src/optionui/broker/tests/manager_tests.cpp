@@ -157,6 +157,65 @@ TEST_F(Manager, RequestsOfAnotherUserAreRefused) {
 }  // namespace
 }  // namespace brokertest
 
+// A local process that found the manager's private pipe (args: its name) and writes to it directly: a
+// launch request as if relayed from another machine, then one with no address. Exit code 0 when both
+// were refused with ERROR_ACCESS_DENIED, 1 when the pipe did not even open for it.
+TESTKIT_CHILD(forge_private) {
+  if (args.size() != 1 || !CouInitLibrary()) return 10;
+  std::u16string path = u"\\\\.\\pipe\\" + brokertest::Wide(args[0]);
+  HANDLE pipe = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (pipe == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_ACCESS_DENIED ? 1 : 11;
+  DWORD mode = PIPE_READMODE_MESSAGE;
+  SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr);
+  int code = 0;
+  for (bool forgedAddress : {true, false}) {
+    std::vector<BYTE> request = brokertest::Request(OU_MSG_CMD_MESSAGE, u"ORBELLSManageWindow", "", 524);
+    std::vector<BYTE> launch = brokertest::LaunchRequest(1, u"forged UI", u"ORBM310S.exe");
+    request.insert(request.end(), launch.begin(), launch.end());
+    if (forgedAddress) {
+      SOCKADDR_IN from{};
+      from.sin_family = AF_INET;
+      from.sin_port = htons(4000);
+      from.sin_addr.s_addr = htonl(0x0A000009);  // 10.0.0.9
+      std::memcpy(request.data() + offsetof(OU_MSG_HEADER, clientAddress), &from, sizeof(from));
+      DWORD length = sizeof(from);
+      std::memcpy(request.data() + offsetof(OU_MSG_HEADER, clientAddressLength), &length, 4);
+    }
+    std::vector<BYTE> answer(2 * OU_MAX_REQUEST);
+    DWORD got = 0;
+    if (!CouSendData(pipe, request.data(), static_cast<DWORD>(request.size())) ||
+        !CouRecvData(pipe, answer.data(), static_cast<DWORD>(answer.size()), &got)) {
+      code = 12;
+      break;
+    }
+    answer.resize(got);
+    if (brokertest::StatusOf(answer) != ERROR_ACCESS_DENIED) code = forgedAddress ? 13 : 14;
+  }
+  CloseHandle(pipe);
+  return code;
+}
+
+namespace brokertest {
+namespace {
+
+// The manager's pipe serves the broker alone: neither its own account's other processes nor other
+// accounts reach it directly, and nothing starts.
+TEST_F(Manager, ItsPrivatePipeServesOnlyTheBroker) {
+  std::vector<std::u16string> pipes = PrivatePipes();
+  ASSERT_EQ(pipes.size(), 1u);
+  std::u16string self = InstallSelf();
+  ASSERT_FALSE(self.empty());
+  EXPECT_EQ(testkit::run_child("forge_private", {Narrow(pipes[0])}), 0) << "a process of the manager's account";
+  testkit::Process other = StartChildAs(self, "Guest", 1, "forge_private", {Narrow(pipes[0])});
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other.finish(kProcessWaitMs), 1u) << "another account";
+  EXPECT_NE(WaitForSingleObject(launched_, 0), WAIT_OBJECT_0);
+  EXPECT_TRUE(Ask(nullptr, LaunchRequest(1, u"real UI", u"ORBM310S.exe")).started) << "the broker's relay";
+}
+
+}  // namespace
+}  // namespace brokertest
+
 // Another interactive user beside the managers: exit code 0 when the stop event refuses all access but
 // lets this user wait on it and set it.
 TESTKIT_CHILD(stop_event_user) {
@@ -212,6 +271,7 @@ TEST_F(BrokerTest, EveryUsersManagerSharesTheStopEvent) {
   ASSERT_NE(seen, nullptr) << "the manager did not create the stop event";
   std::u16string self = testkit::install_program(std::filesystem::read_symlink("/proc/self/exe").string(),
                                                  u"C:\\Tests", u"broker_tests.exe");
+  UseThreeSessions();
   HANDLE token = winplat::CreateSessionToken("Alice", 2);
   ASSERT_NE(token, nullptr);
   testkit::StartOptions options;

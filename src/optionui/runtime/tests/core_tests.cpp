@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winplat/control.h>
+#include <winplat/process_control.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 
 #include "optionui/runtime/ou_core.h"
 #include "testkit/allocations.h"
+#include "testkit/child.h"
 #include "testkit/machine_test.h"
+#include "testkit/processes.h"
 
 namespace {
 
@@ -241,16 +245,46 @@ TEST_F(RuntimeCore, LocalComputerNames) {
   EXPECT_FALSE(CouIsLocalComputer(u"OTHER-PC"));
 }
 
+}  // namespace
+
+// Another account in another session with the public event (args: "set" or "reset"): exit code 0 when
+// it opened the event, changed its state and saw the change in a wait.
+TESTKIT_CHILD(public_event_user) {
+  HANDLE event = OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, u"Global\\OuTestPublicEvent");
+  if (!event) return 1;
+  bool set = !args.empty() && args[0] == "set";
+  DWORD seen = set ? WAIT_OBJECT_0 : DWORD{WAIT_TIMEOUT};
+  int code = 0;
+  if (!(set ? SetEvent(event) : ResetEvent(event)))
+    code = 2;
+  else if (WaitForSingleObject(event, 0) != seen)
+    code = 3;
+  CloseHandle(event);
+  return code;
+}
+
+namespace {
+
 TEST_F(RuntimeCore, PublicEventOpensForWaitAndSignal) {
   HANDLE event = CouCreatePublicAccessibleEvent(TRUE, FALSE, u"Global\\OuTestPublicEvent");
   ASSERT_NE(event, nullptr);
-  HANDLE opened = OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, u"Global\\OuTestPublicEvent");
-  ASSERT_NE(opened, nullptr);
-  EXPECT_TRUE(SetEvent(opened));
-  EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
-  EXPECT_TRUE(ResetEvent(opened));
-  EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT));
-  CloseHandle(opened);
+  std::u16string self = testkit::install_program(std::filesystem::read_symlink("/proc/self/exe").string(), u"C:\\Tests",
+                                                 u"runtime_tests.exe");
+  ASSERT_FALSE(self.empty());
+  HANDLE token = winplat::CreateSessionToken("Guest", 2);
+  ASSERT_NE(token, nullptr);
+  testkit::StartOptions options;
+  options.token = token;
+  for (const char* step : {"set", "reset"}) {
+    testkit::Process other = testkit::start_process(
+        u"\"" + self + u"\" --testkit-child=public_event_user " + std::u16string(step, step + std::strlen(step)),
+        options);
+    ASSERT_TRUE(other) << GetLastError();
+    EXPECT_EQ(other.finish(60000), 0u) << step;
+    EXPECT_EQ(WaitForSingleObject(event, 0), std::strcmp(step, "set") == 0 ? WAIT_OBJECT_0 : DWORD{WAIT_TIMEOUT})
+        << step;
+  }
+  CloseHandle(token);
   CloseHandle(event);
   HANDLE unnamed = CouCreatePublicAccessibleEvent(FALSE, TRUE, nullptr);
   ASSERT_NE(unnamed, nullptr);

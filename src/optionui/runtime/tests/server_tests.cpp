@@ -187,6 +187,24 @@ TEST_F(ServerTest, ServerProcedureCodeReachesTheBroker) {
   for (DWORD code : {0u, 1u, 0xFFFFFFFFu}) EXPECT_EQ(CouServerProcEx(code), 5678u);
 }
 
+// A broken reply header from the broker, as each receiver of one sees it.
+TEST_F(ServerTest, BrokenBrokerAnswersGiveEachReceiverItsCode) {
+  for (DWORD kind = 0; kind < std::size(kCorruptions); ++kind) {
+    std::u16string name = Wide(kCorruptions[kind]);
+    EXPECT_EQ(RtouInitServerW((u"bad" + name).c_str()), nullptr) << kCorruptions[kind];
+    EXPECT_EQ(RtouGetLastError(), 12293u) << "register, " << kCorruptions[kind];
+    POU_SERVER_INFO server = RtouInitServerW((u"ubad" + name).c_str());
+    ASSERT_NE(server, nullptr) << RtouGetLastError();
+    EXPECT_FALSE(RtouCloseServer(server)) << kCorruptions[kind];
+    EXPECT_EQ(RtouGetLastError(), 12295u) << "unregister, " << kCorruptions[kind];
+    CouSetLastError(0);
+    EXPECT_EQ(CouCallServerProcEx(kCorruptProcCode + kind), 0xFFFFFFFFu) << kCorruptions[kind];
+    EXPECT_EQ(RtouGetLastError(), 12293u) << "server procedure, " << kCorruptions[kind];
+    EXPECT_EQ(RunClient(std::string("bad") + kCorruptions[kind], "send", "x", 16, 12296, "-"), 0)
+        << "message, " << kCorruptions[kind];
+  }
+}
+
 TEST_P(EitherBrokerServerTest, RequestBeforeAnyCallbackIsAnsweredNoCallback) {
   Serve(false);
   EXPECT_EQ(RunClient("srv", "send", "hello", 64, OU_ERR_NO_CALLBACK, "-"), 0);

@@ -110,6 +110,49 @@ void AnswerRegister(const OU_MSG_HEADER& h, POU_SERVER_REGISTER_RESPONSE r) {
   }
 }
 
+// The index in kCorruptions of the name's kind after `prefix`; -1 when it names none.
+int CorruptionOf(const std::u16string& name, std::u16string_view prefix) {
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return -1;
+  for (size_t i = 0; i < std::size(kCorruptions); ++i)
+    if (name.substr(prefix.size()) == Wide(kCorruptions[i])) return static_cast<int>(i);
+  return -1;
+}
+
+void Corrupt(int kind, POU_SERVER_REGISTER_RESPONSE r, LPDWORD replyLength) {
+  *replyLength = sizeof(OU_SERVER_REGISTER_RESPONSE);
+  switch (kind) {
+    case 0:
+      r->endMagic = 0x9AC40501;
+      break;
+    case 1:
+      r->magic = 0x9AC10500;
+      break;
+    case 2:
+      r->size = 537;
+      break;
+    default:
+      *replyLength -= 1;
+  }
+}
+
+// The corruption the request asks for, -1 for none.
+int CorruptionFor(const OU_MSG_HEADER& h) {
+  std::u16string name = NameOf(h.serverName, OU_SERVER_NAME_CHARS);
+  switch (h.command) {
+    case OU_MSG_CMD_REGISTER:
+    case OU_MSG_CMD_MESSAGE:
+      return CorruptionOf(name, u"bad");
+    case OU_MSG_CMD_UNREGISTER:
+      return CorruptionOf(name, u"ubad");
+    case OU_MSG_CMD_SERVER_PROC:
+      return h.procedureCode >= kCorruptProcCode && h.procedureCode < kCorruptProcCode + std::size(kCorruptions)
+                 ? static_cast<int>(h.procedureCode - kCorruptProcCode)
+                 : -1;
+    default:
+      return -1;
+  }
+}
+
 int WINAPI BrokerCallback(POU_PIPE_CLINENT_INFO client, LPBYTE request, DWORD length, LPBYTE reply, DWORD room,
                           LPDWORD replyLength, LPVOID, HANDLE) {
   if (length < sizeof(OU_MSG_HEADER)) return 0;
@@ -119,6 +162,10 @@ int WINAPI BrokerCallback(POU_PIPE_CLINENT_INFO client, LPBYTE request, DWORD le
   CouInitMsgResponseHeader(r);
   *replyLength = sizeof(OU_SERVER_REGISTER_RESPONSE);
   bool tcp = client->socketFlag == 1;
+  if (int kind = CorruptionFor(*h); kind >= 0) {
+    Corrupt(kind, r, replyLength);
+    return 1;
+  }
   switch (h->command) {
     case OU_MSG_CMD_REGISTER:
       AnswerRegister(*h, r);
@@ -273,7 +320,7 @@ TESTKIT_CHILD(echo_server) {
 TESTKIT_CHILD(client) {
   std::u16string machine = Wide(args[6]);
   POU_SESSION_INFO s = RtouOpenSessionByAddrW(Wide(args[0]).c_str(), std::stoul(args[7]),
-                                              machine.empty() ? nullptr : machine.c_str(), u"tester");
+                                              machine.empty() ? nullptr : machine.c_str(), u"User");
   if (!s) {
     (void)std::fprintf(stderr, "open failed: %u\n", RtouGetLastError());
     return 1;

@@ -26,10 +26,16 @@ namespace sesstest {
 //   server procedure code c   status c + kProcOffset
 //   message to a name that is not listening: status kNoServerStatus
 //   message to "v6": relayed as if it came over TCP from [2001:db8::5]:4000
+// and answers with a broken reply header (Corruption below, by name suffix or code):
+//   register "bad<kind>", unregister "ubad<kind>" (its registration is answered intact), message to
+//   "bad<kind>", server procedure kCorruptProcCode + the kind's index
 inline constexpr DWORD kTakenStatus = 30001;
 inline constexpr DWORD kNoServerStatus = 30002;
 inline constexpr DWORD kUnregisterStatus = 30003;
 inline constexpr DWORD kProcOffset = 1000;
+inline constexpr DWORD kCorruptProcCode = 9000;
+// The ways the stand-in breaks a reply header: the end magic, the magic, the size field, one byte short.
+inline constexpr const char* kCorruptions[] = {"end", "magic", "size", "short"};
 
 // N bytes of a pattern that differs at every position of a 251-byte cycle, shifted by `seed`.
 std::string Pattern(size_t n, int seed = 0);

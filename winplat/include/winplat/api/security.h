@@ -149,3 +149,29 @@ WINBASEAPI DWORD WINAPI GetSecurityDescriptorLength(PSECURITY_DESCRIPTOR pSecuri
 WINBASEAPI BOOL WINAPI IsValidSid(PSID pSid);
 WINBASEAPI DWORD WINAPI GetLengthSid(PSID pSid);
 WINBASEAPI BOOL WINAPI EqualSid(PSID pSid1, PSID pSid2);
+
+typedef enum _SID_NAME_USE {
+  SidTypeUser = 1,
+  SidTypeGroup,
+  SidTypeDomain,
+  SidTypeAlias,
+  SidTypeWellKnownGroup,
+  SidTypeDeletedAccount,
+  SidTypeInvalid,
+  SidTypeUnknown,
+  SidTypeComputer,
+  SidTypeLabel,
+  SidTypeLogonSession,
+} SID_NAME_USE,
+    *PSID_NAME_USE;
+
+#ifndef RPC_S_SERVER_UNAVAILABLE
+#define RPC_S_SERVER_UNAVAILABLE 1722
+#endif
+
+// An account of this machine by name ("name" or "DOMAIN\name"): its SID, its domain and its kind.
+// Either buffer too small: ERROR_INSUFFICIENT_BUFFER with the bytes and characters (terminator
+// included) needed.
+WINBASEAPI BOOL WINAPI LookupAccountNameW(LPCWSTR lpSystemName, LPCWSTR lpAccountName, PSID Sid, LPDWORD cbSid,
+                                          LPWSTR ReferencedDomainName, LPDWORD cchReferencedDomainName,
+                                          PSID_NAME_USE peUse);

@@ -1,0 +1,83 @@
+#include "testkit/spooler.h"
+
+#include <winplat/spool_control.h>
+
+#include "testkit/processes.h"
+
+namespace testkit {
+namespace {
+
+constexpr DWORD kWaitMs = 30000;
+
+SC_HANDLE open_spooler(SC_HANDLE manager, const std::u16string& image) {
+  SC_HANDLE s = OpenServiceW(manager, u"Spooler", SERVICE_ALL_ACCESS);
+  if (s) return s;
+  return CreateServiceW(manager, u"Spooler", u"Print Spooler", SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
+                        SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, image.c_str(), nullptr, nullptr, nullptr, nullptr,
+                        nullptr);
+}
+
+// Waits until the service reaches `state`; false when it ends up elsewhere or the time is up.
+bool wait_state(SC_HANDLE service, DWORD state) {
+  ULONGLONG deadline = GetTickCount64() + kWaitMs;
+  for (;;) {
+    SERVICE_STATUS_PROCESS s{};
+    DWORD needed = 0;
+    if (!QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<LPBYTE>(&s), sizeof s, &needed))
+      return false;
+    if (s.dwCurrentState == state) return true;
+    if (s.dwCurrentState == SERVICE_STOPPED || GetTickCount64() > deadline) {
+      SetLastError(s.dwWin32ExitCode ? s.dwWin32ExitCode : ERROR_SERVICE_REQUEST_TIMEOUT);
+      return false;
+    }
+    Sleep(20);
+  }
+}
+
+class ScHandle {
+ public:
+  explicit ScHandle(SC_HANDLE h) : h_(h) {}
+  ~ScHandle() {
+    if (h_) CloseServiceHandle(h_);
+  }
+  ScHandle(const ScHandle&) = delete;
+  ScHandle& operator=(const ScHandle&) = delete;
+  SC_HANDLE get() const { return h_; }
+
+ private:
+  SC_HANDLE h_;
+};
+
+}  // namespace
+
+bool SpoolerService::start_in_process() {
+  if (!winplat::StartSpoolerService()) return false;
+  mode_ = Mode::kInProcess;
+  return true;
+}
+
+bool SpoolerService::start_program(const std::string& spoolsv_program) {
+  std::u16string image = install_program(spoolsv_program, u"C:\\Windows\\System32", u"spoolsv.exe");
+  if (image.empty()) return false;
+  ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+  if (!manager.get()) return false;
+  ScHandle service(open_spooler(manager.get(), u"\"" + image + u"\""));
+  if (!service.get() || !StartServiceW(service.get(), 0, nullptr)) return false;
+  mode_ = Mode::kProgram;
+  return wait_state(service.get(), SERVICE_RUNNING);
+}
+
+bool SpoolerService::stop() {
+  Mode mode = mode_;
+  mode_ = Mode::kNone;
+  if (mode == Mode::kInProcess) winplat::StopSpoolerService();
+  if (mode != Mode::kProgram) return true;
+  ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+  ScHandle service(manager.get() ? OpenServiceW(manager.get(), u"Spooler", SERVICE_ALL_ACCESS) : nullptr);
+  if (!service.get()) return false;
+  SERVICE_STATUS status{};
+  ControlService(service.get(), SERVICE_CONTROL_STOP, &status);
+  return wait_state(service.get(), SERVICE_STOPPED);
+}
+
+}  // namespace testkit

@@ -1,0 +1,263 @@
+// The spooler service despooling: jobs submitted by other processes reach the monitor's port in order,
+// as their submitter, with what a write did not take offered again; job controls from other processes
+// and from the monitor; the port closed when the printer goes and when the service stops.
+#include <gtest/gtest.h>
+#include <winsplp.h>
+
+#include <winplat/spool_control.h>
+
+#include <string>
+
+#include "spooler_fixture.h"
+#include "testkit/child.h"
+#include "testkit/spool.h"
+#include "testkit/strings.h"
+
+using namespace spooltest;
+
+namespace {
+
+// args: account, printer, document, data. Exit 0 when the job was spooled.
+TESTKIT_CHILD(spooler_submit) {
+  act_as(args.at(0));
+  std::u16string printer = testkit::u16(args.at(1)), document = testkit::u16(args.at(2)), datatype = u"RAW";
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(printer.data(), &h, nullptr)) return 1;
+  DOC_INFO_1W doc{document.data(), nullptr, datatype.data()};
+  DWORD written = 0;
+  bool ok = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc)) &&
+            WritePrinter(h, const_cast<char*>(args.at(3).data()), DWORD(args.at(3).size()), &written) &&
+            EndDocPrinter(h);
+  ClosePrinter(h);
+  return ok && written == args.at(3).size() ? 0 : 2;
+}
+
+// args: account, printer, job id, JOB_CONTROL_* command. Exit 0 when SetJobW took it.
+TESTKIT_CHILD(spooler_control) {
+  act_as(args.at(0));
+  std::u16string printer = testkit::u16(args.at(1));
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(printer.data(), &h, nullptr)) return 1;
+  BOOL ok = SetJobW(h, std::stoul(args.at(2)), 0, nullptr, std::stoul(args.at(3)));
+  ClosePrinter(h);
+  return ok ? 0 : 2;
+}
+
+// Exit 0 when this process may not start a second spooler service on the machine.
+TESTKIT_CHILD(spooler_second) {
+  if (winplat::StartSpoolerService()) {
+    winplat::StopSpoolerService();
+    return 1;
+  }
+  return GetLastError() == ERROR_SERVICE_ALREADY_RUNNING ? 0 : 2;
+}
+
+constexpr char kPrinter[] = "Label Printer";
+constexpr char16_t kPrinterW[] = u"Label Printer";
+
+// Submits a job as Guest (a plain user) from another process; its job id.
+DWORD submit_as_guest(const std::string& document, const std::string& data, const char* printer = kPrinter) {
+  EXPECT_EQ(testkit::run_child("spooler_submit", {"Guest", printer, document, data}), 0);
+  auto jobs = testkit::list_jobs(testkit::u16(printer));
+  return jobs.empty() ? 0 : jobs.back().id;
+}
+
+std::string id(DWORD n) { return std::to_string(n); }
+
+bool no_jobs(std::u16string_view printer = kPrinterW) { return testkit::list_jobs(printer).empty(); }
+
+DWORD job_status(DWORD job) {
+  for (const auto& j : testkit::list_jobs(kPrinterW))
+    if (j.id == job) return j.status;
+  return 0;
+}
+
+TEST_F(SpoolerServiceTest, JobsReachThePortInOrderAsTheirSubmitter) {
+  add_printer(kPrinterW, u"TST001");
+  DWORD first = submit_as_guest("first", "AAAA");
+  DWORD second = submit_as_guest("second", "BBBBBB");
+  ASSERT_TRUE(service_.start_in_process()) << GetLastError();
+  ASSERT_TRUE(eventually([] { return no_jobs(); }));
+  EXPECT_EQ(output(), "AAAABBBBBB");
+  std::vector<std::string> expected = {
+      "Init 1 -",
+      "OpenPort TST001",
+      "StartDocPort Label Printer " + id(first) + " 1 first Guest",
+      "WritePort 4 4 Guest",
+      "EndDocPort " + id(first) + " Guest",
+      "StartDocPort Label Printer " + id(second) + " 1 second Guest",
+      "WritePort 6 6 Guest",
+      "EndDocPort " + id(second) + " Guest",
+  };
+  EXPECT_EQ(log_lines(), expected);
+}
+
+TEST_F(SpoolerServiceTest, APrinterOnAPortNoMonitorListsKeepsItsJobsInTheSpool) {
+  add_printer(kPrinterW, u"FILE:");
+  ASSERT_TRUE(service_.start_in_process());
+  DWORD job = submit_as_guest("kept", "XYZ");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_EQ(testkit::list_jobs(kPrinterW).size(), 1u);
+  EXPECT_EQ(job_status(job) & (JOB_STATUS_PRINTING | JOB_STATUS_PRINTED | JOB_STATUS_ERROR), 0u);
+  EXPECT_EQ(testkit::job_bytes(job), (std::vector<uint8_t>{'X', 'Y', 'Z'}));
+  EXPECT_FALSE(log_has("OpenPort"));
+}
+
+struct WriteCase {
+  const char* name;
+  DWORD max_write;
+  DWORD zero_writes;
+  std::vector<std::string> writes;  // the WritePort lines: offered, taken
+  bool fails;
+};
+
+class SpoolerWriteTest : public SpoolerServiceTest, public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(SpoolerWriteTest, WhatAWriteDidNotTakeIsOfferedAgainAndEmptyWritesAreBounded) {
+  const WriteCase& c = GetParam();
+  add_printer(kPrinterW, u"TST001");
+  set_monitor_dword(kPortMonitor, u"MaxWrite", c.max_write);
+  set_monitor_dword(kPortMonitor, u"ZeroWrites", c.zero_writes);
+  DWORD job = submit_as_guest("doc", "0123456789abcdefghij");
+  ASSERT_TRUE(service_.start_in_process());
+  ASSERT_TRUE(eventually([&] { return log_has("EndDocPort " + id(job)); }));
+  EXPECT_EQ(starting_with(log_lines(), "WritePort"), c.writes);
+  if (c.fails) {
+    ASSERT_TRUE(eventually([&] { return (job_status(job) & (JOB_STATUS_ERROR | JOB_STATUS_PRINTING)) == JOB_STATUS_ERROR; }));
+    EXPECT_EQ(output(), "");
+  } else {
+    ASSERT_TRUE(eventually([] { return no_jobs(); }));
+    EXPECT_EQ(output(), "0123456789abcdefghij");
+  }
+}
+
+std::vector<std::string> repeated(const std::string& line, size_t n) { return std::vector<std::string>(n, line); }
+
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, SpoolerWriteTest,
+    ::testing::Values(
+        WriteCase{"PartialWrites", 7, 0, {"WritePort 20 7 Guest", "WritePort 13 7 Guest", "WritePort 6 6 Guest"}, false},
+        WriteCase{"ThreeEmptyWritesThenData", 0, 3,
+                  joined(repeated("WritePort 20 0 Guest", 3), {"WritePort 20 20 Guest"}), false},
+        // The first write and ten more that take nothing, then the job is in error.
+        WriteCase{"EmptyWritesWithoutEnd", 0, 1000, repeated("WritePort 20 0 Guest", 11), true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SpoolerServiceTest, ACancelFromAnotherProcessEndsTheJobBetweenWrites) {
+  add_printer(kPrinterW, u"TST001");
+  set_monitor_dword(kPortMonitor, u"MaxWrite", 1);
+  set_monitor_dword(kPortMonitor, u"WriteDelay", 30);
+  std::string data(200, 'x');
+  DWORD job = submit_as_guest("long", data);
+  ASSERT_TRUE(service_.start_in_process());
+  ASSERT_TRUE(eventually([&] { return starting_with(log_lines(), "WritePort").size() >= 3; }));
+  ASSERT_EQ(testkit::run_child("spooler_control", {"Guest", kPrinter, id(job), id(JOB_CONTROL_CANCEL)}), 0);
+  ASSERT_TRUE(eventually([] { return no_jobs(); }));
+  EXPECT_TRUE(log_has("EndDocPort " + id(job)));
+  EXPECT_LT(output().size(), data.size());
+  EXPECT_LT(starting_with(log_lines(), "WritePort").size(), data.size());
+}
+
+TEST_F(SpoolerServiceTest, WritePortFailureLeavesTheJobInErrorUntilRestarted) {
+  add_printer(kPrinterW, u"TST001");
+  set_monitor_dword(kPortMonitor, u"FailWrite", ERROR_NOT_READY);
+  DWORD job = submit_as_guest("doc", "DATA");
+  ASSERT_TRUE(service_.start_in_process());
+  ASSERT_TRUE(eventually([&] { return (job_status(job) & (JOB_STATUS_ERROR | JOB_STATUS_PRINTING)) == JOB_STATUS_ERROR; }));
+  EXPECT_TRUE(log_has("EndDocPort " + id(job)));
+  set_monitor_dword(kPortMonitor, u"FailWrite", 0);
+  ASSERT_EQ(testkit::run_child("spooler_control", {"User", kPrinter, id(job), id(JOB_CONTROL_RESTART)}), 0);
+  ASSERT_TRUE(eventually([] { return no_jobs(); }));
+  EXPECT_EQ(output(), "DATA");
+}
+
+TEST_F(SpoolerServiceTest, ARetainedJobStaysPrintedPrintsAgainOnRestartAndGoesOnRelease) {
+  add_printer(kPrinterW, u"TST001");
+  DWORD job = submit_as_guest("kept", "KEEP");
+  ASSERT_EQ(testkit::run_child("spooler_control", {"User", kPrinter, id(job), id(JOB_CONTROL_RETAIN)}), 0);
+  ASSERT_TRUE(service_.start_in_process());
+  ASSERT_TRUE(eventually([&] { return (job_status(job) & (JOB_STATUS_PRINTED | JOB_STATUS_PRINTING)) == JOB_STATUS_PRINTED; }));
+  EXPECT_EQ(output(), "KEEP");
+  ASSERT_EQ(testkit::run_child("spooler_control", {"User", kPrinter, id(job), id(JOB_CONTROL_RESTART)}), 0);
+  ASSERT_TRUE(eventually([&] { return output() == "KEEPKEEP" && (job_status(job) & JOB_STATUS_PRINTED); }));
+  ASSERT_EQ(testkit::run_child("spooler_control", {"User", kPrinter, id(job), id(JOB_CONTROL_RELEASE)}), 0);
+  EXPECT_TRUE(no_jobs());
+}
+
+TEST_F(SpoolerServiceTest, ALanguageMonitorIsStackedOverThePortsMonitorAndEndsTheJob) {
+  register_language_monitor();
+  add_printer(kPrinterW, u"TST002", kLanguageMonitor);
+  DWORD job = submit_as_guest("bidi", "CCCC");
+  ASSERT_TRUE(service_.start_in_process());
+  // The job goes once the language monitor reports the last page ejected.
+  ASSERT_TRUE(eventually([] { return no_jobs(); }));
+  std::vector<std::string> language = {
+      "Init 1 -",
+      "OpenPortEx TST002 Label Printer",
+      "StartDocPort Label Printer " + id(job) + " 1 bidi Guest",
+      "WritePort 4 4 Guest",
+      "EndDocPort " + id(job) + " Guest",
+  };
+  EXPECT_EQ(log_lines(kLanguageLog), language);
+  std::vector<std::string> port = {"Init 1 -", "OpenPort TST002", "StartDocPort Label Printer " + id(job) + " 1 bidi Guest",
+                                   "WritePort 4 4 Guest", "EndDocPort " + id(job) + " Guest"};
+  EXPECT_EQ(log_lines(kPortLog), port);
+  EXPECT_EQ(output(), "CCCC");
+}
+
+TEST_F(SpoolerServiceTest, DeletingThePrinterClosesItsPort) {
+  add_printer(kPrinterW, u"TST001");
+  ASSERT_TRUE(service_.start_in_process());
+  ASSERT_TRUE(eventually([&] { return log_has("OpenPort TST001"); }));
+  HANDLE h = nullptr;
+  std::u16string name = kPrinterW;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(name.data(), &h, &all));
+  ASSERT_TRUE(DeletePrinter(h));
+  ClosePrinter(h);
+  EXPECT_TRUE(eventually([&] { return log_has("ClosePort TST001"); }));
+  EXPECT_FALSE(log_has("Shutdown"));
+}
+
+TEST_F(SpoolerServiceTest, TheServiceProgramClosesThePortsAndShutsTheMonitorsDownWhenStopped) {
+  add_printer(kPrinterW, u"TST001");
+  ASSERT_TRUE(service_.start_program(SPOOLSV_EXE)) << GetLastError();
+  DWORD job = submit_as_guest("doc", "PROGRAM");
+  ASSERT_TRUE(eventually([] { return no_jobs(); }));
+  EXPECT_EQ(output(), "PROGRAM");
+  EXPECT_TRUE(log_has("StartDocPort Label Printer " + id(job) + " 1 doc Guest"));
+  ASSERT_TRUE(service_.stop());
+  auto lines = log_lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "ClosePort TST001");
+  EXPECT_EQ(lines.back(), "Shutdown");
+}
+
+TEST_F(SpoolerServiceTest, StoppingTheServiceInterruptsAJobWhichWaitsForTheNextStart) {
+  add_printer(kPrinterW, u"TST001");
+  set_monitor_dword(kPortMonitor, u"MaxWrite", 1);
+  set_monitor_dword(kPortMonitor, u"WriteDelay", 20);
+  DWORD job = submit_as_guest("long", std::string(500, 'y'));
+  ASSERT_TRUE(service_.start_in_process());
+  ASSERT_TRUE(eventually([&] { return starting_with(log_lines(), "WritePort").size() >= 3; }));
+  ASSERT_TRUE(service_.stop());
+  auto lines = log_lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3], "EndDocPort " + id(job) + " Guest");
+  EXPECT_EQ(lines[lines.size() - 2], "ClosePort TST001");
+  EXPECT_EQ(lines.back(), "Shutdown");
+  ASSERT_EQ(testkit::list_jobs(kPrinterW).size(), 1u);
+  EXPECT_EQ(job_status(job) & (JOB_STATUS_PRINTING | JOB_STATUS_ERROR | JOB_STATUS_PRINTED), 0u);
+}
+
+TEST_F(SpoolerServiceTest, ASecondServiceOnTheMachineIsRefused) {
+  ASSERT_TRUE(service_.start_in_process());
+  EXPECT_EQ(testkit::run_child("spooler_second"), 0);
+}
+
+}  // namespace
