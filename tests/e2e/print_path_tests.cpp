@@ -181,6 +181,18 @@ TEST_F(PrintPath, OrbellPrintSendsItsLabelThroughThePort) {
   ExpectLabels(1);
 }
 
+// A printer on the network: the tool makes its port through the TCP/IP monitor's "AddPortPlus" first.
+TEST_F(PrintPath, OrbellPrintMakesATcpPortAndPrintsThere) {
+  std::string error;
+  ASSERT_TRUE(printer_.Start({"--model", kModel, "--tcp", "9100", "--address", "192.168.10.20"}, &error)) << error;
+  ASSERT_TRUE(spooler_.start_program(SPOOLSV_EXE)) << GetLastError();
+  fs::path picture = root() / "picture.pbm";
+  WritePicture(picture);
+  ToolResult run = PrintTool("--tape 12mm --port TCP_192.168.10.20 " + picture.string());
+  ASSERT_EQ(run.status, 0) << run.output;
+  ExpectLabels(1);
+}
+
 // No printer on the port: the USB monitor lists no USB001, and the tool says so at once.
 TEST_F(PrintPath, APortWithNoPrinterIsNamedInTheError) {
   ASSERT_TRUE(spooler_.start_program(SPOOLSV_EXE)) << GetLastError();
