@@ -51,8 +51,21 @@ std::optional<std::vector<char>> InstalledDriverBytes(const char16_t* printer) {
 
 std::string Failed(const std::string& what) { return what + ": error " + std::to_string(GetLastError()); }
 
-// The driver again with the language monitor named (level 3), over the files already installed.
-bool NameLanguageMonitor(const ModelNames& m) {
+// The language monitor the installed driver names ("" for none).
+std::u16string DriverMonitor(const char16_t* printer) {
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(const_cast<LPWSTR>(printer), &h, nullptr)) return {};
+  DWORD needed = 0;
+  GetPrinterDriverW(h, nullptr, 3, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed);
+  bool known = needed && GetPrinterDriverW(h, nullptr, 3, info.data(), needed, &needed);
+  ClosePrinter(h);
+  const auto* driver = reinterpret_cast<const DRIVER_INFO_3W*>(info.data());
+  return known && driver->pMonitorName ? std::u16string(driver->pMonitorName) : std::u16string();
+}
+
+// The driver again over the files already installed, naming the language monitor or none (level 3).
+bool SetDriverMonitor(const ModelNames& m, const char16_t* monitor) {
   std::u16string dll = fs::path(m.driverFile).u16string(), config = u"ORBELLUI.DLL", data = u"ORBELL.GPD";
   DRIVER_INFO_3W info{};
   info.cVersion = 3;
@@ -60,7 +73,7 @@ bool NameLanguageMonitor(const ModelNames& m) {
   info.pDriverPath = dll.data();
   info.pConfigFile = config.data();
   info.pDataFile = data.data();
-  info.pMonitorName = const_cast<LPWSTR>(m.monitor);
+  info.pMonitorName = const_cast<LPWSTR>(monitor);
   return AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES);
 }
 
@@ -129,7 +142,9 @@ bool EnsurePrinter(const std::u16string& port, std::u16string* printer, std::str
     return false;
   }
   bool toPort = !port.empty();
-  if (toPort && !NameLanguageMonitor(m)) return *error = Failed("cannot name the language monitor in the driver"), false;
+  const char16_t* monitor = toPort ? m.monitor : u"";
+  if (DriverMonitor(m.printer) != monitor && !SetDriverMonitor(m, toPort ? m.monitor : nullptr))
+    return *error = Failed("cannot set the driver's language monitor"), false;
   if (!SetPrinterPort(m.printer, toPort ? port : std::u16string(u"FILE:"), toPort)) {
     *error = Failed("cannot put the printer on port " + fs::path(toPort ? port : u"FILE:").string());
     return false;
