@@ -5,7 +5,6 @@
 // picture the application drew: a black-and-white bitmap drawn 1:1 prints one pixel per dot, so the
 // expected label is the picture itself, known before anything runs.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -100,8 +99,8 @@ class PrintPath : public testkit::MachineTest {
 
   // orbell-print on the test's machine, to its end: its exit status and what it wrote.
   ToolResult PrintTool(const std::string& args) {
-    std::string command = std::string(ORBELL_PRINT_PROGRAM) + " --model " + kModel + " --machine " +
-                          root().string() + " " + args + " 2>&1";
+    std::string command = std::string(ORBELL_PRINT_PROGRAM) + " --model " + kModel + " --machine " + root().string() +
+                          " " + args + " 2>&1";
     ToolResult run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -128,7 +127,6 @@ class PrintPath : public testkit::MachineTest {
       for (int x = 0; x < kWidth; ++x) wrong += label.Black(left + x, top + y) != Drawn(page, x, y);
     EXPECT_EQ(wrong, 0) << what;
   }
-
 
   // Both labels in labels.json, and each PNG the picture drawn on its page.
   void ExpectLabels(int pages) {

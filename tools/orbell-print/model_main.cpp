@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   }
   std::optional<orbell_print::SourcePicture> picture;
   if (!options->image.empty() && !(picture = orbell_print::LoadPicture(options->image, &error))) return Fail(error);
-  std::u16string printer, port = std::filesystem::path(options->port).u16string();
+  std::u16string printer, port(options->port.begin(), options->port.end());  // port names are ASCII
   if (!orbell_print::UseMachineRoot(options->machine, &error)) return Fail(error);
   orbell_print::PortSpooler spooler;
   if (!port.empty() && !spooler.Prepare(port, &error)) return Fail(error);

@@ -51,7 +51,8 @@ bool RegisterMonitor(const char16_t* name, const std::string& file, std::string*
   if (!PlaceLibrary(file, error)) return false;
   std::u16string dll = fs::path(file).u16string();
   MONITOR_INFO_2W info{const_cast<LPWSTR>(name), nullptr, dll.data()};
-  if (AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)) || GetLastError() == ERROR_PRINT_MONITOR_ALREADY_INSTALLED)
+  if (AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)) ||
+      GetLastError() == ERROR_PRINT_MONITOR_ALREADY_INSTALLED)
     return true;
   *error = Failed("cannot add the monitor " + fs::path(name).string());
   return false;
@@ -75,7 +76,8 @@ bool AddTcpPort(const std::u16string& port, std::string* error) {
   HANDLE xcv = nullptr;
   PRINTER_DEFAULTSW admin{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
   std::u16string xcvName = std::u16string(u",XcvMonitor ") + kTcpMonitor;
-  if (!OpenPrinterW(xcvName.data(), &xcv, &admin)) return *error = Failed("cannot reach the TCP/IP port monitor"), false;
+  if (!OpenPrinterW(xcvName.data(), &xcv, &admin))
+    return *error = Failed("cannot reach the TCP/IP port monitor"), false;
   std::vector<BYTE> record(388, 0);
   std::memcpy(record.data(), kTcpMonitor, sizeof kTcpMonitor);
   std::memcpy(record.data() + 64, address.data(), address.size() * sizeof(char16_t));
@@ -123,11 +125,12 @@ bool WaitForDespooled(const std::u16string& printer, DWORD job, std::string* err
     if (!found) return *error = "job " + std::to_string(job) + " left the queue before it was printed", false;
     if (found->status & JOB_STATUS_ERROR) {
       char status[16];
-      std::snprintf(status, sizeof status, "0x%x", static_cast<unsigned>(found->status));
+      (void)std::snprintf(status, sizeof status, "0x%x", static_cast<unsigned>(found->status));
       *error = "the printer did not print job " + std::to_string(job) + " (job status " + status + ")";
       return false;
     }
-    if ((found->status & (JOB_STATUS_PRINTED | JOB_STATUS_COMPLETE)) && !(found->status & JOB_STATUS_PRINTING)) return true;
+    if ((found->status & (JOB_STATUS_PRINTED | JOB_STATUS_COMPLETE)) && !(found->status & JOB_STATUS_PRINTING))
+      return true;
     if (std::chrono::steady_clock::now() > deadline) {
       *error = "job " + std::to_string(job) + " was not printed within " + std::to_string(kDespoolWait.count()) + " s";
       return false;

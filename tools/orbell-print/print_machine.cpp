@@ -134,10 +134,11 @@ bool EnsurePrinter(const std::u16string& port, std::u16string* printer, std::str
   const ModelNames& m = ThisModel();
   fs::path built = ProgramFolder() / m.driverFile;
   *printer = m.printer;
-  // Installed before with the driver of this build: only the port may change.
+  // Installed before with the driver of this build: only its monitor and the port may change.
   std::optional<std::vector<char>> installed = InstalledDriverBytes(m.printer);
   bool current = installed && !installed->empty() && *installed == HostFileBytes(built);
-  if (!current && !winplat::InstallPrinterWithDriver(built, m.printer, m.printer, u"FILE:", u"ORBELLUI.DLL", u"ORBELL.GPD")) {
+  if (!current &&
+      !winplat::InstallPrinterWithDriver(built, m.printer, m.printer, u"FILE:", u"ORBELLUI.DLL", u"ORBELL.GPD")) {
     *error = Failed("cannot install the printer with the driver " + built.string());
     return false;
   }
