@@ -60,9 +60,10 @@ TEST_F(MODEL_SUITE(StatusWait), APassingPhaseLeftUnseenDoesNotHoldTheWaitForEver
     EXPECT_GT(GetTickCount() - start, 10000u);
     EXPECT_LT(GetTickCount() - start, 60000u);
   } else {
-    // Model B applies its time-out of 0 as one.
+    // Model B applies its time-out of 0 as one: the wait ends after the first poll.
     EXPECT_FALSE(result);
     EXPECT_EQ(port->ErrorMessageId, 1305u);
+    EXPECT_LT(GetTickCount() - start, 10000u);
   }
 }
 
