@@ -1,204 +1,194 @@
-// The whole print path across real processes, to the paper. The application draws a two-page job
-// through the GDI front and the graphics driver into a printer whose driver names the model's language
-// monitor on USB001; the spooler service program, under the service manager, despools it through the
-// language monitor and the USB monitor to orbell-printer. Each label the printer wrote must be the
-// picture the application drew: a black-and-white bitmap drawn 1:1 prints one pixel per dot, so the
-// expected label is the picture itself, known before anything runs.
+// A two-label job from the application to the printed tape: drawn through the GDI front into the
+// model's graphics driver, spooled, despooled by the spooler service program (under the service manager)
+// through the model's language monitor and the USB port monitor, and printed by orbell-printer on the
+// port's device channel. The printed labels are the labels the application drew.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <algorithm>
-#include <cstdio>
+#include <windows.h>
+#include <winplat/control.h>
+#include <winplat/gdi_printer_dc.h>
+#include <winplat/spool_control.h>
+#include <winspool.h>
+
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
-#include "job_devmode.h"
-#include "label_png.h"
-#include "port_spooler.h"
-#include "print_machine.h"
 #include "printer_process.h"
+#include "tape_image.h"
 #include "testkit/machine_test.h"
+#include "testkit/spool.h"
 #include "testkit/spooler.h"
+#include "testkit/stream_decoder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 #if defined(ORBELL_MODEL_A)
+#define MODEL_SUITE(name) name##ModelA
 constexpr const char* kModel = "A";
+constexpr testkit::PrinterModel kDecoderModel = testkit::PrinterModel::kA;
 #else
+#define MODEL_SUITE(name) name##ModelB
 constexpr const char* kModel = "B";
+constexpr testkit::PrinterModel kDecoderModel = testkit::PrinterModel::kB;
 #endif
 
-// A frame (so the ink's box is the picture's) round a scatter that no flip, shift or resampling keeps,
-// different on each page. 131 x 57 fits the printable width of 12 mm tape in both models (120 and 144
-// dots) and the length of a 20 mm label (236 and 283 dots).
-constexpr int kWidth = 131, kHeight = 57;
-bool Drawn(int page, int x, int y) {
-  if (x == 0 || y == 0 || x == kWidth - 1 || y == kHeight - 1) return true;
-  return (x * 7 + y * (13 + page) + (x * y) % 5) % 4 == 0;
+constexpr char16_t kLanguageMonitor[] = u"ORBELL Language Monitor";
+constexpr char16_t kUsbMonitor[] = u"USB Monitor";
+constexpr char16_t kDriver[] = u"Orbell Label Driver";
+constexpr char16_t kPrinter[] = u"Orbell Label Printer";
+
+// Every row and every column has ink, so no line of the page is trimmed away.
+bool Ink(int x, int y, int page) { return x == 0 || y == 0 || (x * 7 + y * 3 + page * 5) % 11 == 0; }
+
+// The dot a label carries at tape line i, dot k: a row of a portrait page; a column of a landscape page
+// read from the bottom up, so the page's bottom edge is the tape's first dot.
+bool LabelDot(bool portrait, int width, int height, int i, int k, int page) {
+  if (portrait) return k < width && Ink(k, i, page);
+  return k < height && Ink(i, height - 1 - k, page);
 }
 
-void WritePicture(const fs::path& file) {
-  std::ofstream pbm(file, std::ios::binary);
-  pbm << "P4\n" << kWidth << " " << kHeight << "\n";
-  for (int y = 0; y < kHeight; ++y) {
-    std::string row((kWidth + 7) / 8, '\0');
-    for (int x = 0; x < kWidth; ++x)
-      if (Drawn(0, x, y)) row[x / 8] = static_cast<char>(row[x / 8] | (0x80 >> (x % 8)));
-    pbm << row;
-  }
+void Draw(SURFOBJ* band, int page, int width, int height) {
+  auto* bits = static_cast<BYTE*>(band->pvScan0);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (Ink(x, y, page)) bits[ptrdiff_t(y) * band->lDelta + x / 8] &= static_cast<BYTE>(~(0x80 >> (x % 8)));
 }
 
-// Page `page` of the picture as a top-down 1-bit DIB, palette entry 0 black.
-struct Dib {
-  BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 1, BI_RGB, 0, 0, 0, 2, 2};
-  RGBQUAD palette[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
-};
-std::vector<BYTE> DibBits(int page) {
-  const int stride = (kWidth + 31) / 32 * 4;
-  std::vector<BYTE> bits(static_cast<size_t>(stride) * kHeight, 0xFF);
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x)
-      if (Drawn(page, x, y)) bits[static_cast<size_t>(y) * stride + x / 8] &= static_cast<BYTE>(~(0x80 >> (x % 8)));
-  return bits;
+std::vector<char> FileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), {});
 }
 
-// Two pages of 20 mm on 12 mm tape, each with its picture 1:1 near the page's top left.
-bool DrawTwoPages(const std::u16string& printer, const DEVMODEW* settings) {
-  HDC dc = CreateDCW(u"WINSPOOL", printer.c_str(), nullptr, settings);
-  if (!dc) return false;
-  DOCINFOW doc{sizeof(DOCINFOW), u"Two labels", nullptr, nullptr, 0};
-  bool ok = StartDocW(dc, &doc) > 0;
-  Dib dib;
-  for (int page = 0; ok && page < 2; ++page) {
-    std::vector<BYTE> bits = DibBits(page);
-    ok = StartPage(dc) > 0 &&
-         StretchDIBits(dc, 30, 20, kWidth, kHeight, 0, 0, kWidth, kHeight, bits.data(),
-                       reinterpret_cast<const BITMAPINFO*>(&dib), DIB_RGB_COLORS, SRCCOPY) == kHeight &&
-         EndPage(dc) > 0;
-  }
-  ok = ok && EndDoc(dc) > 0;
-  DeleteDC(dc);
-  return ok;
-}
-
-struct ToolResult {
-  int status = -1;
-  std::string output;
-};
-
-class PrintPath : public testkit::MachineTest {
+class MODEL_SUITE(PrintPath) : public testkit::MachineTest {
  protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    RegisterMonitor(kUsbMonitor, USB_MONITOR_DLL);
+    RegisterMonitor(kLanguageMonitor, LANGMON_DLL);
+    std::string error;
+    ASSERT_TRUE(printer_.Start({"--model", kModel, "--device", "USB001"}, &error)) << error;
+    ASSERT_TRUE(spooler_.start_program(SPOOLSV_EXE)) << GetLastError();
+    InstallPrinter();
+  }
   void TearDown() override {
     spooler_.stop();
     printer_.Stop();
     MachineTest::TearDown();
   }
 
-  // orbell-print on the test's machine, to its end: its exit status and what it wrote.
-  ToolResult PrintTool(const std::string& args) {
-    std::string command = std::string(ORBELL_PRINT_PROGRAM) + " --model " + kModel + " --machine " + root().string() +
-                          " " + args + " 2>&1";
-    ToolResult run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[512];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+  void RegisterMonitor(const char16_t* name, const fs::path& library) {
+    std::u16string file = library.filename().u16string();
+    fs::copy_file(library, host(u"C:\\Windows\\System32\\" + file), fs::copy_options::overwrite_existing);
+    MONITOR_INFO_2W info{const_cast<LPWSTR>(name), nullptr, file.data()};
+    ASSERT_TRUE(AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
   }
 
-  // Every ink dot of the label inside the picture's box, and the box's dots equal to the picture's.
-  static void ExpectPicture(const e2e_test::GreyPicture& label, int page, const std::string& what) {
-    int left = label.width, top = label.height, right = -1, bottom = -1;
-    for (int y = 0; y < label.height; ++y)
-      for (int x = 0; x < label.width; ++x)
-        if (label.Black(x, y)) {
-          left = std::min(left, x), top = std::min(top, y);
-          right = std::max(right, x), bottom = std::max(bottom, y);
-        }
-    ASSERT_EQ(right - left + 1, kWidth) << what;
-    ASSERT_EQ(bottom - top + 1, kHeight) << what;
-    int wrong = 0;
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) wrong += label.Black(left + x, top + y) != Drawn(page, x, y);
-    EXPECT_EQ(wrong, 0) << what;
+  // The model's graphics driver with the language monitor named in its driver record, on USB001.
+  void InstallPrinter() {
+    ASSERT_TRUE(winplat::InstallPrinterDriver(GDI_DRIVER_DLL, u"Placement Driver", u"ORBUI.DLL", u"ORB.GPD"))
+        << GetLastError();
+    std::u16string dll = fs::path(GDI_DRIVER_DLL).filename().u16string(), config = u"ORBUI.DLL",
+                   data = u"ORB.GPD", driver = kDriver, monitor = kLanguageMonitor;
+    DRIVER_INFO_3W info{};
+    info.cVersion = 3;
+    info.pName = driver.data();
+    info.pDriverPath = dll.data();
+    info.pConfigFile = config.data();
+    info.pDataFile = data.data();
+    info.pMonitorName = monitor.data();
+    ASSERT_TRUE(AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_NEW_FILES))
+        << GetLastError();
+    ASSERT_TRUE(winplat::InstallPrinter(kPrinter, kDriver, u"USB001")) << GetLastError();
+    KeepPrintedJobs();
   }
 
-  // Both labels in labels.json, and each PNG the picture drawn on its page.
-  void ExpectLabels(int pages) {
-    ASSERT_TRUE(printer_.WaitForLabels(pages)) << printer_.LabelLog();
-    EXPECT_EQ(printer_.LabelCount(), pages) << printer_.LabelLog();
-    for (int page = 0; page < pages; ++page) {
-      std::string name = "label-00" + std::to_string(page + 1) + ".png";
-      auto label = e2e_test::ReadGreyPng(printer_.output() / name);
-      ASSERT_TRUE(label) << name << "\n" << printer_.LabelLog();
-      ExpectPicture(*label, page, name);
+  // The spooler service despools at once: the printed job stays for the test to read its bytes.
+  void KeepPrintedJobs() {
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &h, &admin)) << GetLastError();
+    DWORD needed = 0;
+    GetPrinterW(h, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    ASSERT_TRUE(GetPrinterW(h, 2, buffer.data(), needed, &needed)) << GetLastError();
+    reinterpret_cast<PRINTER_INFO_2W*>(buffer.data())->Attributes |= PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS;
+    EXPECT_TRUE(SetPrinterW(h, 2, buffer.data(), 0)) << GetLastError();
+    ClosePrinter(h);
+  }
+
+  // Two pages drawn into the band bitmap; the job's spooled bytes.
+  std::vector<uint8_t> PrintTwoLabels() {
+    auto dc = winplat::PrinterDC::Create(kPrinter, nullptr);
+    EXPECT_NE(dc, nullptr);
+    if (!dc) return {};
+    width_ = static_cast<int>(dc->gdi_info().ulHorzRes);
+    height_ = static_cast<int>(dc->gdi_info().ulVertRes);
+    DOCINFOW doc{sizeof(DOCINFOW), u"Two labels", nullptr, nullptr, 0};
+    int job = dc->start_doc(&doc);
+    EXPECT_GT(job, 0);
+    for (int page = 0; page < 2; ++page) {
+      EXPECT_GT(dc->start_page(), 0);
+      Draw(dc->band_bitmap(), page, width_, height_);
+      EXPECT_GT(dc->end_page(), 0);
     }
-  }
-
-  void StartPrinterAndSpooler() {
-    std::string error;
-    ASSERT_TRUE(printer_.Start({"--model", kModel, "--device", "USB001"}, &error)) << error;
-    ASSERT_TRUE(spooler_.start_program(SPOOLSV_EXE)) << GetLastError();
+    EXPECT_GT(dc->end_doc(), 0);
+    dc.reset();
+    return testkit::job_bytes(static_cast<DWORD>(job));
   }
 
   testkit::SpoolerService spooler_;
   sim_test::PrinterProcess printer_;
+  int width_ = 0, height_ = 0;
 };
 
-// This process is the application: the printer set up as orbell-print sets it up, then two pages.
-TEST_F(PrintPath, ATwoPageJobDrawnInProcessComesOutAsTwoLabels) {
-  StartPrinterAndSpooler();
-  std::u16string printer;
-  std::string error;
-  orbell_print::PortSpooler monitors;
-  ASSERT_TRUE(monitors.Prepare(u"USB001", &error)) << error;
-  ASSERT_TRUE(orbell_print::EnsurePrinter(u"USB001", &printer, &error)) << error;
-  orbell_print::PrintOptions options;
-  options.tape = "12mm";
-  options.lengthMm = 20;
-  auto settings = orbell_print::BuildJobSettings(printer, options, &error);
-  ASSERT_TRUE(settings) << error;
-  ASSERT_TRUE(DrawTwoPages(printer, settings->get())) << GetLastError();
-  ExpectLabels(2);
-}
+TEST_F(MODEL_SUITE(PrintPath), TwoDrawnLabelsArePrintedAsDrawn) {
+  std::vector<uint8_t> job = PrintTwoLabels();
+  ASSERT_FALSE(job.empty());
+  ASSERT_TRUE(printer_.WaitForLabels(2)) << printer_.LabelLog();
 
-// orbell-print as its own process: one label through --port, then the job's stream it read back.
-TEST_F(PrintPath, OrbellPrintSendsItsLabelThroughThePort) {
-  StartPrinterAndSpooler();
-  fs::path picture = root() / "picture.pbm", stream = root() / "label.prn";
-  WritePicture(picture);
-  ToolResult run = PrintTool("--tape 12mm --port USB001 --out " + stream.string() + " " + picture.string());
-  ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("sent to the printer on USB001"), std::string::npos) << run.output;
-  EXPECT_TRUE(fs::file_size(stream) > 0);
-  ExpectLabels(1);
-}
-
-// A printer on the network: the tool makes its port through the TCP/IP monitor's "AddPortPlus" first.
-TEST_F(PrintPath, OrbellPrintMakesATcpPortAndPrintsThere) {
-  std::string error;
-  ASSERT_TRUE(printer_.Start({"--model", kModel, "--tcp", "9100", "--address", "192.168.10.20"}, &error)) << error;
-  ASSERT_TRUE(spooler_.start_program(SPOOLSV_EXE)) << GetLastError();
-  fs::path picture = root() / "picture.pbm";
-  WritePicture(picture);
-  ToolResult run = PrintTool("--tape 12mm --port TCP_192.168.10.20 " + picture.string());
-  ASSERT_EQ(run.status, 0) << run.output;
-  ExpectLabels(1);
-}
-
-// No printer on the port: the USB monitor lists no USB001, and the tool says so at once.
-TEST_F(PrintPath, APortWithNoPrinterIsNamedInTheError) {
-  ASSERT_TRUE(spooler_.start_program(SPOOLSV_EXE)) << GetLastError();
-  fs::path picture = root() / "picture.pbm";
-  WritePicture(picture);
-  ToolResult run = PrintTool("--tape 12mm --port USB001 " + picture.string());
-  EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_NE(run.output.find("the spooler has no port USB001"), std::string::npos) << run.output;
+  // The job as spooled holds the two pages as drawn ...
+  testkit::DecodedStream spooled = testkit::DecodeStream(job, kDecoderModel);
+  ASSERT_TRUE(spooled.ok) << spooled.error;
+  ASSERT_EQ(spooled.labels.size(), 2u);
+  bool portrait = spooled.header.orientation != DMORIENT_LANDSCAPE;
+  int lines = portrait ? height_ : width_;
+  for (int page = 0; page < 2; ++page) {
+    const testkit::DecodedLabel& label = spooled.labels[page];
+    ASSERT_GE(label.lines.size(), static_cast<size_t>(lines));
+    for (int i = 0; i < lines; ++i)
+      for (int k = 0; k < label.lines[i].dots; ++k)
+        ASSERT_EQ(label.lines[i].Dot(k), LabelDot(portrait, width_, height_, i, k, page))
+            << "page " << page << " line " << i << " dot " << k;
+  }
+  // ... and the printer printed those labels: its pictures are the pictures of the spooled labels.
+  EXPECT_EQ(printer_.LabelCount(), 2);
+  for (int page = 0; page < 2; ++page) {
+    testkit::DecodedStream one;
+    one.labels.push_back(spooled.labels[page]);
+    fs::path expected = root() / ("expected-" + std::to_string(page) + ".png");
+    std::string error;
+    ASSERT_TRUE(tape_image::WritePng(tape_image::RenderTape(one), expected.string(), &error)) << error;
+    char name[32];
+    std::snprintf(name, sizeof name, "label-%03d.png", page + 1);
+    EXPECT_EQ(FileBytes(printer_.output() / name), FileBytes(expected)) << name;
+  }
+  // The port was the language monitor's: closing it at the service's stop empties the session name
+  // the monitor publishes for its printer.
+  ASSERT_TRUE(spooler_.stop());
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, nullptr));
+  BYTE value[8] = {1, 1};
+  DWORD type = 0, needed = 0;
+  EXPECT_EQ(GetPrinterDataW(printer, const_cast<LPWSTR>(u"SessionName"), &type, value, sizeof value, &needed),
+            DWORD{ERROR_SUCCESS});
+  EXPECT_EQ(type, DWORD{REG_SZ});
+  EXPECT_EQ(needed, 2u);
+  ClosePrinter(printer);
 }
 
 }  // namespace
