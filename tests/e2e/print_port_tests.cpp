@@ -134,14 +134,25 @@ TEST_F(MODEL_SUITE(PrintPort), OrbellPrintMakesATcpPortAndPrintsThere) {
   ExpectTheLabel();
 }
 
-// No printer on the port: the USB monitor lists no USB001, and the tool says so at once.
-TEST_F(MODEL_SUITE(PrintPort), APortWithNoPrinterIsNamedInTheError) {
+// Ports the tool cannot print to: each named in the error, at once. No printer serves USB001, so the USB
+// monitor lists no such port; a TCP/IP port needs a dotted address (the monitor refuses others with 87).
+TEST_F(MODEL_SUITE(PrintPort), PortsItCannotPrintToAreNamedInTheError) {
   ASSERT_TRUE(spooler_.start_program(SPOOLSV_EXE)) << GetLastError();
   fs::path picture = root() / "picture.pbm";
   WritePicture(picture);
-  ToolResult run = PrintTool("--tape 12mm --port USB001 " + picture.string());
-  EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_NE(run.output.find("the spooler has no port USB001"), std::string::npos) << run.output;
+  const struct {
+    const char* port;
+    const char* error;
+  } cases[] = {
+      {"USB001", "the spooler has no port USB001"},
+      {"TCP_", "no address in port TCP_"},
+      {"TCP_printer.local", "the TCP/IP port monitor did not make TCP_printer.local: error 87"},
+  };
+  for (const auto& c : cases) {
+    ToolResult run = PrintTool(std::string("--tape 12mm --port ") + c.port + " " + picture.string());
+    EXPECT_EQ(run.status, 1) << c.port << "\n" << run.output;
+    EXPECT_NE(run.output.find(c.error), std::string::npos) << c.port << "\n" << run.output;
+  }
 }
 
 }  // namespace
