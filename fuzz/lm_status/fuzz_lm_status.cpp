@@ -94,13 +94,14 @@ void ReadThroughTheBuffer(Lower& lower) {
   port.r->ReadBuffer = held.data();
   std::vector<uint8_t> got;
   while (lower.at + 2 <= lower.size) {
-    DWORD want = (DWORD(Next(lower)) << 8 | Next(lower)) % 9000;
+    DWORD high = Next(lower);
+    DWORD want = (high << 8 | Next(lower)) % 9000;
     std::vector<uint8_t> piece(want);
     if (!PortRead(port.r, piece.data(), want)) break;
     got.insert(got.end(), piece.begin(), piece.end());
   }
   Require(got.size() <= lower.stream.size());
-  Require(std::memcmp(got.data(), lower.stream.data(), got.size()) == 0);
+  Require(got.empty() || std::memcmp(got.data(), lower.stream.data(), got.size()) == 0);
   Require(port.r->ReadBytes <= 4096);
 }
 

@@ -13,7 +13,11 @@ constexpr DWORD kEscapePreviewOnly = 0x01;  // the job renders an application pr
 // Each port call may stall once: a time-out, or a call that moves no bytes, is forgiven one time.
 class StallAllowance {
  public:
-  bool Forgive() { return !used_ && (used_ = true); }
+  bool Forgive() {
+    if (used_) return false;
+    used_ = true;
+    return true;
+  }
 
  private:
   bool used_ = false;
@@ -57,16 +61,16 @@ BOOL WillPrint(const LM_PORT_RECORD* port) {
 
 BOOL PortWrite(LM_PORT_RECORD* port, const BYTE* data, DWORD length) {
   if (!WillPrint(port)) return TRUE;
-  if (length > 0 && !data) {
+  auto write = port->LowerMonitor.pfnWritePort;
+  if (length > 0 && (!data || !write)) {
     port->ErrorMessageId = msg::kWriteFailed;
     return FALSE;
   }
-  auto write = port->LowerMonitor.pfnWritePort;
   StallAllowance stall;
   for (DWORD done = 0; done < length;) {
     DWORD piece = std::min(length - done, kPortPieceMax), written = 0;
     // The lower monitor takes a non-const buffer; it only reads it.
-    BOOL ok = write && write(port->LowerPort, const_cast<BYTE*>(data + done), piece, &written);
+    BOOL ok = write(port->LowerPort, const_cast<BYTE*>(data + done), piece, &written);
     if (ok && written > 0) {
       done += std::min(written, piece);
       continue;

@@ -172,7 +172,7 @@ class MODEL_SUITE(SoftReset) : public testkit::MachineTest {
   void SetUp() override {
     MachineTest::SetUp();
     // Fast enough for an 11 s wait, slow enough that a busy host does not eat a whole poll.
-    winplat::SetTimeScale(20);
+    winplat::SetTimeScale(5);
   }
   void TearDown() override {
     winplat::SetTimeScale(1);
@@ -222,6 +222,17 @@ TEST_F(MODEL_SUITE(SoftReset), LeavesThePortAloneWhereItCannotHelp) {
   TestPort none;
   none->LowerMonitor.pfnGetPrinterDataFromPort = nullptr;
   EXPECT_FALSE(SoftResetPrinter(none.get(), FALSE));
+}
+
+TEST_F(MODEL_SUITE(PortWrite), TimeLimitsAndRefusalsKeepTheirContract) {
+  DWORD start = GetTickCount();
+  EXPECT_FALSE(TimeoutElapsed(start, 60000));
+  winplat::AdvanceClock(60001);
+  EXPECT_TRUE(TimeoutElapsed(start, 60000));
+  EXPECT_FALSE(TimeoutElapsed(start, 0));  // no limit
+  SetLastError(0);
+  EXPECT_FALSE(RejectCall());
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
 }
 
 }  // namespace

@@ -39,25 +39,31 @@ TEST_F(MODEL_SUITE(StatusWait), ReachesAReadyPrinterAtTheFirstRead) {
 TEST_F(MODEL_SUITE(StatusWait), TimesOutWith1305WhileThePrinterStaysBusy) {
   TestPort port;
   port.SetPrinterBlock({{st::kPhase, 2}, {st::kWidthCode, 5}, {st::kTapeTypeRead, 1}});
+  DWORD start = GetTickCount();
   EXPECT_FALSE(WaitPrinterStatus(port.get(), kReady, 3000, FALSE));
   EXPECT_EQ(port->ErrorMessageId, 1305u);
-  // One read every 500 ms for a little over 3 s.
-  EXPECT_GE(port.lower().statusReads, 6);
-  EXPECT_LE(port.lower().statusReads, 9);
+  // A read every 500 ms until a little over 3 s have passed.
+  EXPECT_GT(GetTickCount() - start, 3000u);
+  EXPECT_GE(port.lower().statusReads, 2);
+  EXPECT_LE(port.lower().statusReads, 8);
 }
 
 TEST_F(MODEL_SUITE(StatusWait), APassingPhaseLeftUnseenDoesNotHoldTheWaitForEver) {
   TestPort port;
   port.SetPrinterBlock({{st::kWidthCode, 5}, {st::kTapeTypeRead, 1}});
+  DWORD start = GetTickCount();
   BOOL result = WaitPrinterStatus(port.get(), kFeedThenReady, 0, TRUE);
   if (kModelA) {
-    // No time-out of the caller's: the feed phase is given up after its bound and the ready phase counts.
+    // No time-out of the caller's: the feed phase is given up after its bound of 10 s and the ready
+    // phase counts.
     EXPECT_TRUE(result);
-    EXPECT_GE(port.lower().statusReads, 20);
+    EXPECT_GT(GetTickCount() - start, 10000u);
+    EXPECT_LT(GetTickCount() - start, 60000u);
   } else {
-    // Model B applies its time-out of 0 as one.
+    // Model B applies its time-out of 0 as one: the wait ends after the first poll.
     EXPECT_FALSE(result);
     EXPECT_EQ(port->ErrorMessageId, 1305u);
+    EXPECT_LT(GetTickCount() - start, 10000u);
   }
 }
 

@@ -2,10 +2,16 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <set>
 #include <string>
 
 #include "driver/common/model.h"
+#include "langmon/message_ids.h"
+#include "langmon/message_mapping.h"
+#include "langmon/port_io.h"
+#include "langmon/tape_media.h"
 #include "lm_test_support.h"
+#include "test_port.h"
 #include "testkit/strings.h"
 
 namespace {
@@ -35,9 +41,38 @@ TEST_F(MODEL_SUITE(StringTable), HoldsTheTextsBothModelsShare) {
        u"ヘッド・クリーニングテープがセットされています。印刷を中止しました。\nクリーニングをする場合はテープ送りを"
        u"行ってください。"},
       {605, u"24mm(1in)テープ"},
+      {1308,
+       u"「オルベル」の状態を検出できません(%d)。\n再度印刷を実行してください。\nログインし直すことで、復帰できる"
+       u"場合があります。"},
+      {4109, u"印刷中です。印刷が終了してから再度実行してください。"},
       {607, u"24mm(ｹｰﾌﾞﾙ用)(1in)"},
   };
   for (const Text& t : texts) EXPECT_EQ(testkit::u8(Load(module_, t.id)), testkit::u8(t.text)) << t.id;
+}
+
+TEST_F(MODEL_SUITE(StringTable), HoldsEveryMessageAndTapeNameTheMonitorCanGive) {
+  std::set<DWORD> ids = {msg::kResetFailed, msg::kWriteFailed, msg::kReadFailed, msg::kStatusTimeout};
+  for (const char16_t* name : {u"USB001", u"BT1"}) {
+    lmtest::TestPort port(name);
+    ids.insert(StatusReadErrorId(port.get()));
+    ids.insert(NotConnectedErrorId(port.get()));
+  }
+  lmtest::TestPort port;
+  for (BYTE typeRead : {0, 1}) {
+    for (DWORD winder : {0u, 2u}) {
+      port.SetStatus({{status::kWidthCode, 5}, {status::kTapeTypeRead, typeRead}});
+      port->WinderMode = winder;
+      port->LastPhase = 32;
+      for (int code = 0; code < 256; ++code) ids.insert(PrinterErrorToMessageId(port.get(), BYTE(code)));
+    }
+  }
+  for (DWORD check = 0; check < 64; ++check) {
+    if (DWORD id = TapeCheckMessageId(check)) ids.insert(id);
+  }
+  for (const TAPE_TABLE& row : LmTapeTable()) {
+    if (row.stringId) ids.insert(DWORD(row.stringId));
+  }
+  for (DWORD id : ids) EXPECT_NE(Load(module_, id), u"") << id;
 }
 
 #ifdef ORBELL_MODEL_A
@@ -61,6 +96,7 @@ TEST_F(MODEL_SUITE(StringTable), HoldsModelAsTexts) {
        u"このテープカートリッジは本機では使用できません。\n本体やテープカートリッジが破損するおそれがあるため、ただ"
        u"ちにテープカートリッジを取り出してください。"},
       {704, u"PANDUIT 回転ﾗﾍﾞﾙ Ø4.1~5.6"},
+      {4210, u"周囲温度が低いため印字カスレが発生する可能性があります。\n印刷を続けますか？"},
   };
   for (const Text& t : texts) EXPECT_EQ(testkit::u8(Load(module_, t.id)), testkit::u8(t.text)) << t.id;
   for (UINT missing : {1101u, 1307u, 4011u, 4016u, 4050u}) EXPECT_EQ(Load(module_, missing), u"") << missing;
@@ -91,7 +127,8 @@ TEST_F(MODEL_SUITE(StringTable), HoldsModelBsTexts) {
        u"上げ販売店、「オルベル」取扱店\nまたは当社お客様相談室にお問い合わせください。"},
   };
   for (const Text& t : texts) EXPECT_EQ(testkit::u8(Load(module_, t.id)), testkit::u8(t.text)) << t.id;
-  for (UINT missing : {1100u, 1306u, 4010u, 4201u, 7005u, 606u}) EXPECT_EQ(Load(module_, missing), u"") << missing;
+  for (UINT missing : {1100u, 1306u, 4010u, 4201u, 4210u, 7005u, 606u})
+    EXPECT_EQ(Load(module_, missing), u"") << missing;
 }
 #endif
 
