@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const uint8_t> bytes(data, size);
   auto request = winplat::spool::wire::decode_request(bytes);
   if (!request) return 0;
-  const auto& again = winplat::spool::wire::encode_request(*request).bytes();
+  auto encoded = winplat::spool::wire::encode_request(*request);
+  const auto& again = encoded.bytes();
   if (again.size() != size || !std::equal(again.begin(), again.end(), bytes.begin())) __builtin_trap();
   return 0;
 }

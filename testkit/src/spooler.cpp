@@ -2,20 +2,11 @@
 
 #include <winplat/spool_control.h>
 
-#include "testkit/processes.h"
 
 namespace testkit {
 namespace {
 
 constexpr DWORD kWaitMs = 30000;
-
-SC_HANDLE open_spooler(SC_HANDLE manager, const std::u16string& image) {
-  SC_HANDLE s = OpenServiceW(manager, u"Spooler", SERVICE_ALL_ACCESS);
-  if (s) return s;
-  return CreateServiceW(manager, u"Spooler", u"Print Spooler", SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
-                        SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, image.c_str(), nullptr, nullptr, nullptr, nullptr,
-                        nullptr);
-}
 
 // Waits until the service reaches `state`; false when it ends up elsewhere or the time is up.
 bool wait_state(SC_HANDLE service, DWORD state) {
@@ -57,11 +48,10 @@ bool SpoolerService::start_in_process() {
 }
 
 bool SpoolerService::start_program(const std::string& spoolsv_program) {
-  std::u16string image = install_program(spoolsv_program, u"C:\\Windows\\System32", u"spoolsv.exe");
-  if (image.empty()) return false;
+  if (!winplat::InstallSpoolerService(spoolsv_program)) return false;
   ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
   if (!manager.get()) return false;
-  ScHandle service(open_spooler(manager.get(), u"\"" + image + u"\""));
+  ScHandle service(OpenServiceW(manager.get(), u"Spooler", SERVICE_ALL_ACCESS));
   if (!service.get() || !StartServiceW(service.get(), 0, nullptr)) return false;
   mode_ = Mode::kProgram;
   return wait_state(service.get(), SERVICE_RUNNING);

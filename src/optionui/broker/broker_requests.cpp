@@ -82,7 +82,7 @@ bool MayReachServer(const Registration& server, const Requester& who) {
 }
 
 DWORD Forward(LPBYTE request, DWORD length, const OU_PIPE_CLINENT_INFO& client, const Requester& who,
-              std::span<BYTE> reply, DWORD& replyLength) {
+              std::span<BYTE> reply, DWORD& replyLength, HANDLE stop) {
   auto* h = reinterpret_cast<POU_MSG_HEADER>(request);
   auto name = FieldText(h->serverName, OU_SERVER_NAME_CHARS);
   if (!name) return kStatusNoServer;
@@ -90,11 +90,11 @@ DWORD Forward(LPBYTE request, DWORD length, const OU_PIPE_CLINENT_INFO& client, 
   if (!server) return kStatusNoServer;
   if (!MayReachServer(*server, who)) return kStatusDenied;
   StampOrigin(h, client, who);
-  return RelayToServer(*server, std::span<const BYTE>(request, length), reply, replyLength);
+  return RelayToServer(*server, std::span<const BYTE>(request, length), reply, replyLength, stop);
 }
 
 DWORD Dispatch(POU_PIPE_CLINENT_INFO client, LPBYTE request, DWORD length, std::span<BYTE> reply,
-               DWORD& replyLength) {
+               DWORD& replyLength, HANDLE stop) {
   if (ou::wire::RequestFault(std::span<const uint8_t>(request, length)) != 0) return kStatusBadRequest;
   OU_MSG_HEADER h;
   std::memcpy(&h, request, sizeof(h));
@@ -104,7 +104,7 @@ DWORD Dispatch(POU_PIPE_CLINENT_INFO client, LPBYTE request, DWORD length, std::
   auto& r = *reinterpret_cast<POU_SERVER_REGISTER_RESPONSE>(reply.data());
   switch (h.command) {
     case OU_MSG_CMD_MESSAGE:
-      return Forward(request, length, *client, *who, reply, replyLength);
+      return Forward(request, length, *client, *who, reply, replyLength, stop);
     case OU_MSG_CMD_REGISTER:
       return Register(h, *who, r);
     case OU_MSG_CMD_UNREGISTER:
@@ -119,14 +119,14 @@ DWORD Dispatch(POU_PIPE_CLINENT_INFO client, LPBYTE request, DWORD length, std::
 }  // namespace
 
 int WINAPI AnswerRequest(POU_PIPE_CLINENT_INFO client, LPBYTE request, DWORD requestLength, LPBYTE reply,
-                         DWORD replyRoom, LPDWORD replyLength, LPVOID, HANDLE) {
+                         DWORD replyRoom, LPDWORD replyLength, LPVOID, HANDLE stopEvent) {
   if (!client || !request || !reply || !replyLength || replyRoom < kReplyHeader) return 0;
   try {
     std::memset(reply, 0, kReplyHeader);
     auto* r = reinterpret_cast<POU_SERVER_REGISTER_RESPONSE>(reply);
     CouInitMsgResponseHeader(r);
     DWORD relayed = 0;
-    DWORD status = Dispatch(client, request, requestLength, std::span<BYTE>(reply, replyRoom), relayed);
+    DWORD status = Dispatch(client, request, requestLength, std::span<BYTE>(reply, replyRoom), relayed, stopEvent);
     if (status == 0 && relayed != 0) {
       *replyLength = relayed;
       return 1;

@@ -14,7 +14,9 @@ constexpr DWORD kMessageRoom = OU_MAX_REQUEST;
 constexpr DWORD kPipeInstances = 8;
 constexpr DWORD kPipeWorkers = 63;
 constexpr DWORD kPipeTimeout = 10000;
-constexpr DWORD kCloseWaitMs = 30000;
+// Stopping waits this long for the listener loops, and again for the pipe's workers, whatever the
+// peers do: every wait of theirs ends on the stop event.
+constexpr DWORD kCloseWaitMs = 10000;
 
 DWORD WINAPI ServePipe(LPVOID listener) {
   return CouPipeListenerWaitProc(static_cast<POU_PIPE_LISTENER_INFO>(listener));
@@ -36,13 +38,13 @@ bool RunBroker(HANDLE stop, void (*started)(void* context), void* context) {
   if (serving && started) started(context);
   if (!serving) SetEvent(stop);
   WaitForSingleObject(stop, INFINITE);
-  for (ScopedHandle& thread : threads) {
-    if (!thread) continue;
-    WaitForSingleObject(thread.get(), kCloseWaitMs);
-    thread.reset();
-  }
-  CouPipeListenerDestroy(pipe, kCloseWaitMs);
-  if (sock) CouSockListenerDestroy(sock);
+  // A listener whose loop has not ended is left to the end of the process: freeing it would pull it
+  // from under that loop.
+  bool ended[2] = {};
+  for (int i = 0; i < 2; ++i)
+    ended[i] = !threads[i] || WaitForSingleObject(threads[i].get(), kCloseWaitMs) == WAIT_OBJECT_0;
+  if (ended[0]) CouPipeListenerDestroy(pipe, kCloseWaitMs);
+  if (sock && ended[1]) CouSockListenerDestroy(sock);
   return serving;
 }
 

@@ -10,6 +10,10 @@ namespace broker {
 constexpr DWORD kStatusNoServer = OU_ERR_CONNECT;
 // The server took the request but its answer did not come back whole.
 constexpr DWORD kStatusRelayBroken = OU_ERR_READ;
+// The broker stops: the server's answer is no longer waited for.
+constexpr DWORD kStatusStopping = OU_ERR_SERVER_STOPPING;
+// The server did not answer within the request's time-out and a margin, or within the broker's bound.
+constexpr DWORD kStatusNoAnswer = OU_ERR_TIMEOUT;
 // A request shorter than its header or with broken magic words.
 constexpr DWORD kStatusBadRequest = OU_ERR_BAD_HEADER;
 // A command number the broker does not know, or a procedure code it does not serve.

@@ -2,6 +2,8 @@
 
 #include <winsvc.h>
 
+#include <mutex>
+
 #include "broker_run.h"
 #include "common/scoped_handles.h"
 
@@ -12,7 +14,9 @@ namespace {
 constexpr DWORD kStartWaitHint = 2000;
 constexpr DWORD kStopWaitHint = 1000;
 
+// The control handler and the service's own thread both report: one at a time.
 struct ServiceState {
+  std::mutex lock;
   SERVICE_STATUS_HANDLE handle = nullptr;
   HANDLE stop = nullptr;
   SERVICE_STATUS status{SERVICE_WIN32_OWN_PROCESS, SERVICE_STOPPED, 0, NO_ERROR, 0, 0, 0};
@@ -20,6 +24,7 @@ struct ServiceState {
 ServiceState service;
 
 void Report(DWORD state, DWORD exitCode, DWORD waitHint) {
+  std::lock_guard<std::mutex> hold(service.lock);
   service.status.dwCurrentState = state;
   service.status.dwWin32ExitCode = exitCode;
   service.status.dwWaitHint = waitHint;

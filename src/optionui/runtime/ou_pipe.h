@@ -18,6 +18,12 @@ typedef int(WINAPI* OU_REQUEST_CALLBACK)(POU_PIPE_CLINENT_INFO client, LPBYTE re
 #define OU_PIPE_MAX_INSTANCES 63u
 #define OU_PIPE_MAX_WORKERS 63u
 #define OU_PIPE_PATH_CHARS 260
+// A worker ends its connection when no request comes for this long (the client's next send connects
+// anew), or when the client has not taken a reply this long after it was written.
+#define OU_PIPE_IDLE_DEADLINE_MS 60000u
+#define OU_PIPE_REPLY_DEADLINE_MS 10000u
+// Connections one client process may hold at once; a further one is closed as it connects.
+#define OU_PIPE_CONNECTIONS_PER_PEER 16u
 
 // A pipe instance waiting for (or just connected to) a client. Live while its event exists.
 typedef struct OU_PIPE_INSTANCE_tag {
@@ -47,6 +53,7 @@ typedef struct OU_PIPE_LISTENER_INFO_tag {
   POU_REFCOUNT_ALLOC bufferHeap;  // message buffers of the workers, message objects of the server side
   OU_PIPE_SECURITY security;
   SECURITY_ATTRIBUTES securityAttributes;
+  DWORD* workerPeers;  // workerCount slots: the client process each running worker serves
 } OU_PIPE_LISTENER_INFO, *POU_PIPE_LISTENER_INFO;
 
 DLLEXPORT POU_PIPE_LISTENER_INFO WINAPI CouPipeListenerInit(LPCWSTR pipeName, DWORD bufferSize, DWORD instanceCount,

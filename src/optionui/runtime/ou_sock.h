@@ -1,5 +1,7 @@
 // The socket transport: framed messages over TCP, the client connect, a non-blocking listener with 64
 // slots that answers each request on a thread of its own, and the firewall's globally open port.
+// A slot that waits too long for a request, for the rest of a frame or for its reply to be taken is
+// closed, and one peer address holds at most a few slots: idle or trickling peers cannot starve others.
 #pragma once
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -8,6 +10,14 @@
 
 #define OU_SOCK_SLOTS 64
 #define OU_SOCK_LISTEN_BACKLOG 64
+// A connection waiting this long for its next request is closed.
+#define OU_SOCK_IDLE_DEADLINE_MS 300000u
+// A frame must be complete, and a reply taken by the client, this long after its first byte.
+#define OU_SOCK_FRAME_DEADLINE_MS 10000u
+// Connections one peer address may hold; a further one from it takes the place of its longest waiting.
+#define OU_SOCK_CONNECTIONS_PER_PEER 16u
+// Destroying the listener waits this long for request threads still at work.
+#define OU_SOCK_REQUEST_WAIT_MS 10000u
 
 // Slot states of a client connection.
 #define OU_SOCK_STATE_HEADER 0u
@@ -32,6 +42,7 @@ typedef struct OU_SOCK_SLOT_tag {
   SOCKADDR_STORAGE peerAddress;
   DWORD peerAddressLength;
   struct OU_SOCK_LISTENER_tag* owner;
+  ULONGLONG since;  // tick count at which the slot began waiting, receiving its frame or sending its reply
 } OU_SOCK_SLOT, *POU_SOCK_SLOT;
 
 typedef struct OU_SOCK_LISTENER_tag {

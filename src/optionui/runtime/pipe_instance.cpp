@@ -57,7 +57,7 @@ bool CreateInstance(POU_PIPE_LISTENER_INFO listener, OU_PIPE_INSTANCE& instance,
   return Fail(instance, OU_ERR_IO);
 }
 
-bool CloseInstance(OU_PIPE_INSTANCE& instance) {
+bool CloseInstance(OU_PIPE_INSTANCE& instance, bool flush) {
   bool ok = true;
   auto step = [&ok](BOOL done) {
     if (done) return;
@@ -65,7 +65,7 @@ bool CloseInstance(OU_PIPE_INSTANCE& instance) {
     ok = false;
   };
   if (instance.pipe != INVALID_HANDLE_VALUE) {
-    step(FlushFileBuffers(instance.pipe));
+    if (flush) step(FlushFileBuffers(instance.pipe));
     step(DisconnectNamedPipe(instance.pipe));
     step(CloseHandle(instance.pipe));
   }

@@ -27,7 +27,8 @@ bool InstanceLive(const OU_PIPE_INSTANCE& instance);
 // the pipe must not exist yet (another server holding the name fails it).
 bool CreateInstance(POU_PIPE_LISTENER_INFO listener, OU_PIPE_INSTANCE& instance, bool first = false);
 // Flush, disconnect, close, then the event; every step is tried, false when one failed (OU_ERR_IO).
-bool CloseInstance(OU_PIPE_INSTANCE& instance);
+// Without `flush` the connection ends without waiting for the client to read what is left.
+bool CloseInstance(OU_PIPE_INSTANCE& instance, bool flush = true);
 
 DWORD WINAPI WorkerThread(LPVOID connection);
 

@@ -13,7 +13,8 @@ bool AllocateArrays(POU_PIPE_LISTENER_INFO l) {
   l->instances = static_cast<POU_PIPE_INSTANCE>(Allocate(sizeof(OU_PIPE_INSTANCE) * std::max(1u, l->instanceCount)));
   l->workers = static_cast<HANDLE*>(Allocate(sizeof(HANDLE) * std::max(1u, l->workerCount)));
   l->waitList = static_cast<HANDLE*>(Allocate(sizeof(HANDLE) * (1 + l->workerCount)));
-  if (!l->bufferHeap || !l->instances || !l->workers || !l->waitList) return false;
+  l->workerPeers = static_cast<DWORD*>(Allocate(sizeof(DWORD) * std::max(1u, l->workerCount)));
+  if (!l->bufferHeap || !l->instances || !l->workers || !l->waitList || !l->workerPeers) return false;
   for (DWORD i = 0; i < l->instanceCount; ++i) ClearInstance(l->instances[i]);
   return true;
 }
@@ -38,6 +39,7 @@ bool ReleaseParts(POU_PIPE_LISTENER_INFO l) {
   }
   if (l->bufferHeap) CouRefCountHeapDestroy(l->bufferHeap);
   Release(l->waitList);
+  Release(l->workerPeers);
   Release(l);
   return ok;
 }

@@ -1,6 +1,7 @@
 // The listener's loop: one wait on the stop event, the waiting instances and the running workers;
-// a connected instance goes to a new worker, an ended worker frees its slot, and instances are made
-// again so that every free worker slot has a client waiting for it.
+// a connected instance goes to a new worker (unless its client process holds its share already), an
+// ended worker frees its slot, and instances are made again so that every free worker slot has a
+// client waiting for it.
 #include <algorithm>
 
 #include "common/scoped_handles.h"
@@ -38,9 +39,25 @@ bool Fail(DWORD code) {
   return false;
 }
 
+// The client's process, when the pipe knows it, may hold only its share of the workers.
+bool OverShare(POU_PIPE_LISTENER_INFO l, const OU_PIPE_INSTANCE& instance, DWORD& peer) {
+  ULONG pid = 0;
+  peer = GetNamedPipeClientProcessId(instance.pipe, &pid) ? pid : 0;
+  if (peer == 0) return false;
+  DWORD held = 0;
+  for (DWORD i = 0; i < l->workerCount; ++i)
+    if (l->workers[i] && l->workerPeers[i] == peer) ++held;
+  return held >= OU_PIPE_CONNECTIONS_PER_PEER;
+}
+
 // Moves the connected instance to a worker thread of its own.
 bool StartWorker(POU_PIPE_LISTENER_INFO l, DWORD index) {
   OU_PIPE_INSTANCE& slot = l->instances[index];
+  DWORD peer = 0;
+  if (OverShare(l, slot, peer)) {
+    CloseInstance(slot, false);
+    return true;
+  }
   HeapBlock<Connection> c = AllocHeapBlock<Connection>(sizeof(Connection));
   if (!c) return Fail(OU_ERR_NO_MEMORY);
   c->listener = l;
@@ -55,6 +72,7 @@ bool StartWorker(POU_PIPE_LISTENER_INFO l, DWORD index) {
   HANDLE* free = std::find(l->workers, l->workers + l->workerCount, nullptr);
   if (free == l->workers + l->workerCount) return Fail(OU_ERR_UNKNOWN);
   *free = thread.release();
+  l->workerPeers[free - l->workers] = peer;
   ++l->runningWorkers;
   return true;
 }
@@ -63,6 +81,7 @@ bool ReapWorker(POU_PIPE_LISTENER_INFO l, DWORD slot) {
   DWORD code = 0;
   bool ok = GetExitCodeThread(l->workers[slot], &code) && CloseHandle(l->workers[slot]);
   l->workers[slot] = nullptr;
+  l->workerPeers[slot] = 0;
   --l->runningWorkers;
   return ok || Fail(OU_ERR_IO);
 }

@@ -1,17 +1,19 @@
 // A worker serves one connected client: it reads a request, has the callback answer it and writes the
-// answer back, as often as the client asks, until the client goes, the callback refuses or the
-// listener stops.
+// answer back, as often as the client asks, until the client goes, the callback refuses, the listener
+// stops, or the client lets a deadline pass (no request, or its reply not taken).
 #include "optionui/runtime/pipe_internal.h"
 
 namespace ou::pipe {
 namespace {
 
 constexpr DWORD kConnectPollMs = 100;
+constexpr DWORD kConnectPolls = OU_PIPE_REPLY_DEADLINE_MS / kConnectPollMs;
 
 struct Worker {
   Connection* c;
   LPBYTE buffer = nullptr;  // request half, then reply half
   OU_PIPE_CLINENT_INFO client{};
+  bool overdue = false;  // a deadline ended the connection: the client is not waited for to read the rest
 };
 
 bool Fail(DWORD code) {
@@ -20,7 +22,7 @@ bool Fail(DWORD code) {
 }
 
 bool AwaitConnect(OU_PIPE_INSTANCE& in) {
-  for (;;) {
+  for (DWORD poll = 0; poll < kConnectPolls; ++poll) {
     DWORD unused = 0;
     if (GetOverlappedResult(in.pipe, &in.overlapped, &unused, TRUE)) return true;
     DWORD error = GetLastError();
@@ -28,6 +30,7 @@ bool AwaitConnect(OU_PIPE_INSTANCE& in) {
     if (error != ERROR_IO_INCOMPLETE) return Fail(OU_ERR_IO);
     Sleep(kConnectPollMs);
   }
+  return Fail(OU_ERR_IO);
 }
 
 // The client's process and session as the pipe knows them, in the record the callback gets.
@@ -43,18 +46,20 @@ void IdentifyPeer(HANDLE pipe, OU_PIPE_CLINENT_INFO& client) {
   CopyMemory(client.address, &peer, sizeof(peer));
 }
 
-// Finishes an overlapped read or write: the stop event cancels it (and waits until the pipe has let
-// go of the buffer), the instance's event completes it.
-bool Finish(Worker& w, BOOL started, DWORD& bytes, DWORD failCode) {
+// Finishes an overlapped read or write within `limit` ms: the stop event or the deadline cancels it
+// (and waits until the pipe has let go of the buffer), the instance's event completes it.
+bool Finish(Worker& w, BOOL started, DWORD& bytes, DWORD failCode, DWORD limit) {
   OU_PIPE_INSTANCE& in = w.c->instance;
   if (started) return GetOverlappedResult(in.pipe, &in.overlapped, &bytes, FALSE) || Fail(failCode);
   if (GetLastError() != ERROR_IO_PENDING) return Fail(failCode);
   HANDLE wait[2] = {w.c->listener->stopEvent, in.event};
-  DWORD r = WaitForMultipleObjects(2, wait, FALSE, INFINITE);
+  DWORD r = WaitForMultipleObjects(2, wait, FALSE, limit);
   if (r == WAIT_OBJECT_0 + 1) return GetOverlappedResult(in.pipe, &in.overlapped, &bytes, TRUE) || Fail(failCode);
   CancelIo(in.pipe);
   GetOverlappedResult(in.pipe, &in.overlapped, &bytes, TRUE);
-  return Fail(r == WAIT_OBJECT_0 ? OU_ERR_SERVER_STOPPING : OU_ERR_IO);
+  if (r == WAIT_OBJECT_0) return Fail(OU_ERR_SERVER_STOPPING);
+  w.overdue = r == WAIT_TIMEOUT;
+  return Fail(w.overdue ? OU_ERR_TIMEOUT : OU_ERR_IO);
 }
 
 void Restart(OU_PIPE_INSTANCE& in) {
@@ -68,7 +73,7 @@ bool ReadRequest(Worker& w, DWORD& length) {
   Restart(in);
   length = 0;
   BOOL done = ReadFile(in.pipe, w.buffer, w.c->listener->bufferSize, &length, &in.overlapped);
-  if (!Finish(w, done, length, OU_ERR_READ)) return false;
+  if (!Finish(w, done, length, OU_ERR_READ, OU_PIPE_IDLE_DEADLINE_MS)) return false;
   return length != 0 || Fail(OU_ERR_READ);
 }
 
@@ -77,7 +82,7 @@ bool WriteReply(Worker& w, DWORD length) {
   Restart(in);
   DWORD written = 0;
   BOOL done = WriteFile(in.pipe, w.buffer + w.c->listener->bufferSize, length, &written, &in.overlapped);
-  if (!Finish(w, done, written, OU_ERR_WRITE)) return false;
+  if (!Finish(w, done, written, OU_ERR_WRITE, OU_PIPE_REPLY_DEADLINE_MS)) return false;
   return written == length || Fail(OU_ERR_WRITE);
 }
 
@@ -115,7 +120,7 @@ DWORD WINAPI WorkerThread(LPVOID param) {
   Worker w{static_cast<Connection*>(param)};
   CouSetLastError(0);
   Serve(w);
-  CloseInstance(w.c->instance);
+  CloseInstance(w.c->instance, !w.overdue);
   CouRefCountHeapFree(w.c->listener->bufferHeap, w.buffer);
   Release(w.c);
   CouFreeTlsThread();

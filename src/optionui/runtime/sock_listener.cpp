@@ -110,11 +110,33 @@ DLLEXPORT POU_SOCK_LISTENER WINAPI CouSockListenerInit(DWORD port, DWORD maxPayl
   return l;
 }
 
+namespace {
+
+// Waits, within one bound for all of them, for the request threads still at work; false when one is
+// still running, which writes into its slot's buffers and reads the listener.
+bool RequestThreadsEnded(POU_SOCK_LISTENER l) {
+  ULONGLONG deadline = GetTickCount64() + OU_SOCK_REQUEST_WAIT_MS;
+  bool ended = true;
+  for (OU_SOCK_SLOT& slot : l->slots) {
+    if (!slot.requestThread) continue;
+    ULONGLONG now = GetTickCount64();
+    DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
+    if (WaitForSingleObject(slot.requestThread, left) != WAIT_OBJECT_0) ended = false;
+  }
+  return ended;
+}
+
+}  // namespace
+
 DLLEXPORT void WINAPI CouSockListenerDestroy(POU_SOCK_LISTENER listener) {
   if (!listener) return;
+  if (!RequestThreadsEnded(listener)) {
+    // The connections end; the memory stays with the threads that may still use it.
+    for (OU_SOCK_SLOT& slot : listener->slots)
+      if (slot.socket != INVALID_SOCKET) shutdown(slot.socket, SD_BOTH);
+    return;
+  }
   for (OU_SOCK_SLOT& slot : listener->slots) {
-    // A request thread still at work would write into the slot's buffers.
-    if (slot.requestThread) WaitForSingleObject(slot.requestThread, INFINITE);
     ou::sock::CloseSlot(slot);
     if (slot.receiveBuffer) HeapFree(GetProcessHeap(), 0, slot.receiveBuffer);
     if (slot.replyBuffer) HeapFree(GetProcessHeap(), 0, slot.replyBuffer);

@@ -57,10 +57,15 @@ WINPLAT_EXPORT bool InstallPrinterWithDriver(const std::filesystem::path& driver
 // language monitor) and answers the port and Xcv calls of every process. One per machine: false with
 // ERROR_SERVICE_ALREADY_RUNNING when a service serves the machine already.
 WINPLAT_EXPORT bool StartSpoolerService();
+// Its threads act as this process's account (ORBELL_USER as the process has it).
 // Stops it: every printer's port closed, the monitors shut down and unloaded. Nothing when not started.
 WINPLAT_EXPORT void StopSpoolerService();
 // The service program's body: the service "Spooler" under the service control manager until it is
 // stopped; 0, or the Windows error of its dispatcher.
 WINPLAT_EXPORT int RunSpoolerServiceProgram();
+// Copies the service program (a host file, the build's spoolsv) to C:\Windows\System32\spoolsv.exe and
+// registers the service "Spooler" (LocalSystem, started on demand) unless it is registered. False with
+// the Windows error; needs an administrator.
+WINPLAT_EXPORT bool InstallSpoolerService(const std::filesystem::path& program);
 
 }  // namespace winplat

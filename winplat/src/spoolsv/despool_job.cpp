@@ -10,6 +10,13 @@
 namespace winplat::spoolsv {
 namespace {
 
+// The monitor's calls run as the job's submitter; the spooler's own bookkeeping between them does not.
+template <class Call>
+BOOL as_submitter(const spool::JobRecord& job, Call&& call) {
+  JobUserScope scope(job);
+  return call();
+}
+
 DWORD last_error_or(DWORD fallback) {
   DWORD e = GetLastError();
   return e ? e : fallback;
@@ -27,7 +34,10 @@ class JobWriter {
       if (!still_wanted()) return false;
       DWORD taken = 0;
       SetLastError(ERROR_SUCCESS);
-      if (!port_.calls().pfnWritePort(port_.handle(), const_cast<BYTE*>(data), DWORD(size), &taken)) {
+      BOOL wrote = as_submitter(job_, [&] {
+        return port_.calls().pfnWritePort(port_.handle(), const_cast<BYTE*>(data), DWORD(size), &taken);
+      });
+      if (!wrote) {
         DWORD error = last_error_or(ERROR_WRITE_FAULT);
         if (still_wanted()) outcome_ = {JobEnd::kFailed, error};
         return false;
@@ -93,15 +103,16 @@ class JobWriter {
 }  // namespace
 
 JobOutcome despool_job(const PrinterPort& port, const spool::JobRecord& job, const JobWatch& go_on) {
-  JobUserScope as_submitter(job);
   std::u16string printer = job.printer, document = job.document, datatype = job.datatype;
   DOC_INFO_1W doc{document.data(), nullptr, datatype.empty() ? nullptr : datatype.data()};
   SetLastError(ERROR_SUCCESS);
-  if (!port.calls().pfnStartDocPort(port.handle(), printer.data(), job.id, 1, reinterpret_cast<LPBYTE>(&doc)))
+  if (!as_submitter(job, [&] {
+        return port.calls().pfnStartDocPort(port.handle(), printer.data(), job.id, 1, reinterpret_cast<LPBYTE>(&doc));
+      }))
     return {JobEnd::kFailed, last_error_or(ERROR_GEN_FAILURE)};
   JobWriter writer(port, job, go_on);
   bool sent = writer.send_file();
-  if (!port.calls().pfnEndDocPort(port.handle()) && sent)
+  if (!as_submitter(job, [&] { return port.calls().pfnEndDocPort(port.handle()); }) && sent)
     return {JobEnd::kFailed, last_error_or(ERROR_GEN_FAILURE)};
   if (sent) writer.still_wanted();  // cancelled or restarted while the monitor ended the document
   return writer.outcome();

@@ -13,7 +13,7 @@ namespace winplat::spoolsv {
 namespace {
 
 constexpr DWORD kPollMs = 20;
-constexpr ULONGLONG kLookupMs = 500;
+constexpr ULONGLONG kLookupMs = 500;  // between tries to find or open a printer's port
 
 // A job the despooler may take: spooled, not held, not taken, not done (unless restarted).
 bool ready(DWORD status) {
@@ -120,7 +120,7 @@ bool Despooler::port_ready(const spool::PrinterRecord& printer, DWORD& error) {
   if (port_ && equal_nocase(port, port_name_)) return true;
   port_.reset();
   port_name_.clear();
-  if (error == ERROR_UNKNOWN_PORT && GetTickCount64() < next_lookup_) return false;
+  if (error && GetTickCount64() < next_lookup_) return false;  // a failed lookup or open is tried again later
   next_lookup_ = GetTickCount64() + kLookupMs;
   MonitorLibrary* owner = monitors_.owner_of(port);
   if (!owner) {
@@ -128,8 +128,10 @@ bool Despooler::port_ready(const spool::PrinterRecord& printer, DWORD& error) {
     return false;
   }
   port_ = PrinterPort::open(monitors_, *owner, printer, error);
-  if (port_) port_name_ = port;
-  return port_ != nullptr;
+  if (!port_) return false;
+  port_name_ = port;
+  error = 0;
+  return true;
 }
 
 std::optional<spool::JobRecord> Despooler::next_job() {

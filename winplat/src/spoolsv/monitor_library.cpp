@@ -21,6 +21,14 @@ bool library_path(const registry::RegKey& key, std::u16string& path) {
   return true;
 }
 
+// The bytes of a table of `size` that hold whole members: an older spooler's table (148 bytes) ends
+// inside the Shutdown member, which then is not there at all.
+size_t table_bytes(DWORD size) {
+  constexpr size_t kFirst = offsetof(MONITOR2, pfnEnumPorts), kMember = sizeof(void*);
+  size_t whole = size < kFirst ? 0 : kFirst + (size - kFirst) / kMember * kMember;
+  return std::min(whole, sizeof(MONITOR2));
+}
+
 // The calls every despooled job needs; a language monitor has OpenPortEx in place of OpenPort.
 bool usable(const MONITOR2& t) {
   return (t.pfnOpenPort || t.pfnOpenPortEx) && t.pfnStartDocPort && t.pfnWritePort && t.pfnEndDocPort &&
@@ -90,7 +98,7 @@ std::unique_ptr<MonitorLibrary> MonitorLibrary::load(std::u16string_view name, D
     error = GetLastError() ? GetLastError() : ERROR_INVALID_PRINT_MONITOR;
     return nullptr;
   }
-  std::memcpy(&m->table_, table, std::min<size_t>(table->cbSize, sizeof(MONITOR2)));
+  std::memcpy(&m->table_, table, table_bytes(table->cbSize));
   if (!usable(m->table_)) {
     error = ERROR_INVALID_PRINT_MONITOR;
     return nullptr;

@@ -28,6 +28,28 @@ HANDLE create_instance(bool first) {
   return pipe;
 }
 
+// The request thread acts as its client with full rights of that account, not merely knowing who it is:
+// a client that allowed only identification would otherwise be served with the service's own rights.
+bool acting_as_client(HANDLE pipe) {
+  if (!ImpersonateNamedPipeClient(pipe)) return false;
+  HANDLE token = nullptr;
+  SECURITY_IMPERSONATION_LEVEL level = SecurityAnonymous;
+  DWORD size = 0;
+  if (OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token)) {
+    if (!GetTokenInformation(token, TokenImpersonationLevel, &level, sizeof level, &size)) level = SecurityAnonymous;
+    CloseHandle(token);
+  }
+  if (level >= SecurityImpersonation) return true;
+  RevertToSelf();
+  return false;
+}
+
+std::vector<uint8_t> refusal(DWORD error) {
+  wire::Writer w;
+  w.u32(error);
+  return w.bytes();
+}
+
 // Waits for a client on `pipe`; false when the server is stopping or the connect failed.
 bool accept(HANDLE pipe, HANDLE stop_event) {
   HANDLE connected = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -101,9 +123,13 @@ void RequestServer::serve(const std::shared_ptr<Shared>& shared, HANDLE pipe) {
   if (wire::read_message(pipe, request, wire::kMaxMessage, kRequestTimeoutMs, error)) {
     ULONG pid = 0;
     GetNamedPipeClientProcessId(pipe, &pid);
-    bool as_client = ImpersonateNamedPipeClient(pipe);
-    std::vector<uint8_t> reply = shared->handler(pid, request);
-    if (as_client) RevertToSelf();
+    std::vector<uint8_t> reply;
+    if (acting_as_client(pipe)) {
+      reply = shared->handler(pid, request);
+      RevertToSelf();
+    } else {
+      reply = refusal(ERROR_CANNOT_IMPERSONATE);
+    }
     if (wire::write_message(pipe, reply, kRequestTimeoutMs, error)) {
       std::vector<uint8_t> rest;  // the client reads its answer, then closes its end
       wire::read_message(pipe, rest, 16, kCloseWaitMs, error);

@@ -179,6 +179,42 @@ TEST_F(SpoolerServiceTest, XcvCallsWithBadArgumentsFailClearly) {
   ClosePrinter(h);
 }
 
+// One raw request over the service's pipe; the answer's error code, or 0xFFFFFFFF without one.
+DWORD raw_call(const std::vector<BYTE>& request, DWORD flags = 0) {
+  HANDLE pipe = CreateFileW(u"\\\\.\\pipe\\spoolss", GENERIC_READ | FILE_WRITE_DATA | FILE_WRITE_ATTRIBUTES, 0,
+                            nullptr, OPEN_EXISTING, flags, nullptr);
+  if (pipe == INVALID_HANDLE_VALUE) return 0xFFFFFFFF;
+  DWORD mode = PIPE_READMODE_MESSAGE, done = 0;
+  SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr);
+  BYTE answer[64] = {};
+  bool ok = WriteFile(pipe, request.data(), DWORD(request.size()), &done, nullptr) &&
+            (ReadFile(pipe, answer, sizeof answer, &done, nullptr) || GetLastError() == ERROR_MORE_DATA) && done >= 4;
+  CloseHandle(pipe);
+  return ok ? DWORD(answer[0] | answer[1] << 8 | answer[2] << 16 | answer[3] << 24) : 0xFFFFFFFF;
+}
+
+TEST_F(SpoolerServiceTest, TheServicesPipeRefusesBadRequestsAndClientsThatOnlyLetItIdentifyThem) {
+  ASSERT_TRUE(service_.start_in_process());
+  std::vector<BYTE> enum_level_2 = {1, 0, 0, 0, 2, 0, 0, 0};
+  EXPECT_EQ(raw_call(enum_level_2), DWORD(ERROR_SUCCESS));
+  EXPECT_EQ(raw_call(enum_level_2, SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION), DWORD(ERROR_CANNOT_IMPERSONATE));
+  struct Bad {
+    const char* what;
+    std::vector<BYTE> bytes;
+  } cases[] = {
+      {"unknown operation", {99, 0, 0, 0}},
+      {"short field", {1, 0, 0}},
+      {"bytes after the request", {1, 0, 0, 0, 2, 0, 0, 0, 7}},
+      {"text longer than the message", {3, 0, 0, 0, 0xFF, 0xFF, 0, 0, 'A', 0}},
+      {"Xcv block longer than the message", {5, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(raw_call(c.bytes), DWORD(ERROR_INVALID_PARAMETER));
+  }
+  EXPECT_TRUE(listed(u"TST001"));  // the service still answers
+}
+
 TEST_F(SpoolerServiceTest, WithoutAServiceXcvFailsAndPortsComeFromTheSpoolersList) {
   SetLastError(0);
   EXPECT_EQ(open_xcv(std::u16string(u",XcvMonitor ") + kPortMonitor), nullptr);

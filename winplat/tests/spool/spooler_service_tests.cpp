@@ -17,19 +17,20 @@ using namespace spooltest;
 
 namespace {
 
-// args: account, printer, document, data. Exit 0 when the job was spooled.
+// args: account, printer, document, data. Exit code: the spooled job's id (a fresh machine's ids are
+// small), 0 when it could not be spooled.
 TESTKIT_CHILD(spooler_submit) {
   act_as(args.at(0));
   std::u16string printer = testkit::u16(args.at(1)), document = testkit::u16(args.at(2)), datatype = u"RAW";
   HANDLE h = nullptr;
-  if (!OpenPrinterW(printer.data(), &h, nullptr)) return 1;
+  if (!OpenPrinterW(printer.data(), &h, nullptr)) return 0;
   DOC_INFO_1W doc{document.data(), nullptr, datatype.data()};
   DWORD written = 0;
-  bool ok = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc)) &&
-            WritePrinter(h, const_cast<char*>(args.at(3).data()), DWORD(args.at(3).size()), &written) &&
+  DWORD job = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc));
+  bool ok = job && WritePrinter(h, const_cast<char*>(args.at(3).data()), DWORD(args.at(3).size()), &written) &&
             EndDocPrinter(h);
   ClosePrinter(h);
-  return ok && written == args.at(3).size() ? 0 : 2;
+  return ok && written == args.at(3).size() && job < 256 ? int(job) : 0;
 }
 
 // args: account, printer, job id, JOB_CONTROL_* command. Exit 0 when SetJobW took it.
@@ -57,12 +58,24 @@ constexpr char16_t kPrinterW[] = u"Label Printer";
 
 // Submits a job as Guest (a plain user) from another process; its job id.
 DWORD submit_as_guest(const std::string& document, const std::string& data, const char* printer = kPrinter) {
-  EXPECT_EQ(testkit::run_child("spooler_submit", {"Guest", printer, document, data}), 0);
-  auto jobs = testkit::list_jobs(testkit::u16(printer));
-  return jobs.empty() ? 0 : jobs.back().id;
+  int job = testkit::run_child("spooler_submit", {"Guest", printer, document, data});
+  EXPECT_GT(job, 0);
+  return DWORD(job);
 }
 
 std::string id(DWORD n) { return std::to_string(n); }
+
+DWORD printer_status() {
+  std::u16string name = kPrinterW;
+  HANDLE h = nullptr;
+  DWORD status = 0xFFFFFFFF, needed = 0;
+  if (!OpenPrinterW(name.data(), &h, nullptr)) return status;
+  std::vector<BYTE> buf(4096);
+  if (GetPrinterW(h, 2, buf.data(), DWORD(buf.size()), &needed))
+    status = reinterpret_cast<PRINTER_INFO_2W*>(buf.data())->Status;
+  ClosePrinter(h);
+  return status;
+}
 
 bool no_jobs(std::u16string_view printer = kPrinterW) { return testkit::list_jobs(printer).empty(); }
 
@@ -189,6 +202,19 @@ TEST_F(SpoolerServiceTest, ARetainedJobStaysPrintedPrintsAgainOnRestartAndGoesOn
   EXPECT_TRUE(no_jobs());
 }
 
+TEST_F(SpoolerServiceTest, ThePrinterShowsWhatTheMonitorReportsWhileItsJobPrints) {
+  add_printer(kPrinterW, u"TST001");
+  set_monitor_dword(kPortMonitor, u"MaxWrite", 1);
+  set_monitor_dword(kPortMonitor, u"WriteDelay", 100);
+  set_monitor_dword(kPortMonitor, u"JobStatus", JOB_STATUS_PAPEROUT);
+  submit_as_guest("doc", "123456");
+  ASSERT_TRUE(service_.start_in_process());
+  constexpr DWORD kShown = PRINTER_STATUS_PRINTING | PRINTER_STATUS_PAPER_OUT;
+  EXPECT_TRUE(eventually([] { return (printer_status() & kShown) == kShown; }));
+  ASSERT_TRUE(eventually([] { return no_jobs(); }));
+  EXPECT_TRUE(eventually([] { return (printer_status() & kShown) == 0; }));
+}
+
 TEST_F(SpoolerServiceTest, ALanguageMonitorIsStackedOverThePortsMonitorAndEndsTheJob) {
   register_language_monitor();
   add_printer(kPrinterW, u"TST002", kLanguageMonitor);
@@ -208,6 +234,29 @@ TEST_F(SpoolerServiceTest, ALanguageMonitorIsStackedOverThePortsMonitorAndEndsTh
                                    "WritePort 4 4 Guest", "EndDocPort " + id(job) + " Guest"};
   EXPECT_EQ(log_lines(kPortLog), port);
   EXPECT_EQ(output(), "CCCC");
+}
+
+TEST_F(SpoolerServiceTest, AJobWhoseLanguageMonitorIsNotInstalledEndsInErrorWithoutReachingThePort) {
+  add_printer(kPrinterW, u"TST001", u"Missing Language Monitor");
+  DWORD job = submit_as_guest("doc", "DATA");
+  ASSERT_TRUE(service_.start_in_process());
+  ASSERT_TRUE(eventually([&] { return (job_status(job) & (JOB_STATUS_ERROR | JOB_STATUS_PRINTING)) == JOB_STATUS_ERROR; }));
+  EXPECT_FALSE(log_has("OpenPort"));
+  EXPECT_EQ(output(), "");
+}
+
+TEST_F(SpoolerServiceTest, AMonitorWhoseLibraryIsNamedWithAPathIsNotLoaded) {
+  std::u16string key = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Path Monitor";
+  std::u16string dll = u"..\\System32\\testmon.dll";
+  ASSERT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, key.c_str(), u"Driver", REG_SZ, dll.c_str(),
+                            DWORD((dll.size() + 1) * sizeof(WCHAR))),
+            ERROR_SUCCESS);
+  ASSERT_TRUE(service_.start_in_process());
+  HANDLE h = nullptr;
+  std::u16string name = u",XcvMonitor Path Monitor";
+  SetLastError(0);
+  EXPECT_FALSE(OpenPrinterW(name.data(), &h, nullptr));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PRINTER_NAME));
 }
 
 TEST_F(SpoolerServiceTest, DeletingThePrinterClosesItsPort) {
@@ -253,6 +302,18 @@ TEST_F(SpoolerServiceTest, StoppingTheServiceInterruptsAJobWhichWaitsForTheNextS
   EXPECT_EQ(lines.back(), "Shutdown");
   ASSERT_EQ(testkit::list_jobs(kPrinterW).size(), 1u);
   EXPECT_EQ(job_status(job) & (JOB_STATUS_PRINTING | JOB_STATUS_ERROR | JOB_STATUS_PRINTED), 0u);
+}
+
+TEST_F(SpoolerServiceTest, AMonitorTableOfTheOlderSizeIsUsedWithoutTheMembersPastIt) {
+  add_printer(kPrinterW, u"TST001");
+  set_monitor_dword(kPortMonitor, u"TableSize", 148);  // ends four bytes into Shutdown
+  submit_as_guest("doc", "OLD");
+  ASSERT_TRUE(service_.start_in_process());
+  ASSERT_TRUE(eventually([] { return no_jobs(); }));
+  ASSERT_TRUE(service_.stop());
+  EXPECT_EQ(output(), "OLD");
+  EXPECT_EQ(log_lines().back(), "ClosePort TST001");
+  EXPECT_FALSE(log_has("Shutdown"));
 }
 
 TEST_F(SpoolerServiceTest, ASecondServiceOnTheMachineIsRefused) {

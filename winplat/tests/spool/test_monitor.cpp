@@ -8,6 +8,8 @@
 //   ZeroWrites  DWORD: how many WritePort calls of each job take nothing before it takes data
 //   WriteDelay  DWORD: milliseconds each WritePort waits first
 //   FailWrite   DWORD: a Windows error every WritePort fails with
+//   JobStatus   DWORD: JOB_STATUS_* bits the first WritePort of a job reports with SetJobW level 1
+//   TableSize   DWORD: the cbSize its table reports (every member stays filled in)
 // A language record ends each job with SetJobW(JOB_CONTROL_LAST_PAGE_EJECTED), as a language monitor
 // tells the spooler that the printer has finished.
 #include <windows.h>
@@ -22,6 +24,7 @@
 namespace {
 
 struct Monitor {
+  MONITOR2 table{};
   HKEYMONITOR root = nullptr;
   PMONITORREG reg = nullptr;
   HANDLE spooler = nullptr;
@@ -36,6 +39,7 @@ struct Port {
   std::u16string printer;
   DWORD job = 0;
   DWORD zeros_left = 0;
+  bool status_sent = false;
 };
 
 struct Xcv {
@@ -180,12 +184,28 @@ BOOL WINAPI start_doc_port(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWORD
   p->printer = pPrinterName;
   p->job = JobId;
   p->zeros_left = dword_value(p->monitor, u"ZeroWrites");
+  p->status_sent = false;
   return p->lower ? p->lower_calls.pfnStartDocPort(p->lower, pPrinterName, JobId, Level, pDocInfo) : TRUE;
+}
+
+// What a monitor tells the spooler about its job (paper out, offline, ...).
+void report_job_status(Port* p, DWORD status) {
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(p->printer.data(), &printer, nullptr)) return;
+  JOB_INFO_1W info{};
+  info.JobId = p->job;
+  info.Status = status;
+  SetJobW(printer, p->job, 1, reinterpret_cast<LPBYTE>(&info), 0);
+  ClosePrinter(printer);
 }
 
 BOOL WINAPI write_port(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten) {
   Port* p = port_of(hPort);
   Monitor* m = p->monitor;
+  if (DWORD status = dword_value(m, u"JobStatus"); status && !p->status_sent) {
+    report_job_status(p, status);
+    p->status_sent = true;
+  }
   if (DWORD delay = dword_value(m, u"WriteDelay")) Sleep(delay);
   *pcbWritten = 0;
   if (DWORD error = dword_value(m, u"FailWrite")) {
@@ -293,9 +313,15 @@ BOOL WINAPI xcv_close_port(HANDLE hXcv) {
   return TRUE;
 }
 
+// A table too short to hold Shutdown is never shut down: the library frees those monitors when it unloads.
+std::mutex g_monitors_lock;
+std::vector<std::unique_ptr<Monitor>> g_monitors;
+
 VOID WINAPI shutdown(HANDLE hMonitor) {
-  std::unique_ptr<Monitor> m(static_cast<Monitor*>(hMonitor));
-  log(m.get(), u"Shutdown");
+  auto* m = static_cast<Monitor*>(hMonitor);
+  log(m, u"Shutdown");
+  std::lock_guard<std::mutex> hold(g_monitors_lock);
+  std::erase_if(g_monitors, [m](const std::unique_ptr<Monitor>& p) { return p.get() == m; });
 }
 
 MONITOR2 g_port_monitor = {sizeof(MONITOR2), enum_ports,     open_port,      nullptr,        start_doc_port,
@@ -318,11 +344,17 @@ DLLEXPORT LPMONITOR2 WINAPI InitializePrintMonitor2(PMONITORINIT pMonitorInit, P
     return nullptr;
   }
   auto* m = new Monitor;
+  {
+    std::lock_guard<std::mutex> hold(g_monitors_lock);
+    g_monitors.emplace_back(m);
+  }
   m->root = pMonitorInit->hckRegistryRoot;
   m->reg = pMonitorInit->pMonitorReg;
   m->spooler = pMonitorInit->hSpooler;
   log(m, u"Init " + number(DWORD(pMonitorInit->bLocal)) + u" " +
              (pMonitorInit->pszServerName ? pMonitorInit->pszServerName : u"-"));
   *phMonitor = m;
-  return is_language(m) ? &g_language_monitor : &g_port_monitor;
+  m->table = is_language(m) ? g_language_monitor : g_port_monitor;
+  if (DWORD size = dword_value(m, u"TableSize")) m->table.cbSize = size;
+  return &m->table;
 }

@@ -216,9 +216,22 @@ void BrokerTest::StartBrokerConsole() {
   CloseHandle(ready);
 }
 
-int BrokerTest::StartEcho(const std::string& name) {
+bool BrokerTest::StopBrokerService() {
+  SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+  SC_HANDLE service = manager ? OpenServiceW(manager, kServiceName, SERVICE_ALL_ACCESS) : nullptr;
+  SERVICE_STATUS status{};
+  bool stopped = service && ControlService(service, SERVICE_CONTROL_STOP, &status) &&
+                 AwaitState(service, SERVICE_STOPPED);
+  if (service) CloseServiceHandle(service);
+  if (manager) CloseServiceHandle(manager);
+  return stopped;
+}
+
+int BrokerTest::StartEcho(const std::string& name, bool fastClock) {
   ResetEvent(echoStop_);
-  echoes_.push_back(testkit::start_child("echo_server", {name}));
+  std::vector<std::string> args{name};
+  if (fastClock) args.emplace_back("fast");
+  echoes_.push_back(testkit::start_child("echo_server", args));
   EXPECT_TRUE(Await(u"Global\\BrokerTest.Ready." + Wide(name))) << "echo server " << name << " did not register";
   return echoes_.back().pid;
 }

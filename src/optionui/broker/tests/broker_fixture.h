@@ -54,8 +54,11 @@ class BrokerTest : public testkit::MachineTest {
   void StartBrokerService();
   // The broker started outside the service manager, listening.
   void StartBrokerConsole();
-  // An echo server child registered under `name`; returns its pid.
-  int StartEcho(const std::string& name);
+  // Stops the service and waits (within kProcessWaitMs) until it reports stopped.
+  bool StopBrokerService();
+  // An echo server child registered under `name`; returns its pid. With `fastClock` its clock runs
+  // a hundred times as fast, so its pipe's deadlines pass in moments.
+  int StartEcho(const std::string& name, bool fastClock = false);
   // Ends an echo child at once, without unregistering.
   void KillEcho(int pid);
   // Ends the echo children (each unregisters on its way out).

@@ -1,4 +1,5 @@
-// The echo server child: registers the name it is given and answers until "BrokerTest.EchoStop".
+// The echo server child: registers the name it is given and answers until "BrokerTest.EchoStop"; a
+// second argument "fast" runs its clock a hundred times as fast.
 // Requests (payload text):
 //   "big:N"    N pattern bytes
 //   "slow"     sets "BrokerTest.SlowArrived", answered "re:slow" once "BrokerTest.Release" is set
@@ -9,6 +10,7 @@
 
 #include "broker_fixture.h"
 #include "optionui/runtime/ou_server.h"
+#include "winplat/clock_control.h"
 
 namespace brokertest {
 namespace {
@@ -60,6 +62,7 @@ void WINAPI OnMessage(POU_SERVER_INFO server, POU_MESSAGE_INFO m, LPVOID, LPBYTE
 
 TESTKIT_CHILD(echo_server) {
   if (args.empty() || !CouInitLibrary()) return 10;
+  if (args.size() > 1 && args[1] == "fast") winplat::SetTimeScale(100);
   HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, u"Global\\BrokerTest.EchoStop");
   POU_SERVER_INFO server = RtouInitServerW(Wide(args[0]).c_str());
   if (!server) return 11;

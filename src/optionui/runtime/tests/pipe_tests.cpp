@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "optionui/runtime/ou_pipe.h"
 #include "pipe_fixture.h"
 #include "testkit/child.h"
+#include "winplat/clock_control.h"
 
 namespace {
 
@@ -73,20 +75,40 @@ TESTKIT_CHILD(waits_in_read) {
   return error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED ? 0 : 12;
 }
 
-// 63 clients connect; the 64th finds every instance taken.
-TESTKIT_CHILD(sixty_four) {
+// args: count, event name. Holds `count` answered connections, sets the event, and keeps them until
+// "OuTest.Leave" is set.
+TESTKIT_CHILD(hold_connections) {
   std::vector<HANDLE> pipes;
-  for (int i = 0; i < 63; ++i) {
+  for (int i = 0; i < std::stoi(args[0]); ++i) {
     HANDLE pipe = CouConnectToServer(nullptr, kPipeName);
     if (pipe == INVALID_HANDLE_VALUE) return 10;
     if (Exchange(pipe, "n", "re:n")) return 11;
     pipes.push_back(pipe);
   }
-  HANDLE extra = CreateFileW(kPipePath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (extra != INVALID_HANDLE_VALUE) return 12;
-  if (GetLastError() != ERROR_PIPE_BUSY) return 13;
+  HANDLE held = CreateEventW(nullptr, TRUE, FALSE, std::u16string(args[1].begin(), args[1].end()).c_str());
+  HANDLE leave = CreateEventW(nullptr, TRUE, FALSE, u"Global\\OuTest.Leave");
+  SetEvent(held);
+  DWORD waited = WaitForSingleObject(leave, 60000);
   for (HANDLE p : pipes) CloseHandle(p);
-  return 0;
+  CloseHandle(held);
+  CloseHandle(leave);
+  return waited == WAIT_OBJECT_0 ? 0 : 12;
+}
+
+// A client process beyond its share: the connection opens, and ends before its request is answered.
+TESTKIT_CHILD(over_share) {
+  std::vector<HANDLE> pipes;
+  for (DWORD i = 0; i < OU_PIPE_CONNECTIONS_PER_PEER; ++i) {
+    HANDLE pipe = CouConnectToServer(nullptr, kPipeName);
+    if (pipe == INVALID_HANDLE_VALUE) return 10;
+    if (Exchange(pipe, "n", "re:n")) return 11;
+    pipes.push_back(pipe);
+  }
+  HANDLE extra = CouConnectToServer(nullptr, kPipeName);
+  int result = extra != INVALID_HANDLE_VALUE && Exchange(extra, "extra", "re:extra") == 0 ? 12 : 0;
+  if (extra != INVALID_HANDLE_VALUE) CloseHandle(extra);
+  for (HANDLE p : pipes) CloseHandle(p);
+  return result;
 }
 
 // Eight clients keep all eight workers busy; the ninth waits until one of them leaves.
@@ -153,11 +175,61 @@ TESTKIT_CHILD(reply_too_long) {
 
 class PipeTransport : public outest::PipeListenerTest {};
 
+// One exchange, then nothing: the server's end must go within the bound.
+TESTKIT_CHILD(idle_after_one) {
+  HANDLE pipe = CouConnectToServer(nullptr, kPipeName);
+  if (pipe == INVALID_HANDLE_VALUE) return 10;
+  if (int step = Exchange(pipe, "hello", "re:hello")) return 20 + step;
+  for (int poll = 0; poll < 600; ++poll, Sleep(50)) {
+    DWORD available = 0;
+    if (PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) continue;
+    DWORD error = GetLastError();
+    CloseHandle(pipe);
+    return error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED ? 0 : 11;
+  }
+  return 12;
+}
+
+// 63 clients, four processes each within its share, take every worker; the 64th finds none free.
 TEST_F(PipeTransport, CountsAboveSixtyThreeBecomeSixtyThree) {
   Start(4920, 100, 100);
   EXPECT_EQ(listener_->instanceCount, 63u);
   EXPECT_EQ(listener_->workerCount, 63u);
-  EXPECT_EQ(testkit::run_child("sixty_four"), 0);
+  std::vector<testkit::ChildProcess> holders;
+  for (int i = 0, left = 63; left > 0; ++i, left -= 16) {
+    std::string event = "Global\\OuTest.Held." + std::to_string(i);
+    HANDLE held = CreateEventW(nullptr, TRUE, FALSE, std::u16string(event.begin(), event.end()).c_str());
+    holders.push_back(testkit::start_child("hold_connections", {std::to_string(std::min(left, 16)), event}));
+    EXPECT_EQ(WaitForSingleObject(held, 60000), WAIT_OBJECT_0) << i;
+    CloseHandle(held);
+  }
+  HANDLE extra = CreateFileW(kPipePath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(extra, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PIPE_BUSY));
+  HANDLE leave = CreateEventW(nullptr, TRUE, FALSE, u"Global\\OuTest.Leave");
+  SetEvent(leave);
+  for (auto& holder : holders) EXPECT_EQ(holder.wait(), 0);
+  CloseHandle(leave);
+  EXPECT_TRUE(Stop());
+}
+
+TEST_F(PipeTransport, OneClientProcessHoldsOnlyItsShareOfTheWorkers) {
+  Start(4920, 8, 63);
+  EXPECT_EQ(testkit::run_child("over_share"), 0);
+  EXPECT_EQ(served_.count(), OU_PIPE_CONNECTIONS_PER_PEER);  // the extra request never reached the callback
+  HANDLE pipe = CouConnectToServer(nullptr, kPipeName);  // another process is served
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Exchange(pipe, "other", "re:other"), 0);
+  CloseHandle(pipe);
+}
+
+// A client that sends nothing more loses its connection at the idle deadline (the clock runs fast).
+TEST_F(PipeTransport, AnIdleConnectionEndsAtTheDeadline) {
+  winplat::SetTimeScale(100);
+  Start(4920, 2, 8);
+  EXPECT_EQ(testkit::run_child("idle_after_one"), 0);
+  winplat::SetTimeScale(1);
+  EXPECT_EQ(served_.count(), 1u);
   EXPECT_TRUE(Stop());
 }
 

@@ -11,6 +11,7 @@
 #include "pipe_fixture.h"
 #include "testkit/child.h"
 #include "testkit/machine_test.h"
+#include "winplat/clock_control.h"
 
 namespace {
 
@@ -58,6 +59,13 @@ TESTKIT_CHILD(sock_exchange) {
   return reply == "re:" + args[1] ? 0 : 12;
 }
 
+// A reply that never comes fails the receive instead of hanging the test.
+SOCKET Bounded(SOCKET s) {
+  DWORD ms = 30000;
+  if (s != INVALID_SOCKET) setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&ms), sizeof(ms));
+  return s;
+}
+
 class SockListener : public testkit::MachineTest {
  protected:
   void Start(DWORD maxPayload = kLargest) {
@@ -86,12 +94,17 @@ class SockListener : public testkit::MachineTest {
   SOCKET Connect(LPCWSTR host = u"127.0.0.1") {
     SOCKET s = CouSockConnectToServer(host, kPort);
     EXPECT_NE(s, INVALID_SOCKET);
-    return s;
+    return Bounded(s);
   }
   DWORD ListeningSlots() const {
     DWORD n = 0;
     for (const OU_SOCK_SLOT& s : listener_->slots) n += s.listening && s.socket != INVALID_SOCKET;
     return n;
+  }
+  bool PartFrameReceived() const {
+    for (const OU_SOCK_SLOT& s : listener_->slots)
+      if (!s.listening && s.socket != INVALID_SOCKET && s.received > 0) return true;
+    return false;
   }
   // The server ended the connection: the next receive sees its close.
   static bool ClosedByServer(SOCKET s) {
@@ -160,28 +173,147 @@ TEST_F(SockListener, ServesIPv4AndIPv6FromAnotherProcess) {
   }
 }
 
-TEST_F(SockListener, WithAllSlotsTakenANewConnectionIsClosed) {
+// A client socket bound to `source` (any 127.x address is this machine's), connected to the listener.
+SOCKET ConnectFrom(const char* source) {
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  inet_pton(AF_INET, source, &from.sin_addr);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(kPort);
+  inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+  if (bind(s, reinterpret_cast<sockaddr*>(&from), sizeof(from)) != 0 ||
+      connect(s, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0) {
+    closesocket(s);
+    return INVALID_SOCKET;
+  }
+  return Bounded(s);
+}
+
+// The server ended the connection within the bound: the socket turns readable and reads its close.
+bool ClosedWithin(SOCKET s, LONG seconds = 30) {
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(s, &readable);
+  timeval wait{seconds, 0};
+  if (select(0, &readable, nullptr, nullptr, &wait) != 1) return false;
+  char byte;
+  return recv(s, &byte, 1, 0) == 0;
+}
+
+// One peer address holds a share of the slots: its next connection takes the place of its own longest
+// waiting one. With every slot taken, a newcomer takes the place of the longest waiting of all.
+TEST_F(SockListener, ANewcomerTakesThePlaceOfTheLongestWaiting) {
   Start();
-  std::vector<SOCKET> clients;
-  for (DWORD i = 0; i < OU_SOCK_SLOTS - ListeningSlots(); ++i) {
-    clients.push_back(Connect());
-    ASSERT_TRUE(Exchange(clients.back(), "keep", nullptr)) << i;
+  std::vector<SOCKET> own;
+  for (DWORD i = 0; i < OU_SOCK_CONNECTIONS_PER_PEER; ++i) {
+    own.push_back(ConnectFrom("127.0.0.2"));
+    ASSERT_TRUE(Exchange(own.back(), "own", nullptr)) << i;
   }
-  SOCKET extra = Connect();
-  EXPECT_TRUE(ClosedByServer(extra));
-  Close(extra);
-  Close(clients[5]);
-  SOCKET again = INVALID_SOCKET;
+  SOCKET extra = ConnectFrom("127.0.0.2");
   std::string reply;
-  // The freed slot is noticed when the server reads the close; until then a newcomer may be turned away.
-  for (int attempt = 0; attempt < 100 && reply.empty(); ++attempt) {
-    again = Connect();
-    if (!Exchange(again, "room again", &reply)) Close(again);
+  EXPECT_TRUE(Exchange(extra, "one more", &reply));
+  EXPECT_EQ(reply, "re:one more");
+  EXPECT_TRUE(ClosedWithin(own[0]));
+  EXPECT_TRUE(Exchange(own[1], "still here", &reply));
+  Close(extra);
+  for (SOCKET s : own) Close(s);
+
+  std::vector<SOCKET> all;
+  const char* peers[] = {"127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6"};
+  for (DWORD i = 0; i < OU_SOCK_SLOTS - ListeningSlots(); ++i) {
+    all.push_back(ConnectFrom(peers[i % 4]));
+    ASSERT_TRUE(Exchange(all.back(), "fill", nullptr)) << i;
   }
-  EXPECT_EQ(reply, "re:room again");
-  Close(again);
-  for (size_t i = 0; i < clients.size(); ++i)
-    if (i != 5) Close(clients[i]);
+  SOCKET newcomer = ConnectFrom("127.0.0.7");
+  EXPECT_TRUE(Exchange(newcomer, "newcomer", &reply));
+  EXPECT_EQ(reply, "re:newcomer");
+  EXPECT_TRUE(ClosedWithin(all[0]));
+  EXPECT_TRUE(Exchange(all[1], "still here", &reply));
+  Close(newcomer);
+  for (SOCKET s : all) Close(s);
+}
+
+TEST_F(SockListener, SecondRequestInOneWriteIsAnsweredInTurn) {
+  Start();
+  SOCKET s = Connect();
+  std::vector<char> both = Frame(OU_SOCK_MAGIC, 12, 5, "first");
+  std::vector<char> second = Frame(OU_SOCK_MAGIC, 12, 6, "second");
+  both.insert(both.end(), second.begin(), second.end());
+  ASSERT_TRUE(SendRaw(s, both));
+  std::vector<char> buffer(64);
+  DWORD got = 0;
+  ASSERT_TRUE(CouSockRecv(s, buffer.data(), 64, &got));
+  EXPECT_EQ(std::string(buffer.data(), got), "re:first");
+  ASSERT_TRUE(CouSockRecv(s, buffer.data(), 64, &got));
+  EXPECT_EQ(std::string(buffer.data(), got), "re:second");
+  std::vector<char> badBehind = Frame(OU_SOCK_MAGIC, 12, 5, "third");
+  std::vector<char> bad = Frame(OU_SOCK_MAGIC, 12, 0, "");
+  badBehind.insert(badBehind.end(), bad.begin(), bad.end());
+  ASSERT_TRUE(SendRaw(s, badBehind));
+  ASSERT_TRUE(CouSockRecv(s, buffer.data(), 64, &got));
+  EXPECT_EQ(std::string(buffer.data(), got), "re:third");
+  EXPECT_TRUE(ClosedWithin(s));  // the bad frame behind it ends the connection
+  Close(s);
+  EXPECT_EQ(served_.count(), 3u);
+}
+
+// Moves the clock on until the server has ended the connection (the listener may note the moment it
+// began waiting just after the client saw its reply, so one move may land before it); a few tries.
+bool ClosedOnceTheClockPasses(SOCKET s, ULONGLONG ms) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    winplat::AdvanceClock(ms);
+    if (ClosedWithin(s, 5)) return true;
+  }
+  return false;
+}
+
+// A frame must be whole soon after its first byte; a connection between requests may wait longer.
+TEST_F(SockListener, WaitingPastItsDeadlineEndsAConnection) {
+  Start();
+  SOCKET idle = Connect();
+  ASSERT_TRUE(Exchange(idle, "first", nullptr));
+  SOCKET trickling = Connect();
+  std::vector<char> head = Frame(OU_SOCK_MAGIC, 12, 100, std::string(40, 't'));
+  ASSERT_TRUE(SendRaw(trickling, head));
+  // The frame's first bytes are in before the clock moves.
+  for (int i = 0; i < 3000 && !PartFrameReceived(); ++i) Sleep(10);
+  EXPECT_TRUE(ClosedOnceTheClockPasses(trickling, OU_SOCK_FRAME_DEADLINE_MS + 1000));
+  std::string reply;
+  EXPECT_TRUE(Exchange(idle, "second", &reply));
+  EXPECT_EQ(reply, "re:second");
+  EXPECT_TRUE(ClosedOnceTheClockPasses(idle, OU_SOCK_IDLE_DEADLINE_MS + 1000));
+  Close(idle);
+  Close(trickling);
+  EXPECT_EQ(served_.count(), 2u);
+}
+
+// A request thread that does not end keeps its slot and the listener: destroying returns after a bound
+// (the clock runs fast) and frees nothing it could still touch; once the thread ended, destroying frees.
+TEST_F(SockListener, DestroyWaitsOnlyABoundForARequestThread) {
+  Start();
+  SOCKET s = Connect();
+  std::vector<char> hold = Frame(OU_SOCK_MAGIC, 12, 4, "hold");
+  ASSERT_TRUE(SendRaw(s, hold));
+  WaitForSingleObject(served_.called, 30000);
+  SetEvent(stop_);
+  WaitForSingleObject(loop_, 30000);
+  CloseHandle(loop_);
+  loop_ = nullptr;
+  HANDLE working = nullptr;
+  for (const OU_SOCK_SLOT& slot : listener_->slots)
+    if (slot.requestThread) working = slot.requestThread;
+  ASSERT_NE(working, nullptr);
+  winplat::SetTimeScale(1000);
+  CouSockListenerDestroy(listener_);
+  winplat::SetTimeScale(1);
+  EXPECT_TRUE(ClosedWithin(s));  // its connection ended all the same
+  SetEvent(served_.release);
+  EXPECT_EQ(WaitForSingleObject(working, 30000), WAIT_OBJECT_0);
+  CouSockListenerDestroy(listener_);
+  listener_ = nullptr;
+  Close(s);
 }
 
 TEST_F(SockListener, RefusedOrOverlongAnswerClosesTheConnection) {
