@@ -114,7 +114,7 @@ int main() {
   o.tape = "24mm";
   o.lengthMm = 1000;
   o.image = "bench";
-  if (!orbell_print::UseMachineRoot(root + "/machine", &error) || !orbell_print::EnsurePrinter(&printer, &error)) {
+  if (!orbell_print::UseMachineRoot(root + "/machine", &error) || !orbell_print::EnsurePrinter(u"", &printer, &error)) {
     std::fprintf(stderr, "bench_print_path: %s\n", error.c_str());
     return 1;
   }

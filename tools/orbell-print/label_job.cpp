@@ -9,6 +9,7 @@
 
 #include "job_devmode.h"
 #include "label_layout.h"
+#include "port_spooler.h"
 
 namespace orbell_print {
 namespace {
@@ -55,10 +56,11 @@ DWORD PrintPage(HDC dc, const LabelLayout& layout, const PrintOptions& o, const 
 }
 
 // The tape is out: the job leaves the queue as a printed job does, unless the printer keeps printed jobs.
-void MarkPrinted(const std::u16string& printer, DWORD job) {
+// A job the spooler printed to a port was kept for its bytes: it is deleted.
+void MarkPrinted(const std::u16string& printer, DWORD job, bool despooled) {
   HANDLE h = nullptr;
   if (!OpenPrinterW(const_cast<LPWSTR>(printer.c_str()), &h, nullptr)) return;
-  SetJobW(h, job, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED);
+  SetJobW(h, job, 0, nullptr, despooled ? JOB_CONTROL_DELETE : JOB_CONTROL_LAST_PAGE_EJECTED);
   ClosePrinter(h);
 }
 
@@ -86,10 +88,12 @@ std::optional<PrintedJob> PrintLabel(const std::u16string& printer, const PrintO
   job.note = layout->note;
   job.jobId = PrintPage(dc.dc, *layout, fitted, picture, error);
   if (!job.jobId) return std::nullopt;
+  bool despooled = !o.port.empty();
+  if (despooled && !WaitForDespooled(printer, job.jobId, error)) return std::nullopt;
   std::optional<std::vector<uint8_t>> bytes = winplat::SpoolJobData(job.jobId);
   if (!bytes) return *error = "the spooler has no data for job " + std::to_string(job.jobId), std::nullopt;
   job.bytes = std::move(*bytes);
-  MarkPrinted(printer, job.jobId);
+  MarkPrinted(printer, job.jobId, despooled);
   return job;
 }
 

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "label_job.h"
+#include "port_spooler.h"
 #include "print_machine.h"
 #include "print_options.h"
 #include "source_picture.h"
@@ -60,9 +61,11 @@ int main(int argc, char** argv) {
   }
   std::optional<orbell_print::SourcePicture> picture;
   if (!options->image.empty() && !(picture = orbell_print::LoadPicture(options->image, &error))) return Fail(error);
-  std::u16string printer;
-  if (!orbell_print::UseMachineRoot(options->machine, &error) || !orbell_print::EnsurePrinter(&printer, &error))
-    return Fail(error);
+  std::u16string printer, port(options->port.begin(), options->port.end());  // port names are ASCII
+  if (!orbell_print::UseMachineRoot(options->machine, &error)) return Fail(error);
+  orbell_print::PortSpooler spooler;
+  if (!port.empty() && !spooler.Prepare(port, &error)) return Fail(error);
+  if (!orbell_print::EnsurePrinter(port, &printer, &error)) return Fail(error);
   auto job = orbell_print::PrintLabel(printer, *options, picture ? &*picture : nullptr, &error);
   if (!job) return Fail(error);
   if (!job->note.empty()) std::cerr << "orbell-print: " << job->note << "\n";
@@ -74,6 +77,7 @@ int main(int argc, char** argv) {
     return Fail(error);
   std::cout << "printed job " << job->jobId << ": " << job->bytes.size() << " bytes, " << decoded.labels.size()
             << " label(s) of " << job->lengthMm << " mm\n";
+  if (!options->port.empty()) std::cout << "sent to the printer on " << options->port << "\n";
   if (!options->out.empty()) std::cout << "stream: " << options->out << "\n";
   if (!options->tapeImage.empty()) std::cout << "tape image: " << options->tapeImage << "\n";
   return 0;

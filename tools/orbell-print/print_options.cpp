@@ -38,6 +38,7 @@ const std::map<std::string, Setter>& ValueOptions() {
        }},
       {"--copies", [](PrintOptions& o, const std::string& v) { return ToInt(v, 1, 999, &o.copies); }},
       {"--machine", [](PrintOptions& o, const std::string& v) { return !(o.machine = v).empty(); }},
+      {"--port", [](PrintOptions& o, const std::string& v) { return !(o.port = v).empty(); }},
       {"--out", [](PrintOptions& o, const std::string& v) { return !(o.out = v).empty(); }},
       {"--tape-image", [](PrintOptions& o, const std::string& v) { return !(o.tapeImage = v).empty(); }},
       {"--text", [](PrintOptions& o, const std::string& v) { return !(o.text = v).empty(); }},
@@ -51,12 +52,16 @@ const std::map<std::string, Setter>& ValueOptions() {
 
 const char* Usage() {
   return "usage: orbell-print [--model A|B] [--tape CODE|NAME] [--length MM] [--orientation portrait|landscape]\n"
-         "                    [--mirror] [--copies N] [--machine DIR] [--out FILE.prn] [--tape-image FILE.png]\n"
+         "                    [--mirror] [--copies N] [--machine DIR] [--port PORT] [--out FILE.prn]\n"
+         "                    [--tape-image FILE.png]\n"
          "                    [[--fit] IMAGE.png | IMAGE.pbm] [--text TEXT [--font FACE] [--size PT]]\n"
          "       orbell-print --help\n"
          "A picture prints one pixel per dot, or at its physical size when the PNG records a resolution; a\n"
          "picture taller than the tape's printable width is scaled down to fit, and --fit scales it to that\n"
-         "width. A picture and a text together print side by side along the tape, the picture first.\n";
+         "width. A picture and a text together print side by side along the tape, the picture first.\n"
+         "--port sends the job through the spooler service and the language monitor to a printer on that\n"
+         "port (USB001, or TCP_<address>, made through the \"ORBELL TCP/IP Port\" monitor when missing) and\n"
+         "waits until it is printed; without it the job ends in its spool file.\n";
 }
 
 std::optional<PrintOptions> ParseOptions(int argc, char** argv, std::string* error) {

@@ -17,6 +17,7 @@ struct PrintOptions {
   bool help = false;  // --help: the usage, nothing printed
   int copies = 1;
   std::string machine;   // machine root; empty: ORBELL_MACHINE or ./orbell-machine
+  std::string port;      // a spooler port the printer prints to (USB001, TCP_<address>); empty: FILE:
   std::string out;       // the job's bytes
   std::string tapeImage;  // the decoded tape as PNG
   std::string image;  // a PNG or PBM picture,

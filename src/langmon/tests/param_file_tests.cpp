@@ -208,12 +208,17 @@ TEST_F(MODEL_SUITE(ParamFile), AReplacementThatCannotTakeTheFilesPlaceLeavesTheF
   Write({{0x31, StoredBlock(7, 5, 0x31)}});
   Bytes before = Contents();
   WriteUpdate(StoredBlock(7, 6, 0x41));
-  winplat::FailNext("MoveFileExW", ERROR_ACCESS_DENIED);
-  PARAM_ERROR e = Update();
-  EXPECT_EQ(e.kind, 5u);
-  EXPECT_EQ(e.detail, DWORD{ERROR_ACCESS_DENIED});
-  EXPECT_EQ(Contents(), before);
-  EXPECT_FALSE(std::filesystem::exists(File(u"C:\\Windows\\System32\\VXPrm01.dat.new")));
+  struct Case { const char* call; unsigned after; DWORD error; };
+  // The rename over the old file, and a write of the new file's block.
+  for (Case c : {Case{"MoveFileExW", 0, ERROR_ACCESS_DENIED}, Case{"WriteFile", 1, ERROR_DISK_FULL}}) {
+    winplat::FailNext(c.call, c.error, c.after);
+    PARAM_ERROR e = Update();
+    winplat::ClearFaults();
+    EXPECT_EQ(e.kind, 5u) << c.call;
+    EXPECT_EQ(e.detail, c.error) << c.call;
+    EXPECT_EQ(Contents(), before) << c.call;
+    EXPECT_FALSE(std::filesystem::exists(File(u"C:\\Windows\\System32\\VXPrm01.dat.new"))) << c.call;
+  }
 }
 
 }  // namespace
