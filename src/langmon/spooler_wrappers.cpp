@@ -11,17 +11,21 @@ namespace {
 
 constexpr DWORD kLastPortStatus = PORT_STATUS_POWER_SAVE;
 
-// EnumPortsW at `level` into a block of the size the first call asks for.
+// EnumPortsW at `level` into a block of the size the size query asks for; the list may grow between the
+// query and the call that fills it, so a few tries.
 std::vector<BYTE> ListPorts(LPCWSTR serverName, DWORD level, DWORD* count) {
+  std::vector<BYTE> block;
   DWORD needed = 0;
-  *count = 0;
-  EnumPortsW(const_cast<LPWSTR>(serverName), level, nullptr, 0, &needed, count);
-  std::vector<BYTE> block(needed);
-  if (!needed || !EnumPortsW(const_cast<LPWSTR>(serverName), level, block.data(), needed, &needed, count)) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
     *count = 0;
-    block.clear();
+    if (EnumPortsW(const_cast<LPWSTR>(serverName), level, block.empty() ? nullptr : block.data(), DWORD(block.size()),
+                   &needed, count))
+      return block;
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed == 0) break;
+    block.assign(needed, 0);
   }
-  return block;
+  *count = 0;
+  return {};
 }
 
 bool ReadJob(HANDLE printer, DWORD jobId, std::vector<BYTE>* block) {

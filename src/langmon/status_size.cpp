@@ -7,6 +7,7 @@
 #include "driver/common/model.h"
 #include "driver/common/string_helpers.h"
 #include "langmon/port_io.h"
+#include "langmon/spooler_wrappers.h"
 #include "langmon/status_block.h"
 
 namespace {
@@ -22,40 +23,10 @@ struct STATUS_SIZE_RECORD {
 };
 static_assert(sizeof(STATUS_SIZE_RECORD) == 68 && offsetof(STATUS_SIZE_RECORD, statusSize) == 64);
 
-// The list may grow between the size query and the call that fills it: a few tries.
-bool PortsAtLevel2(std::vector<BYTE>& buffer, DWORD& count) {
-  DWORD needed = 0;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    count = 0;
-    if (EnumPortsW(nullptr, 2, buffer.empty() ? nullptr : buffer.data(), DWORD(buffer.size()), &needed, &count))
-      return true;
-    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
-    buffer.assign(needed, 0);
-  }
-  return false;
-}
-
 }  // namespace
 
 BOOL FindPortMonitorName(LPCWSTR portName, LPWSTR monitorName) {
-  if (!portName || !monitorName) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  monitorName[0] = 0;
-  std::vector<BYTE> buffer;
-  DWORD count = 0;
-  if (!PortsAtLevel2(buffer, count)) return FALSE;
-  for (DWORD i = 0; i < count; ++i) {
-    PORT_INFO_2W info;
-    std::memcpy(&info, buffer.data() + i * sizeof info, sizeof info);
-    if (info.pPortName && EqualNoCase(info.pPortName, portName)) {
-      CopyString(monitorName, kMonitorNameChars, info.pMonitorName ? info.pMonitorName : u"");
-      return TRUE;
-    }
-  }
-  SetLastError(ERROR_UNKNOWN_PORT);
-  return FALSE;
+  return GetPortMonitorName(portName, nullptr, monitorName, kMonitorNameChars);
 }
 
 BOOL SendStatusSize(LPCWSTR portName) {
