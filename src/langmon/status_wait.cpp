@@ -14,6 +14,9 @@ constexpr DWORD kPollMs = 500;
 // A phase the printer passes through (any but ready) may come and go between two polls; with no
 // time-out of the caller's, the wait for it still ends after this long.
 constexpr DWORD kTransientPhaseLimitMs = 10000;
+// Waiting for ready with no time-out means waiting out a run; a printer stuck in one phase for this long
+// (a hung firmware, a dead mechanism that still answers) does not hold the port for ever.
+constexpr DWORD kReadyPhaseLimitMs = 600000;
 
 enum class Outcome { kReached, kMissed, kFailed, kTimedOut };
 
@@ -64,8 +67,8 @@ Outcome WaitForPhase(const Wait& w, UINT16 wanted, bool last) {
       return Outcome::kReached;
     }
     if (bounded && GetTickCount() - w.start > w.timeoutMs) return Outcome::kTimedOut;
-    if (!bounded && (wanted & 0xFF) != 0 && GetTickCount() - phaseStart > kTransientPhaseLimitMs)
-      return last ? Outcome::kTimedOut : Outcome::kMissed;
+    DWORD limit = (wanted & 0xFF) != 0 ? kTransientPhaseLimitMs : kReadyPhaseLimitMs;
+    if (!bounded && GetTickCount() - phaseStart > limit) return last ? Outcome::kTimedOut : Outcome::kMissed;
     Sleep(kPollMs);
   }
 }

@@ -75,6 +75,15 @@ TEST_F(MODEL_SUITE(StatusWait), AWaitedPhaseOfItsOwnHasABoundToo) {
   EXPECT_FALSE(WaitPrinterStatus(port.get(), kFeedOnly, 0, FALSE));
   EXPECT_EQ(port->ErrorMessageId, 1305u);
 }
+
+TEST_F(MODEL_SUITE(StatusWait), APrinterThatNeverComesBackToReadyEndsTheWaitAfterTenMinutes) {
+  TestPort port;
+  port.SetPrinterBlock({{st::kPhase, 2}, {st::kWidthCode, 5}, {st::kTapeTypeRead, 1}});
+  DWORD start = GetTickCount();
+  EXPECT_FALSE(WaitPrinterStatus(port.get(), kReady, 0, FALSE));
+  EXPECT_EQ(port->ErrorMessageId, 1305u);
+  EXPECT_GT(GetTickCount() - start, 600000u);
+}
 #endif
 
 TEST_F(MODEL_SUITE(StatusWait), StopsAtAnErrorOrNotesItAndGoesOn) {
