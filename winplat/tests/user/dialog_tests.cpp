@@ -194,22 +194,26 @@ TEST_F(DialogTest, TabMovesAmongTabStopsAndEnterAndEscapePressButtons) {
   DestroyWindow(dlg);
 }
 
-// A check box that keeps its state, standing in for the button control.
+// Makes any button keep a check state; everything else still reaches the control's own procedure.
 LRESULT CALLBACK checkable(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == BM_SETCHECK) {
     SetPropW(h, u"check", reinterpret_cast<HANDLE>(wp));
     return 0;
   }
   if (msg == BM_GETCHECK) return reinterpret_cast<LRESULT>(GetPropW(h, u"check"));
-  return DefWindowProcW(h, msg, wp, lp);
+  auto previous = reinterpret_cast<WNDPROC>(GetPropW(h, u"previous"));
+  return previous ? CallWindowProcW(previous, h, msg, wp, lp) : DefWindowProcW(h, msg, wp, lp);
 }
 
 TEST_F(DialogTest, CheckHelpersTalkToTheButtonsAndGroupsWrapWithinThemselves) {
   DialogHandler none;
   HWND dlg = CreateDialogParamW(self(), MAKEINTRESOURCEW(101), nullptr, &test_dialog_proc, param(&none));
   ASSERT_NE(dlg, nullptr);
-  for (int id : {1003, IDOK, IDCANCEL})
-    SetWindowLongPtrW(GetDlgItem(dlg, id), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&checkable));
+  for (int id : {1003, IDOK, IDCANCEL}) {
+    HWND item = GetDlgItem(dlg, id);
+    LONG_PTR previous = SetWindowLongPtrW(item, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&checkable));
+    SetPropW(item, u"previous", reinterpret_cast<HANDLE>(previous));
+  }
   EXPECT_TRUE(CheckDlgButton(dlg, 1003, BST_CHECKED));
   EXPECT_EQ(IsDlgButtonChecked(dlg, 1003), UINT{BST_CHECKED});
   EXPECT_TRUE(CheckRadioButton(dlg, IDOK, IDCANCEL, IDCANCEL));
