@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <winplat/control.h>
+#include <winplat/ui_agent_control.h>
 
 #include "base/paths.h"
 #include "testkit/strings.h"
@@ -18,6 +19,11 @@ void MachineTest::SetUp() {
 }
 
 void MachineTest::TearDown() {
+  // A dialog or message box that nobody answered ended by its guard: the test left a question open.
+  for (const auto& e : winplat::ReadUiLog())
+    if (e.by == "unanswered")
+      ADD_FAILURE() << "a " << e.kind << " nobody answered: \"" << testkit::u8(e.caption) << "\" "
+                    << (e.fields.count("dialog") ? e.fields.at("dialog") : std::string()) << " (pid " << e.pid << ")";
   // A failed test keeps its machine for a look; ORBELL_KEEP_MACHINE keeps every one.
   if (HasFailure() || std::getenv("ORBELL_KEEP_MACHINE")) {
     std::printf("machine kept at %s\n", root_.c_str());

@@ -2,6 +2,7 @@
 //   orbell-machine create DIR     a fresh machine root
 //   orbell-machine show [DIR]     its root, machine.ini settings and the top folders of drive C:
 //   orbell-machine reboot [DIR]   a restart: the file operations put off until then are carried out
+//   orbell-machine ui-shot OUT [DIR]  a PNG in OUT of every window the machine's programs show
 #include <windows.h>
 #include <winplat/control.h>
 #include <winplat/files_control.h>
@@ -12,13 +13,14 @@
 #include <string>
 
 #include "machine_report.h"
+#include "ui_shot.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 int usage() {
-  std::cerr << "usage: orbell-machine create DIR | show [DIR] | reboot [DIR]\n";
+  std::cerr << "usage: orbell-machine create DIR | show [DIR] | reboot [DIR] | ui-shot OUT [DIR]\n";
   return 2;
 }
 
@@ -50,10 +52,16 @@ int reboot() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) return usage();
+  if (argc < 2 || argc > 4) return usage();
   std::string command = argv[1];
   try {
     if (command == "create") return argc == 3 ? create(argv[2]) : usage();
+    if (command == "ui-shot") {
+      if (argc < 3) return usage();
+      if (argc == 4) winplat::UseMachine(argv[3]);
+      return orbell_machine::write_ui_shots(argv[2], std::cout) == 0 ? 0 : 1;
+    }
+    if (argc == 4) return usage();
     if (argc == 3) winplat::UseMachine(argv[2]);
     if (command == "show") return show();
     if (command == "reboot") return reboot();

@@ -339,3 +339,6 @@ WINBASEAPI UINT_PTR WINAPI SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, 
 WINBASEAPI BOOL WINAPI KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 
 // ---- end of windows and messages --------------------------------------------------------------------
+
+#include "winplat/api/user_windows.h"
+#include "winplat/api/controls.h"

@@ -24,33 +24,35 @@ std::string hex8(DWORD v) {
   return s;
 }
 
-void wait_simulated(DWORD ms) {
-  if (ms) ::Sleep(ms);
-}
-
-BoxResult by_rule(const BoxRequest& r, const Decision& d, int default_answer) {
+BoxPlan by_rule(const BoxRequest& r, const Decision& d, int default_answer) {
   std::string rule = "rule " + std::to_string(d.rule);
   bool times_out = r.timeout_ms && (!d.answer || d.delay_ms > *r.timeout_ms);
-  if (times_out) {
-    if (r.wait) wait_simulated(*r.timeout_ms);
-    return {IDTIMEOUT, "timeout"};
-  }
-  if (!d.answer) return {default_answer, "default"};  // nobody answers a box that would never close
-  if (r.wait) wait_simulated(d.delay_ms);
-  return {*d.answer, rule};
+  if (times_out) return {{IDTIMEOUT, "timeout"}, *r.timeout_ms};
+  if (!d.answer) return {{default_answer, "default"}, 0};  // nobody answers a box that would never close
+  return {{*d.answer, rule}, d.delay_ms};
 }
 
-BoxResult decide(const BoxRequest& r, const std::vector<int>& buttons, int default_answer) {
+}  // namespace
+
+BoxPlan plan_box(const BoxRequest& r) {
+  auto buttons = box_buttons(r.style);
+  int default_answer = default_button(r.style);
   Decision d = consult({r.kind, r.session, r.caption, r.text, u"", buttons});
   if (d.rule) return by_rule(r, d, default_answer);
   if (r.wait && terminal_interactive()) {
     int answer = ask_on_terminal(r, buttons, default_answer);
-    return {answer, answer == IDTIMEOUT ? "timeout" : "terminal"};
+    return {{answer, answer == IDTIMEOUT ? "timeout" : "terminal"}, 0};
   }
-  return {default_answer, "default"};
+  return {{default_answer, "default"}, 0};
 }
 
-}  // namespace
+void log_box(const BoxRequest& request, const BoxResult& result) {
+  LogFields fields = {
+      {"kind", request.kind},         {"caption", to_utf8(request.caption)},      {"text", to_utf8(request.text)},
+      {"style", hex8(request.style)}, {"answer", describe_button(result.answer)}, {"by", result.by}};
+  if (!request.wait) fields.emplace_back("wait", "no");
+  append_ui_log(request.session, fields);
+}
 
 std::vector<int> box_buttons(UINT style) {
   UINT type = style & MB_TYPEMASK;
@@ -65,14 +67,10 @@ int default_button(UINT style) {
 }
 
 BoxResult show_box(const BoxRequest& request) {
-  auto buttons = box_buttons(request.style);
-  BoxResult result = decide(request, buttons, default_button(request.style));
-  LogFields fields = {
-      {"kind", request.kind},         {"caption", to_utf8(request.caption)},      {"text", to_utf8(request.text)},
-      {"style", hex8(request.style)}, {"answer", describe_button(result.answer)}, {"by", result.by}};
-  if (!request.wait) fields.emplace_back("wait", "no");
-  append_ui_log(request.session, fields);
-  return result;
+  BoxPlan plan = plan_box(request);
+  if (request.wait && plan.wait_ms) ::Sleep(plan.wait_ms);
+  log_box(request, plan.result);
+  return plan.result;
 }
 
 }  // namespace winplat::ui_agent

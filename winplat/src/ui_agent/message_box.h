@@ -29,7 +29,18 @@ std::vector<int> box_buttons(UINT style);
 // The button that MB_DEFBUTTON1..4 names; the first one when the box has fewer buttons.
 int default_button(UINT style);
 
-// Shows the box (the style's type must be valid) and returns how it ended.
+// How the box will end: the answer, and after how many simulated milliseconds it comes (the rule's
+// delay, or the box's time-out).
+struct BoxPlan {
+  BoxResult result;
+  DWORD wait_ms = 0;
+};
+BoxPlan plan_box(const BoxRequest& request);
+// The box's line in ui.log.
+void log_box(const BoxRequest& request, const BoxResult& result);
+
+// Shows the box without a window (the style's type must be valid), waits as planned and returns how it
+// ended.
 BoxResult show_box(const BoxRequest& request);
 
 }  // namespace winplat::ui_agent

@@ -6,12 +6,13 @@
 #include "base/utf16.h"
 #include "core/codepage_text.h"
 #include "ui_agent/message_box.h"
+#include "user/message_box_dialog.h"
 
 namespace {
 
 using winplat::ui_agent::BoxRequest;
 
-int show_message_box(std::u16string_view text, const std::u16string* caption, UINT type,
+int show_message_box(HWND owner, std::u16string_view text, const std::u16string* caption, UINT type,
                      std::optional<DWORD> timeout_ms) {
   if (winplat::ui_agent::box_buttons(type).empty()) {
     ::SetLastError(ERROR_INVALID_MSGBOX_STYLE);
@@ -23,50 +24,50 @@ int show_message_box(std::u16string_view text, const std::u16string* caption, UI
   r.text = std::u16string(text);
   r.style = type;
   r.timeout_ms = timeout_ms;
-  return winplat::ui_agent::show_box(r).answer;
+  return winplat::user::run_message_box(owner, r);
 }
 
-int show_wide(LPCWSTR text, LPCWSTR caption, UINT type, std::optional<DWORD> timeout_ms) {
+int show_wide(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type, std::optional<DWORD> timeout_ms) {
   std::u16string cap = caption ? std::u16string(winplat::wview(caption)) : std::u16string();
-  return show_message_box(winplat::wview(text), caption ? &cap : nullptr, type, timeout_ms);
+  return show_message_box(owner, winplat::wview(text), caption ? &cap : nullptr, type, timeout_ms);
 }
 
-int show_ansi(LPCSTR text, LPCSTR caption, UINT type) {
+int show_ansi(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   std::u16string t = text ? winplat::codepage::to_wide(text) : std::u16string();
   std::u16string cap = caption ? winplat::codepage::to_wide(caption) : std::u16string();
-  return show_message_box(t, caption ? &cap : nullptr, type, std::nullopt);
+  return show_message_box(owner, t, caption ? &cap : nullptr, type, std::nullopt);
 }
 
 }  // namespace
 
-// The owner window is not checked: the boxes have no window of their own yet.
-int WINAPI MessageBoxW(HWND, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
+// A real dialog owned by hWnd (disabled while the box is open).
+int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
   return winplat::edge::call("MessageBoxW", 0, [&]() -> int {
-  return show_wide(lpText, lpCaption, uType, std::nullopt);
+  return show_wide(hWnd, lpText, lpCaption, uType, std::nullopt);
   });
 }
 
-int WINAPI MessageBoxExW(HWND, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType, WORD) {
+int WINAPI MessageBoxExW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType, WORD) {
   return winplat::edge::call("MessageBoxExW", 0, [&]() -> int {
-  return show_wide(lpText, lpCaption, uType, std::nullopt);
+  return show_wide(hWnd, lpText, lpCaption, uType, std::nullopt);
   });
 }
 
-int WINAPI MessageBoxA(HWND, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
+int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
   return winplat::edge::call("MessageBoxA", 0, [&]() -> int {
-  return show_ansi(lpText, lpCaption, uType);
+  return show_ansi(hWnd, lpText, lpCaption, uType);
   });
 }
 
-int WINAPI MessageBoxExA(HWND, LPCSTR lpText, LPCSTR lpCaption, UINT uType, WORD) {
+int WINAPI MessageBoxExA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType, WORD) {
   return winplat::edge::call("MessageBoxExA", 0, [&]() -> int {
-  return show_ansi(lpText, lpCaption, uType);
+  return show_ansi(hWnd, lpText, lpCaption, uType);
   });
 }
 
-int WINAPI MessageBoxTimeoutW(HWND, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType, WORD, DWORD dwMilliseconds) {
+int WINAPI MessageBoxTimeoutW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType, WORD, DWORD dwMilliseconds) {
   return winplat::edge::call("MessageBoxTimeoutW", 0, [&]() -> int {
   bool limited = dwMilliseconds != 0 && dwMilliseconds != 0xFFFFFFFFu;
-  return show_wide(lpText, lpCaption, uType, limited ? std::optional<DWORD>(dwMilliseconds) : std::nullopt);
+  return show_wide(hWnd, lpText, lpCaption, uType, limited ? std::optional<DWORD>(dwMilliseconds) : std::nullopt);
   });
 }

@@ -36,6 +36,7 @@ MSG timer_message(const Timer& t, uint64_t now) {
 // The next message the filter lets through; lock held.
 std::optional<MSG> take(Queue& q, const Filter& f, bool remove) {
   q.fresh = 0;
+  q.poked = false;
   q.last_read = now_ms();
   auto it = std::find_if(q.posted.begin(), q.posted.end(), [&](const MSG& m) { return f.matches(m.hwnd, m.message); });
   if (it != q.posted.end()) {

@@ -4,6 +4,7 @@
 #include "base/api_edge.h"
 #include "kernel/thread_state.h"
 #include "user/api_edge.h"
+#include "user/remote_windows.h"
 #include "user/user_state.h"
 
 namespace winplat::user {
@@ -51,8 +52,11 @@ BOOL post_window(HWND h, UINT msg, WPARAM wparam, LPARAM lparam) {
   {
     auto lock = kernel::lock_dispatcher();
     auto w = find_window(h, lock);
-    if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE);
-    tid = w->tid;
+    if (w) tid = w->tid;
+  }
+  if (!tid) {
+    auto foreign = foreign_window(h);
+    return foreign ? remote_post(*foreign, msg, wparam, lparam) : fail(ERROR_INVALID_WINDOW_HANDLE);
   }
   return post_to(tid, make(h, msg, wparam, lparam), ERROR_INVALID_WINDOW_HANDLE);
 }

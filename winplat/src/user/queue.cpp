@@ -4,12 +4,14 @@
 #include "base/clock.h"
 #include "kernel/thread_state.h"
 #include "user/user_state.h"
+#include "user/window_registry.h"
 
 namespace winplat::user {
 namespace {
 
 // Ends the thread's queue: its windows go, and every sender waiting on it is answered.
 void end_queue(const QueueRef& q) {
+  std::vector<HWND> published;
   auto lock = kernel::lock_dispatcher();
   auto& s = state(lock);
   q->dead = true;
@@ -20,12 +22,16 @@ void end_queue(const QueueRef& q) {
   for (auto it = s.windows.begin(); it != s.windows.end();) {
     if (it->second->tid == q->tid) {
       if (it->second->cls) --it->second->cls->windows;
+      if (!it->second->parent) published.push_back(it->first);
+      unlink_window(*it->second, lock);
       it = s.windows.erase(it);
     } else {
       ++it;
     }
   }
   s.queues.erase(q->tid);
+  lock.unlock();
+  for (HWND h : published) unpublish_window(h);
 }
 
 struct QueueHolder {
@@ -102,6 +108,7 @@ DWORD Queue::status(uint64_t now) const {
 }
 
 bool Queue::is_signalled(DWORD) const {
+  if (poked && (wake_mask & QS_POSTMESSAGE)) return true;  // a sender waiting for its reply is not woken
   DWORD present = status(now_ms());
   // A send waiting to run and a due timer are never "old" input: both wait for the next look.
   DWORD kinds = any_input ? present : (fresh & present) | (present & (QS_TIMER | QS_SENDMESSAGE));

@@ -6,6 +6,7 @@
 #include "base/api_edge.h"
 #include "kernel/thread_state.h"
 #include "user/api_edge.h"
+#include "user/remote_windows.h"
 #include "user/send_route.h"
 #include "user/user_state.h"
 
@@ -74,7 +75,12 @@ LRESULT send(HWND h, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags, DWORD t
   {
     auto lock = kernel::lock_dispatcher();
     auto w = find_window(h, lock);
-    if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE);
+    if (!w) {
+      lock.unlock();
+      auto foreign = foreign_window(h);
+      if (!foreign) return fail(ERROR_INVALID_WINDOW_HANDLE);
+      return remote_send(*foreign, msg, wparam, lparam, flags, timeout, result);
+    }
     if (w->tid != kernel::current_thread_id()) {
       s.target = find_queue(w->tid, lock);
       if (!s.target || s.target->dead) return fail(ERROR_INVALID_WINDOW_HANDLE);
@@ -89,7 +95,7 @@ LRESULT send(HWND h, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags, DWORD t
     }
   }
   if (!s.target) {
-    LRESULT r = call_procedure(h, msg, wparam, lparam);
+    LRESULT r = deliver_sent(h, msg, wparam, lparam);
     if (result) *result = static_cast<DWORD_PTR>(r);
     return 1;
   }
@@ -97,6 +103,34 @@ LRESULT send(HWND h, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags, DWORD t
 }
 
 }  // namespace
+
+void send_notify(HWND h, UINT msg, WPARAM wparam, LPARAM lparam) {
+  auto lock = kernel::lock_dispatcher();
+  auto w = find_window(h, lock);
+  if (!w) return;
+  auto target = find_queue(w->tid, lock);
+  if (!target || target->dead) return;
+  auto sm = std::make_shared<SentMessage>();
+  sm->hwnd = h;
+  sm->msg = msg;
+  sm->wparam = wparam;
+  sm->lparam = lparam;
+  target->sent.push_back(sm);
+  target->arrived(QS_SENDMESSAGE, lock);
+}
+
+LRESULT notify(HWND h, UINT msg, WPARAM wparam, LPARAM lparam) {
+  DWORD tid = 0;
+  {
+    auto lock = kernel::lock_dispatcher();
+    auto w = find_window(h, lock);
+    if (!w) return 0;
+    tid = w->tid;
+  }
+  if (tid == kernel::current_thread_id()) return deliver_sent(h, msg, wparam, lparam);
+  send_notify(h, msg, wparam, lparam);
+  return 0;
+}
 
 LRESULT send_message_timeout(HWND h, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags, UINT timeout,
                              PDWORD_PTR result) {

@@ -56,7 +56,7 @@ SentRef next_sent(Queue& q) {
 void handle_sent(Queue& q) {
   while (SentRef sm = next_sent(q)) {
     Running running(q, sm);
-    running.finish(call_procedure(sm->hwnd, sm->msg, sm->wparam, sm->lparam));
+    running.finish(deliver_sent(sm->hwnd, sm->msg, sm->wparam, sm->lparam, false));
   }
 }
 

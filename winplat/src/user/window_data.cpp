@@ -1,4 +1,5 @@
 // What a window keeps for its program (GetWindowLongPtrW / SetWindowLongPtrW), and finding windows.
+#include <algorithm>
 #include <cstring>
 
 #include "base/api_edge.h"
@@ -6,6 +7,7 @@
 #include "user/api_edge.h"
 #include "user/user_state.h"
 #include "user/window_lookup.h"
+#include "user/window_registry.h"
 
 namespace winplat::user {
 namespace {
@@ -26,7 +28,7 @@ constexpr Field kFields[] = {
     {GWLP_HINSTANCE, [](const Window& w) { return reinterpret_cast<LONG_PTR>(w.instance); },
      [](Window& w, LONG_PTR v) { w.instance = reinterpret_cast<HINSTANCE>(v); }},
     {GWLP_HWNDPARENT,
-     [](const Window& w) { return reinterpret_cast<LONG_PTR>(w.parent == HWND_MESSAGE ? nullptr : w.parent); },
+     [](const Window& w) { return reinterpret_cast<LONG_PTR>(w.is_child() ? w.parent : w.owner); },
      nullptr},
     {GWL_STYLE, [](const Window& w) { return LONG_PTR(static_cast<LONG>(w.style)); },
      [](Window& w, LONG_PTR v) { w.style = static_cast<DWORD>(v); }},
@@ -66,20 +68,49 @@ bool matches(const Window& w, LPCWSTR cls, LPCWSTR title) {
   return !title || equal_nocase(w.title, wview(title));
 }
 
-// The first window with this parent after `after` (NULL: from the start), in creation order.
+// The first window with this parent after `after` (NULL: from the start), in Z order.
 HWND find(HWND parent, HWND after, LPCWSTR cls, LPCWSTR title) {
   auto lock = kernel::lock_dispatcher();
-  auto& windows = state(lock).windows;
-  auto it = windows.begin();
+  auto& s = state(lock);
+  const std::vector<HWND>* list = parent == HWND_MESSAGE ? &s.message_only : !parent ? &s.top_level : nullptr;
+  if (!list) {
+    auto p = find_window(parent, lock);
+    if (!p) return static_cast<HWND>(nullptr);
+    list = &p->children;
+  }
+  auto it = list->begin();
   if (after) {
-    it = windows.find(after);
-    if (it == windows.end()) return static_cast<HWND>(nullptr);
+    it = std::find(list->begin(), list->end(), after);
+    if (it == list->end()) return static_cast<HWND>(nullptr);
     ++it;
   }
-  for (; it != windows.end(); ++it) {
-    if (it->second->parent == parent && matches(*it->second, cls, title)) return it->first;
+  for (; it != list->end(); ++it) {
+    if (auto w = find_window(*it, lock); w && matches(*w, cls, title)) return *it;
   }
   return static_cast<HWND>(nullptr);
+}
+
+bool class_matches(const std::u16string& name, LPCWSTR cls) {
+  // An atom names a class of this process only.
+  return !cls || (!is_atom(cls) && equal_nocase(name, wview(cls)));
+}
+
+HWND find_foreign(HWND after, LPCWSTR cls, LPCWSTR title) {
+  auto all = foreign_windows();
+  auto it = all.begin();
+  if (after) {
+    it = std::find_if(all.begin(), all.end(), [&](const PublishedWindow& w) { return w.hwnd == after; });
+    if (it == all.end()) return nullptr;
+    ++it;
+  }
+  for (; it != all.end(); ++it)
+    if (class_matches(it->cls, cls) && (!title || equal_nocase(it->title, wview(title)))) return it->hwnd;
+  return nullptr;
+}
+
+bool is_local(HWND h) {
+  auto lock = kernel::lock_dispatcher();
+  return find_window(h, lock) != nullptr;
 }
 
 }  // namespace
@@ -112,8 +143,14 @@ WINBASEAPI LONG_PTR WINAPI SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwN
 }
 
 WINBASEAPI HWND WINAPI FindWindowExW(HWND hWndParent, HWND hWndChildAfter, LPCWSTR lpszClass, LPCWSTR lpszWindow) {
-  return winplat::edge::call("FindWindowExW", nullptr,
-                             [&] { return u::find(hWndParent, hWndChildAfter, lpszClass, lpszWindow); });
+  return winplat::edge::call("FindWindowExW", nullptr, [&]() -> HWND {
+    bool after_foreign = hWndParent == nullptr && hWndChildAfter && !u::is_local(hWndChildAfter);
+    if (!after_foreign)
+      if (HWND h = u::find(hWndParent, hWndChildAfter, lpszClass, lpszWindow)) return h;
+    if (hWndParent) return nullptr;
+    // Then the other processes' top-level windows, newest first.
+    return u::find_foreign(after_foreign ? hWndChildAfter : nullptr, lpszClass, lpszWindow);
+  });
 }
 
 WINBASEAPI HWND WINAPI FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName) {

@@ -1,0 +1,26 @@
+// Posting a person's input to a control's thread and waiting until it was handled.
+#pragma once
+#include <windows.h>
+
+#include <initializer_list>
+#include <string>
+
+namespace winplat::robot {
+
+// Empty when the window may take a person's input, else why not.
+std::string refusal(HWND control);
+// Posts the messages to `target`, then waits for an input mark behind them; empty when done.
+std::string post_input(HWND target, std::initializer_list<MSG> messages);
+// A left click at the point (client coordinates).
+std::string click_at(HWND control, POINT p);
+
+// The answer of a message the caller sends to read the control; 0 when it does not answer in time.
+LRESULT ask(HWND h, UINT msg, WPARAM wp = 0, LPARAM lp = 0);
+std::u16string class_of(HWND h);
+bool is_class(HWND h, std::u16string_view name);
+RECT client_of(HWND h);
+inline POINT centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+inline MSG at(UINT msg, WPARAM wp, POINT p) { return MSG{nullptr, msg, wp, MAKELPARAM(p.x, p.y), 0, {}, 0}; }
+inline MSG key(UINT msg, WPARAM vk, LPARAM flags) { return MSG{nullptr, msg, vk, flags, 0, {}, 0}; }
+
+}  // namespace winplat::robot
