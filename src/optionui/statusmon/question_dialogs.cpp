@@ -1,0 +1,53 @@
+#include "question_dialogs.h"
+
+#include "res/statusmon_res.h"
+
+BEGIN_MESSAGE_MAP(CAnswerQuestion, CStatusDialog)
+ON_MESSAGE(WM_COMMAND, &CAnswerQuestion::OnCommandMsg)
+END_MESSAGE_MAP()
+
+INT_PTR CAnswerQuestion::DoModalAnswer(DWORD* answer) {
+  answer_ = 0;
+  const INT_PTR result = DoModal();
+  if (answer) *answer = answer_;
+  return result;
+}
+
+BOOL CAnswerQuestion::OnInitDialog() {
+  CStatusDialog::OnInitDialog();
+  Raise();
+  return TRUE;
+}
+
+void CAnswerQuestion::OnCancel() {
+  answer_ = 2;
+  EndDialog(IDCANCEL);
+}
+
+// The resume button answers 1; both buttons end the dialog with Cancel.
+LRESULT CAnswerQuestion::OnCommandMsg(WPARAM wParam, LPARAM) {
+  if (HIWORD(wParam) != BN_CLICKED) return 0;
+  if (LOWORD(wParam) == resume_id_) {
+    answer_ = 1;
+    EndDialog(IDCANCEL);
+  } else if (LOWORD(wParam) == IDCANCEL) {
+    OnCancel();
+  }
+  return 0;
+}
+
+CReprintConfirm::CReprintConfirm(HICON icon, const CString& title, DWORD page)
+    : CAnswerQuestion(IDD_REPRINT, icon, title, IDC_RESUME), page_(page) {}
+
+BOOL CReprintConfirm::OnInitDialog() {
+  CStatusDialog::OnInitDialog();
+  CString format, text;
+  format.LoadString(IDS_RESUME_PAGE);
+  text.Format(format, static_cast<int>(page_));
+  SetDlgItemText(IDC_RESUME_PAGE, text);
+  Raise();
+  return TRUE;
+}
+
+CTWPrintConfirm::CTWPrintConfirm(HICON icon, const CString& title)
+    : CAnswerQuestion(IDD_WINDER, icon, title, IDC_WINDER_RESUME) {}

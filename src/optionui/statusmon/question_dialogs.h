@@ -1,0 +1,38 @@
+// The two questions that answer "resume" or "cancel": resume from a page, and the label winder.
+#pragma once
+#include "status_dialog.h"
+
+class CAnswerQuestion : public CStatusDialog {
+ public:
+  CAnswerQuestion(UINT templateId, HICON icon, const CString& title, int resume_id)
+      : CStatusDialog(templateId, icon, title), resume_id_(resume_id) {}
+  // The modal run's result (2 once shown, -1 not shown) and the answer: 1 resume, 2 cancel, 0 none.
+  virtual INT_PTR DoModalAnswer(DWORD* answer);
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnOK() override {}
+  void OnCancel() override;
+  LRESULT OnCommandMsg(WPARAM wParam, LPARAM);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  int resume_id_;
+  DWORD answer_ = 0;
+};
+
+class CReprintConfirm : public CAnswerQuestion {
+ public:
+  CReprintConfirm(HICON icon, const CString& title, DWORD page);
+
+ protected:
+  BOOL OnInitDialog() override;
+
+ private:
+  DWORD page_;
+};
+
+class CTWPrintConfirm : public CAnswerQuestion {
+ public:
+  CTWPrintConfirm(HICON icon, const CString& title);
+};
