@@ -3,7 +3,8 @@
 #include "res/statusmon_res.h"
 
 BEGIN_MESSAGE_MAP(CAnswerQuestion, CStatusDialog)
-ON_MESSAGE(WM_COMMAND, &CAnswerQuestion::OnCommandMsg)
+ON_COMMAND(IDC_RESUME, &CAnswerQuestion::OnResume)
+ON_COMMAND(IDC_WINDER_RESUME, &CAnswerQuestion::OnResume)
 END_MESSAGE_MAP()
 
 INT_PTR CAnswerQuestion::DoModalAnswer(DWORD* answer) {
@@ -25,19 +26,13 @@ void CAnswerQuestion::OnCancel() {
 }
 
 // The resume button answers 1; both buttons end the dialog with Cancel.
-LRESULT CAnswerQuestion::OnCommandMsg(WPARAM wParam, LPARAM) {
-  if (HIWORD(wParam) != BN_CLICKED) return 0;
-  if (LOWORD(wParam) == resume_id_) {
-    answer_ = 1;
-    EndDialog(IDCANCEL);
-  } else if (LOWORD(wParam) == IDCANCEL) {
-    OnCancel();
-  }
-  return 0;
+void CAnswerQuestion::OnResume() {
+  answer_ = 1;
+  EndDialog(IDCANCEL);
 }
 
 CReprintConfirm::CReprintConfirm(HICON icon, const CString& title, DWORD page)
-    : CAnswerQuestion(IDD_REPRINT, icon, title, IDC_RESUME), page_(page) {}
+    : CAnswerQuestion(IDD_REPRINT, icon, title), page_(page) {}
 
 BOOL CReprintConfirm::OnInitDialog() {
   CStatusDialog::OnInitDialog();
@@ -50,4 +45,4 @@ BOOL CReprintConfirm::OnInitDialog() {
 }
 
 CTWPrintConfirm::CTWPrintConfirm(HICON icon, const CString& title)
-    : CAnswerQuestion(IDD_WINDER, icon, title, IDC_WINDER_RESUME) {}
+    : CAnswerQuestion(IDD_WINDER, icon, title) {}

@@ -4,8 +4,7 @@
 
 class CAnswerQuestion : public CStatusDialog {
  public:
-  CAnswerQuestion(UINT templateId, HICON icon, const CString& title, int resume_id)
-      : CStatusDialog(templateId, icon, title), resume_id_(resume_id) {}
+  CAnswerQuestion(UINT templateId, HICON icon, const CString& title) : CStatusDialog(templateId, icon, title) {}
   // The modal run's result (2 once shown, -1 not shown) and the answer: 1 resume, 2 cancel, 0 none.
   virtual INT_PTR DoModalAnswer(DWORD* answer);
 
@@ -13,11 +12,10 @@ class CAnswerQuestion : public CStatusDialog {
   BOOL OnInitDialog() override;
   void OnOK() override {}
   void OnCancel() override;
-  LRESULT OnCommandMsg(WPARAM wParam, LPARAM);
+  void OnResume();
   DECLARE_MESSAGE_MAP()
 
  private:
-  int resume_id_;
   DWORD answer_ = 0;
 };
 
