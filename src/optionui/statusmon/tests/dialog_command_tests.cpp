@@ -1,0 +1,118 @@
+// Commands that show dialogs, against the real program: the machine's scripted user (its dialog
+// rules) answers them in the status monitor's process.
+#include <gtest/gtest.h>
+
+#include "statusmon_fixture.h"
+#include "testkit/ui_agent.h"
+
+namespace statusmontest {
+namespace {
+
+constexpr int kTapeCheck = 1001;
+
+winplat::AgentRule DialogRule(int templ, std::optional<int> answer, std::vector<std::u16string> steps = {}) {
+  winplat::AgentRule rule;
+  rule.kind = "dialog";
+  rule.dialog = u"#" + std::u16string(brokertest::Wide(std::to_string(templ)));
+  rule.answer = answer;
+  rule.steps = std::move(steps);
+  return rule;
+}
+
+// The top-level window of that caption is gone within a bounded wait (its dialog ends on its own thread).
+bool WindowGoes(const WCHAR* caption) {
+  for (int i = 0; i < 500; ++i) {
+    if (!FindWindowW(nullptr, caption)) return true;
+    Sleep(10);
+  }
+  return false;
+}
+
+std::vector<winplat::UiLogEntry> DialogsShown() { return testkit::UiLogOf("dialog"); }
+
+class DialogCommands : public StatusMonitorTest {};
+
+TEST_F(DialogCommands, TapeCheckTickedCarriesWhoAnswered) {
+  struct Case {
+    bool tick;
+    int button;
+    DWORD identity;
+  };
+  for (const Case& c : {Case{true, IDOK, 1}, Case{false, IDOK, 0}, Case{true, IDCANCEL, 1}}) {
+    winplat::ClearAgentRules();
+    // As a person: tick (or not), then press the button.
+    std::vector<std::u16string> steps;
+    if (c.tick) steps.push_back(u"check 2003");
+    steps.push_back(c.button == IDOK ? u"click 1" : u"click 2");
+    winplat::AddAgentRule(DialogRule(kTapeCheck, std::nullopt, steps));
+    StartServing();
+    LMUI_COMMAND command = Command(LMUI_CMD_CONFIRM_TAPE);
+    SetTitle(command, u"VT-M Tape");
+    command.body.params[0] = 263;
+    command.body.params[1] = 262;
+    LMUI_RESULT answer = Send(command);
+    EXPECT_EQ(answer.result, 1u);
+    EXPECT_EQ(answer.value, static_cast<DWORD>(c.button));
+    EXPECT_EQ(answer.identityValid, c.identity);
+    WCHAR computer[256] = {};
+    DWORD size = 256;
+    GetComputerNameW(computer, &size);
+    EXPECT_EQ(std::u16string(answer.computerName), c.identity ? std::u16string(computer) : u"");
+    EXPECT_EQ(answer.userName[0] != 0, c.identity == 1);
+    Close();
+    RtouCloseSession(session_);
+    session_ = nullptr;
+  }
+  auto shown = DialogsShown();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0].caption, u"VT-M Tape");
+  EXPECT_NE(shown[0].text.find(u"24mm"), std::u16string::npos);
+  EXPECT_NE(shown[0].text.find(u"18mm"), std::u16string::npos);
+}
+
+TEST_F(DialogCommands, CloseWithThePrintingDialogOpenEndsTheProgram) {
+  winplat::AddAgentRule(DialogRule(1004, std::nullopt));
+  StartServing();
+  LMUI_COMMAND show = Command(LMUI_CMD_SHOW_PRINTING);
+  SetTitle(show, u"Printing job 7");
+  show.body.params[1] = 4;
+  EXPECT_EQ(Send(show).result, 1u);
+  LMUI_COMMAND enable = Command(LMUI_CMD_ENABLE_STOP);
+  enable.head.values[0] = 1;
+  EXPECT_EQ(Send(enable).result, 1u);
+  LMUI_RESULT stop = Send(Command(LMUI_CMD_GET_STOP));
+  EXPECT_EQ(stop.result, 1u);
+  EXPECT_EQ(stop.value, 0u);
+  EXPECT_EQ(Send(Command(LMUI_CMD_CLOSE)).result, 1u);
+  EXPECT_EQ(process_.finish(3000), 0u) << "the program did not end soon after the close";
+  auto shown = DialogsShown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].caption, u"Printing job 7");
+}
+
+TEST_F(DialogCommands, TwoFeedsThenCloseClosesTheSecond) {
+  winplat::AddAgentRule(DialogRule(1002, std::nullopt));
+  winplat::AddAgentRule(DialogRule(1003, std::nullopt));
+  StartServing();
+  LMUI_COMMAND feed = Command(LMUI_CMD_SHOW_FEED);
+  SetTitle(feed, u"Feed one");
+  EXPECT_EQ(Send(feed).result, 1u);
+  SetTitle(feed, u"Feed two");
+  feed.body.params[0] = 1;  // feed and cut
+  EXPECT_EQ(Send(feed).result, 1u);
+  EXPECT_NE(FindWindowW(nullptr, u"Feed one"), nullptr);
+  EXPECT_NE(FindWindowW(nullptr, u"Feed two"), nullptr);
+  feed.body.params[1] = 1;  // close at once: the second dialog is the one named
+  EXPECT_EQ(Send(feed).result, 1u);
+  EXPECT_TRUE(WindowGoes(u"Feed two"));
+  EXPECT_NE(FindWindowW(nullptr, u"Feed one"), nullptr);  // open until the program ends
+  Close();
+  auto shown = DialogsShown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].caption, u"Feed two");
+  EXPECT_EQ(shown[0].answer, 1);
+  EXPECT_NE(shown[0].text.find(u"テープ送り＆カット実行中。"), std::u16string::npos);
+}
+
+}  // namespace
+}  // namespace statusmontest
