@@ -134,6 +134,12 @@ Dialog Dialog::WaitForCaption(std::u16string_view caption, DWORD ms) {
   return wait_for([&](HWND h) { return text_of(h).find(caption) != std::u16string::npos; }, ms, "captioned " + what);
 }
 
+RobotAnswers::RobotAnswers() {
+  winplat::SetDialogObserver([](const winplat::ShownDialog&) { return true; });
+}
+
+RobotAnswers::~RobotAnswers() { winplat::SetDialogObserver(nullptr); }
+
 bool AnswerMessageBox(std::u16string_view text, int button, DWORD ms) {
   Dialog box = wait_for(
       [&](HWND h) { return text_of(h).find(text) != std::u16string::npos || any_static_contains(h, text); }, ms,

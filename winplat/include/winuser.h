@@ -282,24 +282,30 @@ WINBASEAPI ATOM WINAPI RegisterClassW(const WNDCLASSW* lpWndClass);
 WINBASEAPI BOOL WINAPI UnregisterClassW(LPCWSTR lpClassName, HINSTANCE hInstance);
 
 // The window belongs to the calling thread; its procedure gets WM_NCCREATE and WM_CREATE before this
-// returns (-1 from WM_CREATE, or FALSE from WM_NCCREATE, destroys it: NULL). Nothing is shown.
+// returns (-1 from WM_CREATE, or FALSE from WM_NCCREATE, destroys it: NULL). Nothing is drawn. WS_CHILD
+// makes a child of hWndParent (ERROR_TLW_WITH_WSCHILD without one); otherwise hWndParent (its top-level
+// window) owns the new top-level window. A top-level window is listed for the machine's other processes.
 WINBASEAPI HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle,
                                        int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
                                        HINSTANCE hInstance, LPVOID lpParam);
 #define CreateWindowW(c, w, s, x, y, cx, cy, p, m, i, l) CreateWindowExW(0, c, w, s, x, y, cx, cy, p, m, i, l)
-// Only the owner thread (ERROR_ACCESS_DENIED otherwise); WM_DESTROY and WM_NCDESTROY, then the handle is dead.
+// Only the owner thread (ERROR_ACCESS_DENIED otherwise); its owned windows first, then WM_DESTROY (before
+// the children's) and WM_NCDESTROY (after theirs), then the handle is dead.
 WINBASEAPI BOOL WINAPI DestroyWindow(HWND hWnd);
 WINBASEAPI BOOL WINAPI IsWindow(HWND hWnd);
-// WM_CLOSE destroys the window; everything else is 0.
+// WM_CLOSE destroys the window, SC_CLOSE sends WM_CLOSE; WM_SETTEXT, WM_GETTEXT and WM_GETTEXTLENGTH keep
+// the window's text; everything else is 0.
 WINBASEAPI LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 WINBASEAPI LRESULT WINAPI CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 // The previous value; 0 with the last error set on failure (ERROR_INVALID_INDEX for an unknown index).
 WINBASEAPI LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex);
 WINBASEAPI LONG_PTR WINAPI SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
-// The owner thread's id (0 for a window that does not exist); *lpdwProcessId its process.
+// The owner thread's id (0 for a window that does not exist); *lpdwProcessId its process (another
+// process's top-level windows included).
 WINBASEAPI DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId);
-// Top-level windows of this process by class and/or title (NULL: any); message-only windows are found
-// only by FindWindowExW with HWND_MESSAGE as the parent.
+// Top-level windows by class and/or title (NULL: any): this process's in Z order, then those of the
+// machine's other processes, newest first (a class atom names a class of this process only);
+// message-only windows are found only by FindWindowExW with HWND_MESSAGE as the parent.
 WINBASEAPI HWND WINAPI FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName);
 WINBASEAPI HWND WINAPI FindWindowExW(HWND hWndParent, HWND hWndChildAfter, LPCWSTR lpszClass, LPCWSTR lpszWindow);
 
@@ -308,8 +314,10 @@ WINBASEAPI LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARA
 // SendMessageTimeoutW (declared above) reaches these windows too. A receiver that has not read its queue
 // for 5 seconds counts as hung. Time-out: 0 with ERROR_TIMEOUT; a window destroyed or an owner thread
 // that ends during the wait: 0 with ERROR_INVALID_WINDOW_HANDLE.
-// Posting: queued for the owner thread, read in order. Window handles are this process's own: a window
-// of another process is not known here (ERROR_INVALID_WINDOW_HANDLE).
+// Posting: queued for the owner thread, read in order. A top-level window of another process of the
+// machine is reached through that process (integer parameters only: a message that carries a pointer,
+// such as WM_SETTEXT or WM_COPYDATA, fails with ERROR_INVALID_PARAMETER); a message-only window of another
+// process is not known here (ERROR_INVALID_WINDOW_HANDLE).
 WINBASEAPI BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 // A thread of this process that has a message queue (made by its first message or window call); else
 // ERROR_INVALID_THREAD_ID.

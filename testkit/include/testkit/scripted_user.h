@@ -70,8 +70,18 @@ class Dialog {
   HWND hwnd_;
 };
 
+// While one lives, every modal dialog and message box of this process waits for the robot: the
+// machine's rules are not asked (the modal guard still ends one nobody answers).
+class RobotAnswers {
+ public:
+  RobotAnswers();
+  ~RobotAnswers();
+  RobotAnswers(const RobotAnswers&) = delete;
+  RobotAnswers& operator=(const RobotAnswers&) = delete;
+};
+
 // A message box of this process whose text or caption contains `text` (it is a dialog like any other)
-// answered with `button` (IDOK, IDYES, ...).
+// answered with `button` (IDOK, IDYES, ...) by a click on it.
 bool AnswerMessageBox(std::u16string_view text, int button, DWORD ms = kDialogWaitMs);
 
 }  // namespace testkit

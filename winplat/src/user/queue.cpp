@@ -30,6 +30,7 @@ void end_queue(const QueueRef& q) {
     }
   }
   s.queues.erase(q->tid);
+  std::erase_if(s.hooks, [&](const Hook& h) { return h.tid == q->tid; });  // a later thread may get the id
   lock.unlock();
   for (HWND h : published) unpublish_window(h);
 }

@@ -93,10 +93,16 @@ namespace k = winplat::kernel;
 WINBASEAPI BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
   return winplat::edge::call("GetWindowRect", FALSE, [&]() -> BOOL {
     if (!lpRect) return u::fail(ERROR_INVALID_PARAMETER);
-    auto lock = k::lock_dispatcher();
-    auto w = u::find_window(hWnd, lock);
-    if (!w) return u::fail(ERROR_INVALID_WINDOW_HANDLE);
-    *lpRect = u::screen_rect(*w, lock);
+    {
+      auto lock = k::lock_dispatcher();
+      if (auto w = u::find_window(hWnd, lock)) {
+        *lpRect = u::screen_rect(*w, lock);
+        return TRUE;
+      }
+    }
+    auto foreign = u::foreign_window(hWnd);  // as its process last published it
+    if (!foreign) return u::fail(ERROR_INVALID_WINDOW_HANDLE);
+    *lpRect = foreign->rect;
     return TRUE;
   });
 }

@@ -158,10 +158,10 @@ WINBASEAPI BOOL WINAPI IsChild(HWND hWndParent, HWND hWnd) {
 WINBASEAPI BOOL WINAPI EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc, LPARAM lParam) {
   return winplat::edge::call("EnumChildWindows", FALSE, [&]() -> BOOL {
     if (!lpEnumFunc) return u::fail(ERROR_INVALID_PARAMETER);
+    if (!hWndParent) return EnumWindows(lpEnumFunc, lParam);  // the desktop's children
     std::vector<HWND> list;
     {
       auto lock = k::lock_dispatcher();
-      if (!hWndParent) return EnumWindows(lpEnumFunc, lParam);
       auto w = u::find_window(hWndParent, lock);
       if (!w) return u::fail(ERROR_INVALID_WINDOW_HANDLE);
       u::descendants(*w, lock, list);
@@ -207,11 +207,18 @@ WINBASEAPI int WINAPI GetDlgCtrlID(HWND hWnd) {
 WINBASEAPI int WINAPI GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount) {
   return winplat::edge::call("GetClassNameW", 0, [&]() -> int {
     if (!lpClassName || nMaxCount <= 0) return u::fail(ERROR_INVALID_PARAMETER);
-    auto lock = k::lock_dispatcher();
-    auto w = u::find_window(hWnd, lock);
-    if (!w) return u::fail(ERROR_INVALID_WINDOW_HANDLE);
-    size_t n = std::min(w->cls->name.size(), static_cast<size_t>(nMaxCount - 1));
-    std::copy_n(w->cls->name.data(), n, lpClassName);
+    std::u16string name;
+    {
+      auto lock = k::lock_dispatcher();
+      if (auto w = u::find_window(hWnd, lock)) name = w->cls->name;
+    }
+    if (name.empty()) {
+      auto foreign = u::foreign_window(hWnd);
+      if (!foreign) return u::fail(ERROR_INVALID_WINDOW_HANDLE);
+      name = foreign->cls;
+    }
+    size_t n = std::min(name.size(), static_cast<size_t>(nMaxCount - 1));
+    std::copy_n(name.data(), n, lpClassName);
     lpClassName[n] = 0;
     return static_cast<int>(n);
   });

@@ -88,3 +88,70 @@ TEST_F(RobotTest, NoDialogIsAFailureAfterTheWait) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace control_test;
+
+TEST_F(RobotTest, AMessageBoxFromAClickIsAnsweredByTheRobot) {
+  testkit::RobotAnswers robot_answers;
+  run();
+  testkit::Dialog d = testkit::Dialog::WaitForCaption(u"Robot form");
+  ASSERT_TRUE(d);
+  EXPECT_TRUE(d.Click(kAsk));  // returns with the box open on the dialog's thread
+  EXPECT_NONFATAL_FAILURE(d.Click(kTick), "modal child");
+  EXPECT_TRUE(testkit::AnswerMessageBox(u"Feed the tape", IDNO));
+  EXPECT_TRUE(d.Click(IDOK));
+  EXPECT_TRUE(d.WaitClosed());
+  worker_.join();
+  EXPECT_EQ(seen_.asked, IDNO);
+}
+
+TEST_F(RobotTest, SpinSlideAndTabReachTheirControls) {
+  Settings settings;
+  INT_PTR result = 0;
+  std::thread worker([&] {
+    TemplateBytes t = second_form();
+    result = DialogBoxIndirectParamW(nullptr, t.get(), nullptr, second_proc, reinterpret_cast<LPARAM>(&settings));
+  });
+  testkit::Dialog d = testkit::Dialog::WaitForCaption(u"Robot settings");
+  ASSERT_TRUE(d);
+  EXPECT_TRUE(d.Spin(kSpin, 4));  // 3 -> 7, shown in the buddy
+  EXPECT_EQ(d.Text(kCount), u"7");
+  EXPECT_TRUE(d.Spin(kSpin, -9));  // stops at 0
+  EXPECT_EQ(d.Text(kCount), u"0");
+  EXPECT_TRUE(d.Spin(kSpin, 2));
+  EXPECT_TRUE(d.Slide(kLevel, 60));
+  EXPECT_NONFATAL_FAILURE(d.Slide(kLevel, 101), "outside");
+  EXPECT_TRUE(d.SelectTab(kPages, 2));
+  EXPECT_EQ(d.Selection(kPages), 2);
+  EXPECT_TRUE(d.Press(VK_RETURN));
+  EXPECT_TRUE(d.WaitClosed());
+  worker.join();
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(settings.count, 2);
+  EXPECT_EQ(settings.level, 60);
+  EXPECT_EQ(settings.page, 2);
+  EXPECT_EQ(settings.scrolls, (std::vector<int>{TB_THUMBTRACK, TB_THUMBPOSITION, TB_ENDTRACK}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RobotTest, TheCloseBoxCancelsUnlessItIsGreyed) {
+  run();
+  testkit::Dialog d = testkit::Dialog::WaitForCaption(u"Robot form");
+  ASSERT_TRUE(d);
+  HMENU menu = GetSystemMenu(d.hwnd(), FALSE);
+  ASSERT_NE(menu, nullptr);
+  EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+  EXPECT_NONFATAL_FAILURE(d.Close(), "greyed");
+  EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | MF_ENABLED);
+  EXPECT_TRUE(d.Close());
+  EXPECT_TRUE(d.WaitClosed());
+  worker_.join();
+  EXPECT_EQ(seen_.result, IDCANCEL);
+}
+
+}  // namespace

@@ -194,7 +194,43 @@ TEST_F(DialogTest, TabMovesAmongTabStopsAndEnterAndEscapePressButtons) {
   DestroyWindow(dlg);
 }
 
-TEST_F(DialogTest, AMissingTemplateOrProcedureOwnerIsRefused) {
+// A check box that keeps its state, standing in for the button control.
+LRESULT CALLBACK checkable(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == BM_SETCHECK) {
+    SetPropW(h, u"check", reinterpret_cast<HANDLE>(wp));
+    return 0;
+  }
+  if (msg == BM_GETCHECK) return reinterpret_cast<LRESULT>(GetPropW(h, u"check"));
+  return DefWindowProcW(h, msg, wp, lp);
+}
+
+TEST_F(DialogTest, CheckHelpersTalkToTheButtonsAndGroupsWrapWithinThemselves) {
+  DialogHandler none;
+  HWND dlg = CreateDialogParamW(self(), MAKEINTRESOURCEW(101), nullptr, &test_dialog_proc, param(&none));
+  ASSERT_NE(dlg, nullptr);
+  for (int id : {1003, IDOK, IDCANCEL})
+    SetWindowLongPtrW(GetDlgItem(dlg, id), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&checkable));
+  EXPECT_TRUE(CheckDlgButton(dlg, 1003, BST_CHECKED));
+  EXPECT_EQ(IsDlgButtonChecked(dlg, 1003), UINT{BST_CHECKED});
+  EXPECT_TRUE(CheckRadioButton(dlg, IDOK, IDCANCEL, IDCANCEL));
+  EXPECT_EQ(IsDlgButtonChecked(dlg, IDOK), UINT{BST_UNCHECKED});
+  EXPECT_EQ(IsDlgButtonChecked(dlg, IDCANCEL), UINT{BST_CHECKED});
+  SetLastError(0xDEAD);
+  EXPECT_FALSE(CheckDlgButton(dlg, 4711, BST_CHECKED));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_CONTROL_ID_NOT_FOUND});
+
+  // Groups start at WS_GROUP: {1001, 1002, 1003} and {1004 (hidden), OK, Cancel}.
+  auto next = [&](int id, BOOL previous) { return GetDlgCtrlID(GetNextDlgGroupItem(dlg, GetDlgItem(dlg, id), previous)); };
+  EXPECT_EQ(next(1002, FALSE), 1003);
+  EXPECT_EQ(next(1003, FALSE), 1001);
+  EXPECT_EQ(next(1001, TRUE), 1003);
+  EXPECT_EQ(next(IDOK, FALSE), IDCANCEL);
+  EXPECT_EQ(next(IDCANCEL, FALSE), IDOK);  // the hidden one is passed over
+  EXPECT_EQ(GetDlgCtrlID(GetNextDlgTabItem(dlg, GetDlgItem(dlg, 1002), TRUE)), IDCANCEL);
+  DestroyWindow(dlg);
+}
+
+TEST_F(DialogTest, AMissingTemplateOrOwnerIsRefused) {
   SetLastError(0xDEAD);
   EXPECT_EQ(CreateDialogParamW(self(), MAKEINTRESOURCEW(999), nullptr, &test_dialog_proc, 0), nullptr);
   EXPECT_EQ(GetLastError(), DWORD{ERROR_RESOURCE_NAME_NOT_FOUND});

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dialog_test_util.h"
+#include "testkit/child.h"
 #include "testkit/machine_test.h"
 #include "user_test_util.h"
 
@@ -144,6 +145,41 @@ TEST_F(ModalTest, AMachineRuleAnswersATemplateDialogAfterItsDelayAndTheEndIsReco
   EXPECT_EQ(log[0].answer, IDCANCEL);
   EXPECT_EQ(log[0].by, "rule 1");
   EXPECT_EQ(winplat::AgentRules()[0].used, 1u);
+}
+
+// A program of its own: shows template 101 modally and exits with the dialog's result.
+TESTKIT_CHILD(template_dialog) {
+  DialogHandler none;
+  return static_cast<int>(DialogBoxParamW(self(), MAKEINTRESOURCEW(101), nullptr, &test_dialog_proc, param(&none)));
+}
+
+TEST_F(ModalTest, AnotherProcesssDialogIsAnsweredByTheMachinesRules) {
+  winplat::AgentRule rule;
+  rule.kind = "dialog";
+  rule.caption = u"Orbell Test";
+  rule.answer = IDOK;
+  winplat::AddAgentRule(rule);
+  EXPECT_EQ(testkit::run_child("template_dialog"), IDOK);
+  auto log = winplat::ReadUiLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].pid, GetCurrentProcessId());
+  EXPECT_EQ(log[0].fields["dialog"], "#101");
+  EXPECT_EQ(log[0].by, "rule 1");
+}
+
+TEST_F(ModalTest, WmQuitEndsTheRunAndIsPostedAgainForTheCallersLoop) {
+  DialogHandler handler = [&](HWND, UINT msg, WPARAM, LPARAM) -> std::optional<INT_PTR> {
+    if (msg == WM_INITDIALOG) PostQuitMessage(4);
+    return std::nullopt;
+  };
+  HWND owner = CreateWindowExW(0, u"Static", u"", WS_VISIBLE, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  DialogBoxParamW(self(), MAKEINTRESOURCEW(101), owner, &test_dialog_proc, param(&handler));
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  MSG m{};
+  EXPECT_EQ(GetMessageW(&m, nullptr, 0, 0), FALSE);
+  EXPECT_EQ(m.message, UINT{WM_QUIT});
+  EXPECT_EQ(m.wParam, 4u);
+  DestroyWindow(owner);
 }
 
 TEST_F(ModalTest, TheGuardEndsAnUnansweredDialogAndRecordsIt) {

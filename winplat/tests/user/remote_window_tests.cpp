@@ -97,6 +97,13 @@ TEST_F(RemoteWindowTest, AnotherProcesssWindowIsFoundListedAndReachedWithInteger
 
   EXPECT_TRUE(SetWindowPos(h, HWND_TOPMOST, 10, 20, 30, 40, 0));
   EXPECT_EQ(SendMessageW(h, kPlace, 0, 0), 1010020);
+  RECT r{};
+  EXPECT_TRUE(GetWindowRect(h, &r));
+  EXPECT_EQ(r.left, 10);
+  EXPECT_EQ(r.bottom, 60);
+  char16_t cls[32];
+  EXPECT_EQ(GetClassNameW(h, cls, 32), 13);
+  EXPECT_EQ(std::u16string(cls), kRemoteClass);
   EXPECT_TRUE(SetForegroundWindow(h));
   EXPECT_EQ(GetForegroundWindow(), h);
   EXPECT_TRUE(PostMessageW(h, kPosted, 7, 8));

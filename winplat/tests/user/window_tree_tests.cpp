@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -66,12 +67,21 @@ TEST_F(WindowTreeTest, ChildrenKeepCreationOrderAndAreFoundById) {
   for (HWND h : {dlg, a, b, c, inner}) EXPECT_FALSE(IsWindow(h));
 }
 
+BOOL CALLBACK collect_handles(HWND h, LPARAM lp) {
+  reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+  return TRUE;
+}
+
 TEST_F(WindowTreeTest, AnEnumerationStopsWhenTheCallbackSaysSo) {
   HWND dlg = top();
   for (int id : {1, 2, 99, 4}) ASSERT_NE(child(dlg, id), nullptr);
   std::vector<int> ids;
   EnumChildWindows(dlg, &collect, reinterpret_cast<LPARAM>(&ids));
   EXPECT_EQ(ids, (std::vector<int>{1, 2, 99}));
+  // The desktop's children are the top-level windows.
+  std::vector<HWND> tops;
+  EXPECT_TRUE(EnumChildWindows(nullptr, &collect_handles, reinterpret_cast<LPARAM>(&tops)));
+  EXPECT_EQ(std::count(tops.begin(), tops.end(), dlg), 1);
   DestroyWindow(dlg);
 }
 

@@ -41,9 +41,12 @@ LRESULT set_current(HWND h, ComboState& s, WPARAM index) {
   return s.current >= 0 ? s.current : CB_ERR;
 }
 
+// The parent may destroy the control from any notification: the state is not touched after one
+// unless the window is still there.
 void drop(HWND h, ComboState& s, bool open) {
   if (s.dropped == open || kind(h) == CBS_SIMPLE) return;
   if (open) command(h, CBN_DROPDOWN);
+  if (!IsWindow(h)) return;
   s.dropped = open;
   if (!open) command(h, CBN_CLOSEUP);
 }
@@ -58,7 +61,7 @@ void user_select(HWND h, ComboState& s, int index) {
 void close_list(HWND h, ComboState& s, bool accept) {
   if (!s.dropped) return;
   command(h, accept ? CBN_SELENDOK : CBN_SELENDCANCEL);
-  drop(h, s, false);
+  if (IsWindow(h)) drop(h, s, false);
 }
 
 void mouse_down(HWND h, ComboState& s, LPARAM lp) {
@@ -82,7 +85,7 @@ void mouse_up(HWND h, ComboState& s, LPARAM lp) {
   int index = (GET_Y_LPARAM(lp) - s.field_height) / s.item_height;
   if (!s.items.valid(static_cast<WPARAM>(index))) return;
   user_select(h, s, index);
-  close_list(h, s, true);
+  if (IsWindow(h)) close_list(h, s, true);
 }
 
 void key(HWND h, ComboState& s, WPARAM vk) {
@@ -223,7 +226,7 @@ LRESULT handle(HWND h, ComboState& s, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SETFOCUS: command(h, CBN_SETFOCUS); return 0;
     case WM_KILLFOCUS:
       close_list(h, s, false);
-      command(h, CBN_KILLFOCUS);
+      if (IsWindow(h)) command(h, CBN_KILLFOCUS);
       return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     default: return DefWindowProcW(h, msg, wp, lp);

@@ -88,7 +88,7 @@ LRESULT erase(TabState& s, WPARAM index) {
 void user_select(HWND h, TabState& s, int index) {
   if (!valid(s, static_cast<WPARAM>(index)) || index == s.current || !enabled(h)) return;
   NMHDR hdr{};
-  if (notify(h, hdr, TCN_SELCHANGING)) return;
+  if (notify(h, hdr, TCN_SELCHANGING) || !IsWindow(h)) return;
   s.current = index;
   notify(h, hdr, TCN_SELCHANGE);
 }

@@ -110,7 +110,7 @@ void mouse_up(HWND h, TrackState& s, LPARAM point) {
     s.dragging = false;
     s.pos = pos_at(h, s, along(h, point));
     tell(h, s, TB_THUMBPOSITION);
-    tell(h, s, TB_ENDTRACK);
+    if (IsWindow(h)) tell(h, s, TB_ENDTRACK);
   } else if (s.paging) {
     s.paging = false;
     tell(h, s, TB_ENDTRACK);

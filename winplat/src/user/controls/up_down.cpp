@@ -95,13 +95,14 @@ void step(HWND h, UpDownState& s, bool up) {
   NMUPDOWN nm{};
   nm.iPos = s.pos;
   nm.iDelta = (up == (s.high >= s.low)) ? 1 : -1;
-  if (notify(h, nm.hdr, UDN_DELTAPOS)) return;
+  if (notify(h, nm.hdr, UDN_DELTAPOS) || !IsWindow(h)) return;
   int64_t next = int64_t(s.pos) + nm.iDelta;
   if (next < lowest(s) || next > highest(s)) {
     if (!(style_of(h) & UDS_WRAP)) next = clamped(s, next);
     else next = next < lowest(s) ? highest(s) : lowest(s);
   }
   if (next != s.pos) set_pos(h, s, next);
+  if (!IsWindow(h)) return;
   if (HWND parent = parent_of(h))
     SendMessageW(parent, scroll_message(h), MAKEWPARAM(SB_THUMBPOSITION, s.pos), reinterpret_cast<LPARAM>(h));
 }
