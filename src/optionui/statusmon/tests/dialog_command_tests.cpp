@@ -2,6 +2,8 @@
 // rules) answers them in the status monitor's process.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "statusmon_fixture.h"
 #include "testkit/ui_agent.h"
 
@@ -112,6 +114,43 @@ TEST_F(DialogCommands, TwoFeedsThenCloseClosesTheSecond) {
   EXPECT_EQ(shown[0].caption, u"Feed two");
   EXPECT_EQ(shown[0].answer, 1);
   EXPECT_NE(shown[0].text.find(u"テープ送り＆カット実行中。"), std::u16string::npos);
+}
+
+TEST_F(DialogCommands, MessageBoxWhileAFeedIsOpenIsOwnedByIt) {
+  winplat::AddAgentRule(DialogRule(1002, std::nullopt));
+  winplat::AgentRule box;
+  box.kind = "messagebox";
+  box.text = u"Cut the tape?";
+  box.answer = IDCANCEL;
+  box.delay_ms = 2000;
+  winplat::AddAgentRule(box);
+  StartServing();
+  LMUI_COMMAND feed = Command(LMUI_CMD_SHOW_FEED);
+  SetTitle(feed, u"Feeding");
+  EXPECT_EQ(Send(feed).result, 1u);
+  LMUI_COMMAND ask = Command(LMUI_CMD_MESSAGE_BOX);
+  SetTitle(ask, u"VT-M");
+  SetText(ask, u"Cut the tape?");
+  ask.style = MB_OKCANCEL;
+  // While the box is up, the feed dialog is its owner: the box's modal run disables it.
+  HWND feed_window = nullptr;
+  BOOL feed_enabled = TRUE;
+  std::thread look([&] {
+    HWND shown = nullptr;
+    for (int i = 0; i < 1000 && !shown; ++i, Sleep(5)) shown = FindWindowW(nullptr, u"VT-M");
+    feed_window = FindWindowW(nullptr, u"Feeding");
+    feed_enabled = IsWindowEnabled(feed_window);
+  });
+  LMUI_RESULT answer = Send(ask);
+  look.join();
+  EXPECT_NE(feed_window, nullptr);
+  EXPECT_FALSE(feed_enabled);
+  EXPECT_EQ(answer.result, 1u);
+  EXPECT_EQ(answer.value, static_cast<DWORD>(IDCANCEL));
+  Close();
+  auto boxes = testkit::UiLogOf("messagebox");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, u"VT-M");
 }
 
 }  // namespace
