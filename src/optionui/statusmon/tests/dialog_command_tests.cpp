@@ -11,6 +11,11 @@ namespace statusmontest {
 namespace {
 
 constexpr int kTapeCheck = 1001;
+#if defined(ORBELL_MODEL_A)
+constexpr bool kModelA = true;
+#else
+constexpr bool kModelA = false;
+#endif
 
 winplat::AgentRule DialogRule(int templ, std::optional<int> answer, std::vector<std::u16string> steps = {}) {
   winplat::AgentRule rule;
@@ -103,7 +108,9 @@ TEST_F(DialogCommands, TwoFeedsThenCloseClosesTheSecond) {
   feed.body.params[0] = 1;  // feed and cut
   EXPECT_EQ(Send(feed).result, 1u);
   EXPECT_NE(FindWindowW(nullptr, u"Feed one"), nullptr);
-  EXPECT_NE(FindWindowW(nullptr, u"Feed two"), nullptr);
+  HWND second = FindWindowW(nullptr, u"Feed two");
+  EXPECT_NE(second, nullptr);
+  EXPECT_EQ(GetForegroundWindow(), second);  // raised by its worker's caption hook
   feed.body.params[1] = 1;  // close at once: the second dialog is the one named
   EXPECT_EQ(Send(feed).result, 1u);
   EXPECT_TRUE(WindowGoes(u"Feed two"));
@@ -151,6 +158,38 @@ TEST_F(DialogCommands, MessageBoxWhileAFeedIsOpenIsOwnedByIt) {
   auto boxes = testkit::UiLogOf("messagebox");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, u"VT-M");
+}
+
+// The two questions answer 1 for their resume button and 2 for Cancel; model B has no winder question.
+TEST_F(DialogCommands, ResumeQuestionsAnswerWhatWasPressed) {
+  struct Case {
+    DWORD code;
+    int templ;
+    const char16_t* press;
+    DWORD result, value;
+  };
+  const bool winder = kModelA;
+  const Case cases[] = {
+      {LMUI_CMD_CONFIRM_REPRINT, 1009, u"click 2014", 1, 1},
+      {LMUI_CMD_CONFIRM_REPRINT, 1009, u"click 2", 1, 2},
+      {LMUI_CMD_CONFIRM_WINDER, 1013, u"click 2018", winder ? 1u : 0u, winder ? 1u : 0u},
+      {LMUI_CMD_CONFIRM_WINDER, 1013, u"click 2", winder ? 1u : 0u, winder ? 2u : 0u},
+  };
+  StartServing();
+  for (const Case& c : cases) {
+    winplat::ClearAgentRules();
+    winplat::AddAgentRule(DialogRule(c.templ, std::nullopt, {c.press}));
+    LMUI_COMMAND ask = Command(c.code);
+    SetTitle(ask, u"Resume?");
+    ask.body.params[0] = 3;
+    LMUI_RESULT answer = Send(ask);
+    EXPECT_EQ(answer.result, c.result) << c.code;
+    EXPECT_EQ(answer.value, c.value) << c.code;
+  }
+  Close();
+  auto shown = DialogsShown();
+  ASSERT_EQ(shown.size(), winder ? 4u : 2u);
+  EXPECT_NE(shown[0].text.find(u"   3ページ目から再開"), std::u16string::npos);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The status monitor's dialogs shown from the program's own templates and used by the scripted user.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -130,6 +131,7 @@ TEST_F(PrintingDialog, StopOncePressedStaysPressed) {
   SendMessageW(d_.hwnd(), WM_LMUI_ENABLE_STOP, 1, 0);
   EXPECT_FALSE(d_.Enabled(IDCANCEL));
   EXPECT_TRUE(IsWindow(d_.hwnd()));  // Stop does not end the dialog
+  EXPECT_NONFATAL_FAILURE(d_.Close(), "");  // nor can the close box: its item is greyed
   SendMessageW(d_.hwnd(), WM_PRINTING_SET_COUNT, 0x10000 | 12, 0);
   EXPECT_EQ(d_.Text(IDC_PRINT_COUNT), u"印刷枚数(  12)枚");
   End();
