@@ -215,11 +215,21 @@ TEST_F(StatusDialogs, TemplatesHoldTheControlsTheCodeUses) {
       {IDD_REPRINT, {IDC_RESUME, IDCANCEL, IDC_RESUME_PAGE}},
   };
   if (kModel.winder_question) templates.push_back({IDD_WINDER, {IDC_WINDER_RESUME, IDCANCEL}});
+  // Each shown as the program shows it, found by the scripted user by its template (and pictured
+  // under ORBELL_UI_SHOTS).
   for (const Template& t : templates) {
-    CDialog probe(t.id);
-    ASSERT_TRUE(probe.Create(t.id)) << t.id;
-    for (int id : t.controls) EXPECT_NE(GetDlgItem(probe.m_hWnd, id), nullptr) << t.id << " control " << id;
-    probe.DestroyWindow();
+    INT_PTR result = 0;
+    Show([&] {
+      CDialog probe(t.id);
+      result = probe.DoModal();
+    });
+    testkit::Dialog d = testkit::Dialog::WaitFor(static_cast<int>(t.id));
+    ASSERT_TRUE(d) << t.id;
+    for (int id : t.controls) EXPECT_NE(d.Item(id), nullptr) << t.id << " control " << id;
+    SendMessageW(d.hwnd(), WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(d.WaitClosed());
+    worker_.join();
+    EXPECT_EQ(result, IDCANCEL);
   }
   std::vector<UINT> missing = {IDD_STAMP_CHECK, IDD_INK_CHECK, IDD_STAMP_PRINT, IDD_PRINTING_ALT};
   if (!kModel.winder_question) missing.push_back(IDD_WINDER);
