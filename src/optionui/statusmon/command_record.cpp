@@ -21,7 +21,7 @@ bool ReadCommand(WPARAM wParam, LPARAM lParam, LMUI_COMMAND& command, LPVOID* me
   *message = delivery->message;
   DWORD length = delivery->payload ? delivery->payloadLength : 0;
   if (length > sizeof command) length = sizeof command;
-  CopyMemory(&command, delivery->payload, length);
+  if (length) CopyMemory(&command, delivery->payload, length);
   return true;
 }
 

@@ -16,6 +16,7 @@ INT_PTR CAnswerQuestion::DoModalAnswer(DWORD* answer) {
 
 BOOL CAnswerQuestion::OnInitDialog() {
   CStatusDialog::OnInitDialog();
+  ShowLines();
   Raise();
   return TRUE;
 }
@@ -34,14 +35,11 @@ void CAnswerQuestion::OnResume() {
 CReprintConfirm::CReprintConfirm(HICON icon, const CString& title, DWORD page)
     : CAnswerQuestion(IDD_REPRINT, icon, title), page_(page) {}
 
-BOOL CReprintConfirm::OnInitDialog() {
-  CStatusDialog::OnInitDialog();
+void CReprintConfirm::ShowLines() {
   CString format, text;
   format.LoadString(IDS_RESUME_PAGE);
   text.Format(format, static_cast<int>(page_));
   SetDlgItemText(IDC_RESUME_PAGE, text);
-  Raise();
-  return TRUE;
 }
 
 CTWPrintConfirm::CTWPrintConfirm(HICON icon, const CString& title)

@@ -10,6 +10,8 @@ class CAnswerQuestion : public CStatusDialog {
 
  protected:
   BOOL OnInitDialog() override;
+  // Fills the dialog's own lines before it is raised.
+  virtual void ShowLines() {}
   void OnOK() override {}
   void OnCancel() override;
   void OnResume();
@@ -24,7 +26,7 @@ class CReprintConfirm : public CAnswerQuestion {
   CReprintConfirm(HICON icon, const CString& title, DWORD page);
 
  protected:
-  BOOL OnInitDialog() override;
+  void ShowLines() override;
 
  private:
   DWORD page_;

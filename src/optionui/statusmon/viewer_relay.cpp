@@ -13,7 +13,7 @@ bool Ended(HANDLE process) { return !process || WaitForSingleObject(process, kEn
 
 // A path that could change the viewer's command line is not passed on.
 bool SafeIniPath(const LMUI_COMMAND& c) {
-  if (!TitleEnds(c) || c.head.title[0] == 0) return false;
+  if (!TitleEnds(c)) return false;
   for (const WCHAR* p = c.head.title; *p; ++p) {
     if (*p == u'"') return false;
   }

@@ -75,7 +75,7 @@ WorkerJob::~WorkerJob() {
 HANDLE StartWorker(UINT (*proc)(LPVOID), const Job& job) {
   auto start = std::make_unique<ThreadStart>(ThreadStart{proc, job});
   HANDLE thread = CreateThread(nullptr, 0, &WorkerMain, start.get(), 0, nullptr);
-  if (thread) start.release();
+  if (thread) static_cast<void>(start.release());  // the thread owns it now
   return thread;
 }
 
