@@ -2,6 +2,7 @@
 // rules) answers them in the status monitor's process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "statusmon_fixture.h"
@@ -190,6 +191,53 @@ TEST_F(DialogCommands, ResumeQuestionsAnswerWhatWasPressed) {
   auto shown = DialogsShown();
   ASSERT_EQ(shown.size(), winder ? 4u : 2u);
   EXPECT_NE(shown[0].text.find(u"   3ページ目から再開"), std::u16string::npos);
+}
+
+// Which template each progress command shows, as the program ends them.
+TEST_F(DialogCommands, ProgressCommandsChooseTheirTemplates) {
+  struct Case {
+    DWORD code;
+    const char16_t* title;
+    const char16_t* templ;
+    const char16_t* state;  // the printing dialog's state line, or nullptr
+  };
+  std::vector<Case> cases = {
+      {LMUI_CMD_SHOW_CLEANING, u"Cleaning", u"#1010", nullptr},
+      {LMUI_CMD_SHOW_PRINTING_EX, u"Printing ex", u"#1012", u"印刷中"},
+      {LMUI_CMD_SHOW_PRINTING_ALT, u"Printing alt", u"#1012", u"印刷中"},  // after 24: still 1012
+  };
+  if (kModelA) cases.push_back({LMUI_CMD_SHOW_PRINTING_REVERSE, u"Printing rev", u"#1012", u"印刷中（逆順）"});
+  winplat::AgentRule open;
+  open.kind = "dialog";
+  open.answer = std::nullopt;
+  winplat::AddAgentRule(open);
+  StartServing();
+  for (const Case& c : cases) {
+    LMUI_COMMAND show = Command(c.code);
+    SetTitle(show, c.title);
+    EXPECT_EQ(Send(show).result, 1u) << c.code;
+    if (c.code == LMUI_CMD_SHOW_CLEANING) {
+      show.body.params[1] = 1;  // close the cleaning dialog again
+      EXPECT_EQ(Send(show).result, 1u);
+      EXPECT_TRUE(WindowGoes(c.title));
+    } else {
+      // The stamping command closes printing first, waiting for the printing worker's end.
+      EXPECT_EQ(Send(Command(LMUI_CMD_SHOW_DAKOKU_PRINT)).result, 1u);
+      EXPECT_EQ(FindWindowW(nullptr, c.title), nullptr);
+    }
+  }
+  Close();
+  auto shown = DialogsShown();
+  ASSERT_EQ(shown.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const auto& entry = shown[i];
+    auto found = std::find_if(cases.begin(), cases.end(), [&](const Case& c) { return entry.caption == c.title; });
+    ASSERT_NE(found, cases.end());
+    EXPECT_EQ(brokertest::Wide(entry.fields.at("dialog")), found->templ) << brokertest::Narrow(found->title);
+    if (found->state) {
+      EXPECT_NE(entry.text.find(found->state), std::u16string::npos) << brokertest::Narrow(entry.text);
+    }
+  }
 }
 
 }  // namespace
