@@ -73,10 +73,14 @@ void StampOrigin(POU_MSG_HEADER h, const OU_PIPE_CLINENT_INFO& client, const Req
   h->clientAddressLength = length;
 }
 
-// A session manager starts programs in its user's session: only the spooler's account (the language
-// monitor) and that user may ask it, and nobody from another machine.
+// A status monitor's command server ("<driver> UI:<time>") shows dialogs in its user's session.
+bool IsStatusMonitor(const std::u16string& name) { return name.find(u" UI:") != std::u16string::npos; }
+
+// A session manager starts programs in its user's session, and a status monitor shows dialogs there:
+// only the spooler's account (the language monitor) and that user may ask them, and nobody from
+// another machine.
 bool MayReachServer(const Registration& server, const Requester& who) {
-  if (lstrcmpiW(server.name.c_str(), kManagerName) != 0) return true;
+  if (lstrcmpiW(server.name.c_str(), kManagerName) != 0 && !IsStatusMonitor(server.name)) return true;
   if (who.remote) return false;
   return who.account == kSystemAccount || who.account == server.account;
 }

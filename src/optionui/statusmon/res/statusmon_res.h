@@ -1,0 +1,41 @@
+// Resource numbers of the status monitor: icon, dialog templates, controls and strings.
+#pragma once
+
+#define IDI_STATUSMON 101
+
+#define IDD_TAPE_CHECK 1001
+#define IDD_FEED 1002
+#define IDD_FEED_CUT 1003
+#define IDD_PRINTING 1004
+#define IDD_STAMP_CHECK 1005
+#define IDD_INK_CHECK 1006
+#define IDD_STAMP_PRINT 1007
+#define IDD_PRINTING_ALT 1008
+#define IDD_REPRINT 1009
+#define IDD_CLEANING 1010
+#define IDD_TAPE_CHECK_LOW 1011
+#define IDD_PRINTING_EX 1012
+#define IDD_WINDER 1013
+
+#define IDC_STATIC (-1)
+#define IDC_SET_WIDTH 2001
+#define IDC_LOADED_WIDTH 2002
+#define IDC_DONT_SHOW 2003
+#define IDC_LOW_TAPE 2004
+#define IDC_PRINT_STATE 2011
+#define IDC_PRINT_COUNT 2012
+#define IDC_RESUME_PAGE 2013
+#define IDC_RESUME 2014
+#define IDC_PRINT_NOTE 2017
+#define IDC_WINDER_RESUME 2018
+
+#define IDS_WIDTH_CODE 3001
+#define IDS_WIDTH_NUMBER 3002
+#define IDS_VIEWER_FILE 3100
+#define IDS_PRINTING 3101
+#define IDS_PRINT_COUNT 3103
+#define IDS_RESUME_PAGE 3104
+#define IDS_PRINTING_ONE_BY_ONE 3105
+#define IDS_PRINTING_REVERSE 3106
+#define IDS_LOW_TAPE 3200
+#define IDS_SHORT_LABEL_NOTE 3201
