@@ -74,6 +74,8 @@
 // Every box is shown to the scripted user of the caller's session (headless) and recorded in the
 // machine's ui.log. A NULL caption is "Error", as on Windows.
 WINBASEAPI int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
+// 0xFFFFFFFF is the simple beep; the MB_ICON* values name the system sounds.
+WINBASEAPI BOOL WINAPI MessageBeep(UINT uType);
 WINBASEAPI int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 WINBASEAPI int WINAPI MessageBoxExW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType, WORD wLanguageId);
 WINBASEAPI int WINAPI MessageBoxExA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType, WORD wLanguageId);

@@ -7,6 +7,9 @@
 
 namespace {
 
+// The sound a question makes as it comes up: the plain beep, not one of the system sounds.
+constexpr UINT kSimpleBeep = 0xFFFFFFFF;
+
 // The text's width in the control's font.
 int TextWidth(HWND control, const CString& text) {
   HDC dc = CreateCompatibleDC(nullptr);
@@ -70,6 +73,7 @@ BOOL CTapeCheck::OnInitDialog() {
     low_tape_.SetWindowText(low);
   }
   Raise();
+  MessageBeep(kSimpleBeep);
   return TRUE;
 }
 
@@ -97,6 +101,7 @@ void CCheckQuestion::DoDataExchange(CDataExchange* dx) { DDX_Control(dx, IDC_DON
 BOOL CCheckQuestion::OnInitDialog() {
   CStatusDialog::OnInitDialog();
   Raise();
+  MessageBeep(kSimpleBeep);
   return TRUE;
 }
 

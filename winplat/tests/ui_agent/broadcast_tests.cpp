@@ -1,4 +1,4 @@
-// The DEVMODE-change broadcast: recorded in this process and in the machine's ui.log.
+// The DEVMODE-change broadcast and the beeps: recorded in this process and in the machine's ui.log.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winplat/ui_agent_control.h>
@@ -53,4 +53,13 @@ TEST_F(BroadcastTest, OtherWindowsDoNotExist) {
   EXPECT_EQ(SendMessageTimeoutW(reinterpret_cast<HWND>(0x1234), WM_DEVMODECHANGE, 0, 0, SMTO_NORMAL, 100, &result), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
   EXPECT_TRUE(winplat::RecordedBroadcasts().empty());
+}
+
+TEST_F(BroadcastTest, EachBeepIsALineOfTheUiLog) {
+  EXPECT_TRUE(MessageBeep(0xFFFFFFFF));
+  EXPECT_TRUE(MessageBeep(MB_ICONHAND));
+  auto log = testkit::UiLogOf("beep");
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].fields["type"], "4294967295");
+  EXPECT_EQ(log[1].fields["type"], "16");
 }

@@ -11,6 +11,7 @@
 #include "statusmon_messages.h"
 #include "tape_check.h"
 #include "testkit/machine_test.h"
+#include "testkit/ui_agent.h"
 #include "testkit/scripted_user.h"
 
 namespace {
@@ -60,6 +61,10 @@ TEST_F(StatusDialogs, TapeCheckShowsTheMediaTableRows) {
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(check, 0u);
   }
+  // Each check comes up with the plain beep.
+  auto beeps = testkit::UiLogOf("beep");
+  ASSERT_EQ(beeps.size(), std::size(rows));
+  for (auto& beep : beeps) EXPECT_EQ(beep.fields["type"], "4294967295");
 }
 
 int WidthOf(HWND hwnd) {
