@@ -18,6 +18,7 @@
 
 #include "printer_process.h"
 #include "tape_image.h"
+#include "testkit/drawn_labels.h"
 #include "testkit/machine_test.h"
 #include "testkit/spool.h"
 #include "testkit/spooler.h"
@@ -41,23 +42,6 @@ constexpr char16_t kLanguageMonitor[] = u"ORBELL Language Monitor";
 constexpr char16_t kUsbMonitor[] = u"USB Monitor";
 constexpr char16_t kDriver[] = u"Orbell Label Driver";
 constexpr char16_t kPrinter[] = u"Orbell Label Printer";
-
-// Every row and every column has ink, so no line of the page is trimmed away.
-bool Ink(int x, int y, int page) { return x == 0 || y == 0 || (x * 7 + y * 3 + page * 5) % 11 == 0; }
-
-// The dot a label carries at tape line i, dot k: a row of a portrait page; a column of a landscape page
-// read from the bottom up, so the page's bottom edge is the tape's first dot.
-bool LabelDot(bool portrait, int width, int height, int i, int k, int page) {
-  if (portrait) return k < width && Ink(k, i, page);
-  return k < height && Ink(i, height - 1 - k, page);
-}
-
-void Draw(SURFOBJ* band, int page, int width, int height) {
-  auto* bits = static_cast<BYTE*>(band->pvScan0);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      if (Ink(x, y, page)) bits[ptrdiff_t(y) * band->lDelta + x / 8] &= static_cast<BYTE>(~(0x80 >> (x % 8)));
-}
 
 std::vector<char> FileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -123,22 +107,10 @@ class MODEL_SUITE(PrintPath) : public testkit::MachineTest {
 
   // Two pages drawn into the band bitmap; the job's spooled bytes.
   std::vector<uint8_t> PrintTwoLabels() {
-    auto dc = winplat::PrinterDC::Create(kPrinter, nullptr);
-    EXPECT_NE(dc, nullptr);
-    if (!dc) return {};
-    width_ = static_cast<int>(dc->gdi_info().ulHorzRes);
-    height_ = static_cast<int>(dc->gdi_info().ulVertRes);
-    DOCINFOW doc{sizeof(DOCINFOW), u"Two labels", nullptr, nullptr, 0};
-    int job = dc->start_doc(&doc);
-    EXPECT_GT(job, 0);
-    for (int page = 0; page < 2; ++page) {
-      EXPECT_GT(dc->start_page(), 0);
-      Draw(dc->band_bitmap(), page, width_, height_);
-      EXPECT_GT(dc->end_page(), 0);
-    }
-    EXPECT_GT(dc->end_doc(), 0);
-    dc.reset();
-    return testkit::job_bytes(static_cast<DWORD>(job));
+    testkit::DrawnJob job = testkit::print_drawn_labels(kPrinter);
+    width_ = job.width;
+    height_ = job.height;
+    return job.bytes;
   }
 
   testkit::SpoolerService spooler_;
@@ -162,7 +134,7 @@ TEST_F(MODEL_SUITE(PrintPath), TwoDrawnLabelsArePrintedAsDrawn) {
     ASSERT_GE(label.lines.size(), static_cast<size_t>(lines));
     for (int i = 0; i < lines; ++i)
       for (int k = 0; k < label.lines[i].dots; ++k)
-        ASSERT_EQ(label.lines[i].Dot(k), LabelDot(portrait, width_, height_, i, k, page))
+        ASSERT_EQ(label.lines[i].Dot(k), testkit::drawn_label_dot(portrait, width_, height_, i, k, page))
             << "page " << page << " line " << i << " dot " << k;
   }
   // ... and the printer printed those labels: its pictures are the pictures of the spooled labels.

@@ -5,6 +5,7 @@
 
 #include "common/live_handles.h"
 #include "common/monitor_edge.h"
+#include "common/port_entries.h"
 #include "common/port_info.h"
 #include "tcpip/tcpip_port.h"
 #include "tcpip/tcpip_xcv.h"
@@ -30,6 +31,13 @@ LiveHandles& Live() {
   static LiveHandles live;
   return live;
 }
+
+struct Tcpip {
+  using Port = TcpipPort;
+  static constexpr std::string_view kModule = kTcpipModule;
+  static LiveHandles& Live() { return ports::Live(); }
+};
+using Entries = PortEntries<Tcpip>;
 
 std::string Narrow(std::u16string_view s) { return std::string(s.begin(), s.end()); }
 
@@ -58,35 +66,10 @@ BOOL WINAPI OpenPort(HANDLE monitor, LPWSTR name, PHANDLE handle) {
   });
 }
 
-template <class Call>
-BOOL PortCall(std::string_view function, HANDLE port, Call&& call) {
-  return Guard(kTcpipModule, function, [&] { return call(Live().Get<TcpipPort>(port)); });
-}
-
 BOOL WINAPI StartDocPort(HANDLE port, LPWSTR, DWORD, DWORD level, LPBYTE info) {
-  return PortCall("StartDocPort", port, [&](const std::shared_ptr<TcpipPort>& p) {
-    if (level != 1 && level != 2) throw PortFailure{ERROR_INVALID_LEVEL};
-    if (!info) throw PortFailure{ERROR_INVALID_PARAMETER};
+  return Entries::PortCall("StartDocPort", port, [&](const std::shared_ptr<TcpipPort>& p) {
+    CheckDocInfo(level, info);
     return p->StartDoc();
-  });
-}
-
-BOOL WINAPI WritePort(HANDLE port, LPBYTE data, DWORD size, LPDWORD written) {
-  return PortCall("WritePort", port, [&](const std::shared_ptr<TcpipPort>& p) { return p->Write(data, size, written); });
-}
-
-BOOL WINAPI ReadPort(HANDLE port, LPBYTE data, DWORD size, LPDWORD read) {
-  return PortCall("ReadPort", port, [&](const std::shared_ptr<TcpipPort>& p) { return p->Read(data, size, read); });
-}
-
-BOOL WINAPI EndDocPort(HANDLE port) {
-  return PortCall("EndDocPort", port, [](const std::shared_ptr<TcpipPort>& p) { return p->EndDoc(); });
-}
-
-BOOL WINAPI ClosePort(HANDLE port) {
-  return Guard(kTcpipModule, "ClosePort", [&] {
-    Live().Remove(port);
-    return true;
   });
 }
 
@@ -97,17 +80,6 @@ BOOL WINAPI DeletePort(HANDLE monitor, LPWSTR, HWND, LPWSTR name) {
     if (LONG r = m->store->Delete(name)) throw PortFailure{static_cast<DWORD>(r)};
     return true;
   });
-}
-
-BOOL WINAPI GetPrinterDataFromPort(HANDLE port, DWORD control, LPWSTR valueName, LPWSTR in, DWORD inSize,
-                                   LPWSTR out, DWORD outSize, LPDWORD returned) {
-  return PortCall("GetPrinterDataFromPort", port, [&](const std::shared_ptr<TcpipPort>& p) {
-    return p->ControlCode(control, valueName, in, inSize, out, outSize, returned);
-  });
-}
-
-BOOL WINAPI SetPortTimeOuts(HANDLE port, LPCOMMTIMEOUTS timeouts, DWORD) {
-  return PortCall("SetPortTimeOuts", port, [&](const std::shared_ptr<TcpipPort>& p) { return p->SetTimeouts(timeouts); });
 }
 
 BOOL WINAPI XcvOpenPort(HANDLE monitor, LPCWSTR, ACCESS_MASK access, PHANDLE xcv) {
@@ -133,37 +105,17 @@ DWORD WINAPI XcvDataPort(HANDLE xcv, LPCWSTR name, PBYTE in, DWORD inSize, PBYTE
   });
 }
 
-BOOL WINAPI XcvClosePort(HANDLE xcv) {
-  return Guard(kTcpipModule, "XcvClosePort", [&] {
-    Live().Remove(xcv);
-    return true;
-  });
-}
-
-VOID WINAPI Shutdown(HANDLE monitor) {
-  Guard(kTcpipModule, "Shutdown", [&] {
-    Live().Remove(monitor);
-    return true;
-  });
-}
+BOOL WINAPI XcvClosePort(HANDLE xcv) { return TakeBack(Live(), kTcpipModule, "XcvClosePort", xcv); }
 
 MONITOR2 MakeTable() {
-  MONITOR2 t{};
-  t.cbSize = sizeof(MONITOR2);
+  MONITOR2 t = Entries::Table();
   t.pfnEnumPorts = EnumPorts;
   t.pfnOpenPort = OpenPort;
   t.pfnStartDocPort = StartDocPort;
-  t.pfnWritePort = WritePort;
-  t.pfnReadPort = ReadPort;
-  t.pfnEndDocPort = EndDocPort;
-  t.pfnClosePort = ClosePort;
   t.pfnDeletePort = DeletePort;
-  t.pfnGetPrinterDataFromPort = GetPrinterDataFromPort;
-  t.pfnSetPortTimeOuts = SetPortTimeOuts;
   t.pfnXcvOpenPort = XcvOpenPort;
   t.pfnXcvDataPort = XcvDataPort;
   t.pfnXcvClosePort = XcvClosePort;
-  t.pfnShutdown = Shutdown;
   return t;
 }
 

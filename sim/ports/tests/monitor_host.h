@@ -34,7 +34,4 @@ class MonitorHost {
 // Copies the build's monitor library into the machine's System32; its Windows path.
 std::u16string InstallMonitorLibrary(const std::string& library);
 
-// The spooler's registry calls over the machine's registry (HKEYMONITOR is an HKEY).
-const MONITORREG& RegistryCalls();
-
 }  // namespace ports_test

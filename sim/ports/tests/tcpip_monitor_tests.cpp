@@ -10,6 +10,7 @@
 #include "printer_process.h"
 #include "test_stream.h"
 #include "testkit/machine_test.h"
+#include "testkit/monitor_registry.h"
 
 namespace {
 
@@ -167,14 +168,14 @@ TEST_F(TcpipMonitor, XcvRefusesBadRequests) {
 }
 
 TEST_F(TcpipMonitor, StartsOnlyWithAWholeStartRecord) {
-  MONITORINIT init{sizeof(MONITORINIT), nullptr, nullptr, const_cast<PMONITORREG>(&ports_test::RegistryCalls()),
+  MONITORINIT init{sizeof(MONITORINIT), nullptr, nullptr, const_cast<PMONITORREG>(&testkit::monitor_registry_calls()),
                    TRUE, nullptr};
   HANDLE monitor = nullptr;
   MONITORINIT shortRecord = init;
   shortRecord.cbSize = sizeof(MONITORINIT) - 1;
   MONITORINIT noRegistry = init;
   noRegistry.pMonitorReg = nullptr;
-  MONITORREG shortCalls = ports_test::RegistryCalls();
+  MONITORREG shortCalls = testkit::monitor_registry_calls();
   shortCalls.cbSize = sizeof(MONITORREG) - 8;
   MONITORINIT oldCalls = init;
   oldCalls.pMonitorReg = &shortCalls;

@@ -4,6 +4,7 @@
 
 #include "common/live_handles.h"
 #include "common/monitor_edge.h"
+#include "common/port_entries.h"
 #include "common/port_info.h"
 #include "usb/usb_port.h"
 #include "usb/usb_port_list.h"
@@ -43,6 +44,13 @@ std::shared_ptr<T> Checked(HANDLE handle) {
   return Live().Get<T>(handle);
 }
 
+struct Usb {
+  using Port = UsbPort;
+  static constexpr std::string_view kModule = kUsbModule;
+  static LiveHandles& Live() { return ports::Live(); }
+};
+using Entries = PortEntries<Usb>;
+
 BOOL WINAPI EnumPorts(HANDLE monitor, LPWSTR, DWORD level, LPBYTE ports, DWORD size, LPDWORD needed,
                       LPDWORD returned) {
   return Guard(kUsbModule, "EnumPorts", [&] {
@@ -69,67 +77,16 @@ BOOL WINAPI OpenPort(HANDLE monitor, LPWSTR name, PHANDLE handle) {
 
 BOOL WINAPI StartDocPort(HANDLE port, LPWSTR, DWORD, DWORD level, LPBYTE info) {
   return Guard(kUsbModule, "StartDocPort", [&] {
-    if (level != 1 && level != 2) throw PortFailure{ERROR_INVALID_LEVEL};
-    if (!info) throw PortFailure{ERROR_INVALID_PARAMETER};
+    CheckDocInfo(level, info);  // before the handle, as this monitor has always answered
     return Checked<UsbPort>(port)->StartDoc();
   });
 }
 
-template <class Call>
-BOOL PortCall(std::string_view function, HANDLE port, Call&& call) {
-  return Guard(kUsbModule, function, [&] { return call(Checked<UsbPort>(port)); });
-}
-
-BOOL WINAPI WritePort(HANDLE port, LPBYTE data, DWORD size, LPDWORD written) {
-  return PortCall("WritePort", port, [&](const std::shared_ptr<UsbPort>& p) { return p->Write(data, size, written); });
-}
-
-BOOL WINAPI ReadPort(HANDLE port, LPBYTE data, DWORD size, LPDWORD read) {
-  return PortCall("ReadPort", port, [&](const std::shared_ptr<UsbPort>& p) { return p->Read(data, size, read); });
-}
-
-BOOL WINAPI EndDocPort(HANDLE port) {
-  return PortCall("EndDocPort", port, [](const std::shared_ptr<UsbPort>& p) { return p->EndDoc(); });
-}
-
-BOOL WINAPI ClosePort(HANDLE port) {
-  return Guard(kUsbModule, "ClosePort", [&] {
-    Live().Remove(port);
-    return true;
-  });
-}
-
-BOOL WINAPI GetPrinterDataFromPort(HANDLE port, DWORD control, LPWSTR valueName, LPWSTR in, DWORD inSize,
-                                   LPWSTR out, DWORD outSize, LPDWORD returned) {
-  return PortCall("GetPrinterDataFromPort", port, [&](const std::shared_ptr<UsbPort>& p) {
-    return p->ControlCode(control, valueName, in, inSize, out, outSize, returned);
-  });
-}
-
-BOOL WINAPI SetPortTimeOuts(HANDLE port, LPCOMMTIMEOUTS timeouts, DWORD) {
-  return PortCall("SetPortTimeOuts", port, [&](const std::shared_ptr<UsbPort>& p) { return p->SetTimeouts(timeouts); });
-}
-
-VOID WINAPI Shutdown(HANDLE monitor) {
-  Guard(kUsbModule, "Shutdown", [&] {
-    Live().Remove(monitor);
-    return true;
-  });
-}
-
 MONITOR2 MakeTable() {
-  MONITOR2 t{};
-  t.cbSize = sizeof(MONITOR2);
+  MONITOR2 t = Entries::Table();
   t.pfnEnumPorts = EnumPorts;
   t.pfnOpenPort = OpenPort;
   t.pfnStartDocPort = StartDocPort;
-  t.pfnWritePort = WritePort;
-  t.pfnReadPort = ReadPort;
-  t.pfnEndDocPort = EndDocPort;
-  t.pfnClosePort = ClosePort;
-  t.pfnGetPrinterDataFromPort = GetPrinterDataFromPort;
-  t.pfnSetPortTimeOuts = SetPortTimeOuts;
-  t.pfnShutdown = Shutdown;
   return t;
 }
 

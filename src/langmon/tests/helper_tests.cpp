@@ -13,7 +13,7 @@
 #include "langmon/record_list.h"
 #include "langmon/spooler_wrappers.h"
 #include "lm_test_support.h"
-#include "test_monitor_reg.h"
+#include "testkit/monitor_registry.h"
 #include "testkit/spool.h"
 
 namespace {
@@ -25,7 +25,8 @@ class MODEL_SUITE(Helpers) : public lmtest::MonitorTest {
     ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\LM", 0,
                               nullptr, 0, KEY_ALL_ACCESS, nullptr, &root_, nullptr),
               ERROR_SUCCESS);
-    init_ = {sizeof(MONITORINIT), nullptr, root_, lmtest::TestMonitorReg(), TRUE, nullptr};
+    init_ = {sizeof(MONITORINIT), nullptr, root_, const_cast<PMONITORREG>(&testkit::monitor_registry_calls()),
+             TRUE, nullptr};
     record_.MonitorInit = &init_;
   }
   void TearDown() override {

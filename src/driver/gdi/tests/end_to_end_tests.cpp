@@ -7,31 +7,12 @@
 #include "driver/common/model_tables.h"
 #include "driver/gdi/pdev.h"
 #include "gdi_test_support.h"
+#include "testkit/drawn_labels.h"
 #include "testkit/printer_dc.h"
 #include "testkit/spool.h"
 #include "testkit/strings.h"
 
 namespace {
-
-// Every row and every column has ink, so no line of the page is trimmed or led away.
-bool Ink(int x, int y, int page) { return x == 0 || y == 0 || (x * 7 + y * 3 + page * 5) % 11 == 0; }
-
-// The dot a label carries at tape line i, dot k: a row of a portrait page; a column of a landscape page
-// read from the bottom up, so the page's bottom edge is the tape's first dot.
-bool LabelDot(bool portrait, int width, int height, int i, int k, int page) {
-  if (portrait) return k < width && Ink(k, i, page);
-  return k < height && Ink(i, height - 1 - k, page);
-}
-
-void Draw(SURFOBJ* band, int page, int width, int height) {
-  ASSERT_NE(band, nullptr);
-  ASSERT_GE(band->sizlBitmap.cx, width);
-  ASSERT_GE(band->sizlBitmap.cy, height);
-  auto* bits = static_cast<BYTE*>(band->pvScan0);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      if (Ink(x, y, page)) bits[ptrdiff_t(y) * band->lDelta + x / 8] &= static_cast<BYTE>(~(0x80 >> (x % 8)));
-}
 
 class MODEL_SUITE(EndToEnd) : public testkit::MachineTest {
  protected:
@@ -42,26 +23,19 @@ class MODEL_SUITE(EndToEnd) : public testkit::MachineTest {
   }
   // A two-page job; with `reset` the DC gets a new device between the pages.
   std::vector<uint8_t> Print(bool reset) {
-    auto dc = winplat::PrinterDC::Create(printer_, nullptr);
-    EXPECT_NE(dc, nullptr);
-    if (!dc) return {};
-    portrait_ = reinterpret_cast<const PDEV*>(dc->dhpdev())->orientationCopy == DMORIENT_PORTRAIT;
-    width_ = static_cast<int>(dc->gdi_info().ulHorzRes);
-    height_ = static_cast<int>(dc->gdi_info().ulVertRes);
-    DOCINFOW doc{sizeof(DOCINFOW), u"Two labels", nullptr, nullptr, 0};
-    int job = dc->start_doc(&doc);
-    EXPECT_GT(job, 0);
-    for (int page = 0; page < 2; ++page) {
+    testkit::DrawnJobSteps steps;
+    steps.created = [&](winplat::PrinterDC& dc) {
+      portrait_ = reinterpret_cast<const PDEV*>(dc.dhpdev())->orientationCopy == DMORIENT_PORTRAIT;
+    };
+    steps.before_page = [&](winplat::PrinterDC& dc, int page) {
       if (page == 1 && reset) {
-        EXPECT_TRUE(dc->reset(nullptr));
+        EXPECT_TRUE(dc.reset(nullptr));
       }
-      EXPECT_GT(dc->start_page(), 0);
-      Draw(dc->band_bitmap(), page, width_, height_);
-      EXPECT_GT(dc->end_page(), 0);
-    }
-    EXPECT_GT(dc->end_doc(), 0);
-    dc.reset();
-    return testkit::job_bytes(static_cast<DWORD>(job));
+    };
+    testkit::DrawnJob job = testkit::print_drawn_labels(printer_, steps);
+    width_ = job.width;
+    height_ = job.height;
+    return job.bytes;
   }
 
   std::u16string printer_;
@@ -89,7 +63,7 @@ TEST_F(MODEL_SUITE(EndToEnd), TwoPagesBecomeTwoLabelsAfterOneHeader) {
       const testkit::RasterLine& line = label.lines[i];
       ASSERT_GE(line.dots, across);
       for (int k = 0; k < line.dots; ++k)
-        ASSERT_EQ(line.Dot(k), LabelDot(portrait_, width_, height_, i, k, page)) << "line " << i << " dot " << k;
+        ASSERT_EQ(line.Dot(k), testkit::drawn_label_dot(portrait_, width_, height_, i, k, page)) << "line " << i << " dot " << k;
     }
   }
 }
