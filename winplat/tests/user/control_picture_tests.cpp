@@ -83,6 +83,35 @@ TEST_F(PictureTest, ASmallDialogShowsItsTitleChecksTextsAndBars) {
   EXPECT_EQ(std::string(magic + 1, 3), "PNG");
 }
 
+// Rows of the control's text area (right of the check box mark) that hold dark ink.
+int inked_rows(const winplat::WindowPicture& pic, const RECT& r) {
+  int rows = 0;
+  for (int y = r.top; y < r.bottom; ++y) {
+    bool ink = false;
+    for (int x = r.left + 20; x < r.right && !ink; ++x) {
+      uint32_t c = pic.at(pic.client.x + x, pic.client.y + y);
+      ink = ((c >> 16) & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60 && (c & 0xFF) < 0x60;
+    }
+    rows += ink;
+  }
+  return rows;
+}
+
+TEST_F(PictureTest, AButtonsTextIsOneLineUnlessItIsMultiline) {
+  MoveWindow(parent_, 100, 100, 240, 160, FALSE);
+  const char16_t* text = u"このメッセージを表示しない。";  // wider than the box
+  HWND one = CreateWindowExW(0, WC_BUTTONW, text, WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 10, 10, 90, 60, parent_,
+                             reinterpret_cast<HMENU>(1), nullptr, nullptr);
+  HWND more = CreateWindowExW(0, WC_BUTTONW, text, WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX | BS_MULTILINE, 110, 10,
+                              90, 60, parent_, reinterpret_cast<HMENU>(2), nullptr, nullptr);
+  auto pic = winplat::DrawWindowPicture(parent_);
+  ASSERT_TRUE(pic);
+  int single = inked_rows(*pic, placed(one)), wrapped = inked_rows(*pic, placed(more));
+  EXPECT_GT(single, 0);
+  EXPECT_LE(single, 16);  // one line of the 12-pixel font, cut at the right edge
+  EXPECT_GT(wrapped, single + 6);
+}
+
 TEST_F(PictureTest, AWindowThatIsGoneHasNoPicture) {
   HWND h = child(WC_STATICW, 0);
   DestroyWindow(h);

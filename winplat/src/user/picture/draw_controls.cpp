@@ -36,6 +36,8 @@ void draw_button(Paint& p, const View& v, const RECT& r) {
   LRESULT check = v.ask(BM_GETCHECK), state = v.ask(BM_GETSTATE);
   std::u16string text = v.text();
   Colour tc = text_colour(v);
+  // A button's text is one line, cut at its edge, unless the button asks for more.
+  bool multiline = v.style() & BS_MULTILINE;
   if (kind == BS_GROUPBOX) {
     int half = p.font ? p.font->line_height() / 2 : 6;
     p.canvas.frame(RECT{r.left, r.top + half, r.right, r.bottom}, kShadow);
@@ -58,14 +60,14 @@ void draw_button(Paint& p, const View& v, const RECT& r) {
       if (check == BST_CHECKED) check_mark(p.canvas, box, kText);
       if (check == BST_INDETERMINATE) p.canvas.fill(RECT{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3}, kGrey);
     }
-    text_in(p, RECT{r.left + kBox + 4, r.top, r.right, r.bottom}, text, tc, Align::kLeft, true);
+    text_in(p, RECT{r.left + kBox + 4, r.top, r.right, r.bottom}, text, tc, Align::kLeft, true, multiline);
     return;
   }
   bool pushed = state & BST_PUSHED;
   p.canvas.fill(r, kFace);
   p.canvas.edge(r, pushed);
   if (kind == BS_DEFPUSHBUTTON) p.canvas.frame(r, kBlack);
-  text_in(p, RECT{r.left + 2, r.top + 1, r.right - 2, r.bottom - 1}, text, tc, Align::kCentre, true);
+  text_in(p, RECT{r.left + 2, r.top + 1, r.right - 2, r.bottom - 1}, text, tc, Align::kCentre, true, multiline);
 }
 
 void draw_static(Paint& p, const View& v, const RECT& r) {
