@@ -11,9 +11,13 @@
 #include <mutex>
 #include <sstream>
 
+#include <winspool.h>
+
 #include "base/file_lock.h"
 #include "base/machine.h"
 #include "base/utf16.h"
+#include "spool/change_log.h"
+#include "spool/changed_fields.h"
 #include "spool/job_changes.h"
 
 namespace fs = std::filesystem;
@@ -235,6 +239,7 @@ DWORD create(JobRecord& rec) {
   std::ofstream(data_file(rec.id), std::ios::binary | std::ios::trunc);
   if (!write_record(rec)) return 0;
   rec.size = 0;
+  changes::post(PRINTER_CHANGE_ADD_JOB, rec.printer, rec.id);
   return rec.id;
 }
 
@@ -247,17 +252,22 @@ bool update(DWORD id, const std::function<void(JobRecord&)>& change) {
   StoreLock lock;
   auto rec = load(id);
   if (!rec) return false;
+  JobRecord before = *rec;
   change(*rec);
   rec->id = id;
-  return write_record(*rec);
+  if (!write_record(*rec)) return false;
+  changes::post(PRINTER_CHANGE_SET_JOB, rec->printer, id, {}, job_fields_changed(before, *rec));
+  return true;
 }
 
 bool remove(DWORD id) {
   StoreLock lock;
+  auto rec = parse_record(record_file(id));
   std::error_code ec;
   bool existed = fs::remove(record_file(id), ec);
   fs::remove(data_file(id), ec);
   if (existed) note_change();
+  if (existed && rec) changes::post(PRINTER_CHANGE_DELETE_JOB, rec->printer, id);
   return existed;
 }
 

@@ -5,11 +5,14 @@
 #include "base/api_edge.h"
 #include "base/utf16.h"
 #include "spool/access_rights.h"
+#include "spool/change_log.h"
+#include "spool/changed_fields.h"
 #include "spool/document_state.h"
 #include "spool/driver_store.h"
 #include "spool/job_store.h"
 #include "spool/port_list.h"
 #include "spool/printer_handles.h"
+#include "spool/printer_rename.h"
 #include "spool/printer_store.h"
 #include "spool/spool_call.h"
 #include "spool/spool_names.h"
@@ -78,6 +81,8 @@ HANDLE add_printer(const PRINTER_INFO_2W& info) {
   rec.name = name;
   apply_info_2(rec, info);
   if (LSTATUS rc = save_printer(rec); rc != ERROR_SUCCESS) return SetLastError(DWORD(rc)), nullptr;
+  forget_rename(rec.name);
+  changes::post(PRINTER_CHANGE_ADD_PRINTER, rec.name);
   auto h = std::make_shared<PrinterHandle>();
   h->printer = rec.name;
   h->access = PRINTER_ALL_ACCESS;
@@ -106,11 +111,20 @@ BOOL control_printer(PrinterRecord& rec, DWORD command, LPBYTE arg) {
   return save_printer_status(rec.name, rec.status) == ERROR_SUCCESS ? TRUE : fail(ERROR_INVALID_PRINTER_STATE);
 }
 
-BOOL set_printer_2(PrinterRecord& rec, const PRINTER_INFO_2W& info) {
-  // Renaming through SetPrinter is not supported by this spooler.
-  if (info.pPrinterName && !equal_nocase(wview(info.pPrinterName), rec.name)) return fail(ERROR_NOT_SUPPORTED);
+// A new pPrinterName renames the printer: its key, data and jobs move to the new name.
+BOOL set_printer_2(PrinterRecord& rec, const PRINTER_INFO_2W& info, std::u16string& old_name) {
+  std::u16string_view wanted = info.pPrinterName ? wview(info.pPrinterName) : std::u16string_view(rec.name);
+  bool rename = wanted != rec.name;
+  if (rename && !valid_printer_name(wanted)) return fail(ERROR_INVALID_PRINTER_NAME);
+  if (rename && !equal_nocase(wanted, rec.name) && printer_exists(wanted)) return fail(ERROR_PRINTER_ALREADY_EXISTS);
   if (DWORD e = check_info_2(info)) return fail(e);
   apply_info_2(rec, info);
+  if (rename) {
+    old_name = rec.name;
+    rec.name = wanted;
+    LSTATUS rc = rename_printer(old_name, rec);
+    return rc == ERROR_SUCCESS ? TRUE : fail(DWORD(rc));
+  }
   LSTATUS rc = save_printer(rec);
   return rc == ERROR_SUCCESS ? TRUE : fail(DWORD(rc));
 }
@@ -119,7 +133,9 @@ BOOL set_printer_2(PrinterRecord& rec, const PRINTER_INFO_2W& info) {
 
 void reap_printer_if_done(std::u16string_view printer) {
   auto rec = load_printer(printer);
-  if (rec && (rec->status & PRINTER_STATUS_PENDING_DELETION) && jobs::list(rec->name).empty()) remove_printer(rec->name);
+  if (rec && (rec->status & PRINTER_STATUS_PENDING_DELETION) && jobs::list(rec->name).empty() &&
+      remove_printer(rec->name) == ERROR_SUCCESS)
+    changes::post(PRINTER_CHANGE_DELETE_PRINTER, rec->name);
 }
 
 }  // namespace winplat::spool
@@ -149,10 +165,14 @@ BOOL WINAPI DeletePrinter(HANDLE hPrinter) {
     if (rec->status & PRINTER_STATUS_PENDING_DELETION) return fail(ERROR_PRINTER_DELETED);
     if (!jobs::list(rec->name).empty()) {
       LSTATUS rc = save_printer_status(rec->name, rec->status | PRINTER_STATUS_PENDING_DELETION);
-      return rc == ERROR_SUCCESS ? TRUE : fail(DWORD(rc));
+      if (rc != ERROR_SUCCESS) return fail(DWORD(rc));
+      changes::post(PRINTER_CHANGE_SET_PRINTER, rec->name, 0, {}, field_bit(PRINTER_NOTIFY_FIELD_STATUS));
+      return TRUE;
     }
     LSTATUS rc = remove_printer(rec->name);
-    return rc == ERROR_SUCCESS ? TRUE : fail(DWORD(rc));
+    if (rc != ERROR_SUCCESS) return fail(DWORD(rc));
+    changes::post(PRINTER_CHANGE_DELETE_PRINTER, rec->name);
+    return TRUE;
   });
 }
 
@@ -164,12 +184,19 @@ BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Com
     if (!(h->access & PRINTER_ACCESS_ADMINISTER)) return fail(ERROR_ACCESS_DENIED);
     auto rec = handle_printer(*h);
     if (!rec) return FALSE;
+    const PrinterRecord before = *rec;
     if (Level == 2) {
       if (!pPrinter) return fail(ERROR_INVALID_PARAMETER);
-      if (!set_printer_2(*rec, *reinterpret_cast<const PRINTER_INFO_2W*>(pPrinter))) return FALSE;
-      return Command ? control_printer(*rec, Command, nullptr) : TRUE;
+      std::u16string old_name;
+      if (!set_printer_2(*rec, *reinterpret_cast<const PRINTER_INFO_2W*>(pPrinter), old_name)) return FALSE;
+      if (!old_name.empty()) h->printer = rec->name;
+      BOOL ok = Command ? control_printer(*rec, Command, nullptr) : TRUE;
+      changes::post(PRINTER_CHANGE_SET_PRINTER, rec->name, 0, old_name, printer_fields_changed(before, *rec));
+      return ok;
     }
     if (Command == 0) return fail(ERROR_INVALID_PRINTER_COMMAND);
-    return control_printer(*rec, Command, pPrinter);
+    if (!control_printer(*rec, Command, pPrinter)) return FALSE;
+    changes::post(PRINTER_CHANGE_SET_PRINTER, rec->name, 0, {}, printer_fields_changed(before, *rec));
+    return TRUE;
   });
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "base/handle_map.h"
+#include "spool/printer_rename.h"
 
 #include <winplat/control.h>
 
@@ -36,6 +37,7 @@ std::shared_ptr<PrinterHandle> printer_handle(HANDLE h) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
+  follow_rename(*found);
   return found;
 }
 

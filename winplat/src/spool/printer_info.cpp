@@ -1,5 +1,8 @@
 #include "spool/printer_info.h"
 
+#include <sddl.h>
+
+#include "registry/reg_key.h"
 #include "spool/job_store.h"
 #include "spool/spool_names.h"
 
@@ -59,6 +62,40 @@ void fill_5(const PrinterView& p, Packer& pk, PRINTER_INFO_5W* r) {
   r->TransmissionRetryTimeout = p.rec.tx_timeout;
 }
 
+// The default descriptor of a printer, as the rights it grants: administrators everything, every user
+// printing and reading the descriptor.
+constexpr char16_t kPrinterSddl[] = u"O:BAG:SYD:(A;;0xf000c;;;BA)(A;;0x20008;;;WD)";
+
+std::vector<uint8_t> printer_descriptor() {
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  ULONG size = 0;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kPrinterSddl, SDDL_REVISION_1, &sd, &size)) return {};
+  const auto* bytes = static_cast<const uint8_t*>(sd);
+  std::vector<uint8_t> out(bytes, bytes + size);
+  LocalFree(sd);
+  return out;
+}
+
+void fill_3(Packer& pk, PRINTER_INFO_3* r) {
+  std::vector<uint8_t> sd = printer_descriptor();
+  r->pSecurityDescriptor = sd.empty() ? nullptr : pk.bytes(sd.data(), sd.size(), sizeof(void*));
+}
+
+// Not published in a directory: no object GUID.
+void fill_7(PRINTER_INFO_7W* r) {
+  r->pszObjectGUID = nullptr;
+  r->dwAction = DSPRINT_UNPUBLISH;
+}
+
+// The calling user's own DEVMODE of the printer, kept in the user's registry; none when never set.
+std::vector<uint8_t> per_user_devmode(std::u16string_view printer) {
+  auto key = registry::RegKey::open(HKEY_CURRENT_USER, u"Printers\\DevModePerUser");
+  if (!key) return {};
+  auto v = key->value(printer);
+  if (!v || v->type != REG_BINARY) return {};
+  return std::move(v->data);
+}
+
 }  // namespace
 
 PrinterView view_printer(PrinterRecord rec, bool with_server) {
@@ -73,6 +110,11 @@ size_t printer_level_size(DWORD level) {
     case 2: return sizeof(PRINTER_INFO_2W);
     case 4: return sizeof(PRINTER_INFO_4W);
     case 5: return sizeof(PRINTER_INFO_5W);
+    case 3: return sizeof(PRINTER_INFO_3);
+    case 6: return sizeof(PRINTER_INFO_6);
+    case 7: return sizeof(PRINTER_INFO_7W);
+    case 8: return sizeof(PRINTER_INFO_8W);
+    case 9: return sizeof(PRINTER_INFO_9W);
     default: return 0;
   }
 }
@@ -83,6 +125,13 @@ void fill_printer(DWORD level, const PrinterView& p, Packer& pk, BYTE* record) {
     case 2: fill_2(p, pk, reinterpret_cast<PRINTER_INFO_2W*>(record)); break;
     case 4: fill_4(p, pk, reinterpret_cast<PRINTER_INFO_4W*>(record)); break;
     case 5: fill_5(p, pk, reinterpret_cast<PRINTER_INFO_5W*>(record)); break;
+    case 3: fill_3(pk, reinterpret_cast<PRINTER_INFO_3*>(record)); break;
+    case 6: reinterpret_cast<PRINTER_INFO_6*>(record)->dwStatus = p.rec.status; break;
+    case 7: fill_7(reinterpret_cast<PRINTER_INFO_7W*>(record)); break;
+    case 8: reinterpret_cast<PRINTER_INFO_8W*>(record)->pDevMode = pk.devmode(p.rec.devmode); break;
+    case 9:
+      reinterpret_cast<PRINTER_INFO_9W*>(record)->pDevMode = pk.devmode(per_user_devmode(p.rec.name));
+      break;
     default: break;
   }
 }

@@ -1,4 +1,4 @@
-// PRINTER_INFO_1/2/4/5 of a printer, as GetPrinter and EnumPrinters return them.
+// PRINTER_INFO_1 to _9 of a printer, as GetPrinter returns them (EnumPrinters: 1, 2, 4 and 5).
 #pragma once
 #include <windows.h>
 #include <winspool.h>

@@ -66,7 +66,8 @@ BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinter
   return winplat::edge::call("EnumPrintersW", FALSE, kInternalError, [&]() -> BOOL {
     if (!pcbNeeded || !pcReturned) return fail(RPC_X_NULL_REF_POINTER);
     *pcReturned = 0;
-    size_t record = printer_level_size(Level);
+    // Listings give the levels 1, 2, 4 and 5; the others are for one printer at a time.
+    size_t record = (Level == 1 || Level == 2 || Level == 4 || Level == 5) ? printer_level_size(Level) : 0;
     if (record == 0) return fail(ERROR_INVALID_LEVEL);
     ensure_state();
     auto scope = enum_scope(Flags, Name);

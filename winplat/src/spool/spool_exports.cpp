@@ -45,6 +45,10 @@ bool register_spooler(std::u16string_view module) {
                   {"SetJobW", &SetJobW},
                   {"EnumJobsW", &EnumJobsW},
                   {"EnumPortsW", &EnumPortsW},
+                  {"FindFirstPrinterChangeNotification", &FindFirstPrinterChangeNotification},
+                  {"FindNextPrinterChangeNotification", &FindNextPrinterChangeNotification},
+                  {"FreePrinterNotifyInfo", &FreePrinterNotifyInfo},
+                  {"FindClosePrinterChangeNotification", &FindClosePrinterChangeNotification},
               });
 }
 

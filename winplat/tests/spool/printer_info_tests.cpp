@@ -173,7 +173,7 @@ TEST_F(PrinterInfoTest, EmptyEnumerationSucceedsWithNothingNeeded) {
 TEST_F(PrinterInfoTest, BadLevelsAndHandles) {
   HANDLE h = open();
   DWORD needed = 0;
-  EXPECT_FALSE(GetPrinterW(h, 3, nullptr, 0, &needed));
+  EXPECT_FALSE(GetPrinterW(h, 10, nullptr, 0, &needed));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_LEVEL));
   EXPECT_FALSE(GetPrinterW(reinterpret_cast<HANDLE>(0x1234), 2, nullptr, 0, &needed));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));

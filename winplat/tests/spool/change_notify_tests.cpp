@@ -1,0 +1,354 @@
+// Printer change notifications: a handle of one process is signalled by the changes another process
+// makes to the printer, the server's printers and their jobs, and tells which changes and fields.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/handles.h"
+#include "spool_fixture.h"
+#include "testkit/child.h"
+
+using namespace spooltest;
+using testkit::u16;
+
+namespace {
+
+constexpr DWORD kWaitMs = 10000;  // bound for a change that another process makes
+
+HANDLE open_in_child(std::u16string name) {
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  return OpenPrinterW(name.data(), &h, &all) ? h : nullptr;
+}
+
+bool set_info_2(HANDLE h, const std::u16string* new_name, const std::u16string* comment) {
+  DWORD needed = 0;
+  GetPrinterW(h, 2, nullptr, 0, &needed);
+  std::vector<BYTE> buf(needed);
+  if (!GetPrinterW(h, 2, buf.data(), needed, &needed)) return false;
+  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
+  if (new_name) info->pPrinterName = const_cast<LPWSTR>(new_name->c_str());
+  if (comment) info->pComment = const_cast<LPWSTR>(comment->c_str());
+  return SetPrinterW(h, 2, buf.data(), 0);
+}
+
+bool spool_one(HANDLE h) {
+  std::u16string doc = u"Label", datatype = u"RAW";
+  DOC_INFO_1W d{doc.data(), nullptr, datatype.data()};
+  return StartDocPrinterW(h, 1, reinterpret_cast<BYTE*>(&d)) && EndDocPrinter(h);
+}
+
+// args: operation, printer, [argument]. Exit 0 when the operation worked.
+//   comment P TEXT | pause P | rename P NEW | delete P | add P | spool P COUNT | deletejob P ID
+TESTKIT_CHILD(spool_change) {
+  const std::string& op = args.at(0);
+  std::u16string printer = u16(args.at(1));
+  if (op == "add") return testkit::create_test_printer(printer, kDriver, u"FILE:") == printer ? 0 : 1;
+  HANDLE h = open_in_child(printer);
+  if (!h) return 2;
+  bool ok = false;
+  if (op == "comment") {
+    std::u16string text = u16(args.at(2));
+    ok = set_info_2(h, nullptr, &text);
+  } else if (op == "pause") {
+    ok = SetPrinterW(h, 0, nullptr, PRINTER_CONTROL_PAUSE);
+  } else if (op == "rename") {
+    std::u16string to = u16(args.at(2));
+    ok = set_info_2(h, &to, nullptr);
+  } else if (op == "delete") {
+    ok = DeletePrinter(h);
+  } else if (op == "spool") {
+    ok = true;
+    for (int i = 0, n = std::stoi(args.at(2)); i < n && ok; ++i) ok = spool_one(h);
+  } else if (op == "deletejob") {
+    ok = SetJobW(h, DWORD(std::stoul(args.at(2))), 0, nullptr, JOB_CONTROL_DELETE);
+  }
+  ClosePrinter(h);
+  return ok ? 0 : 3;
+}
+
+// What the printer classes ask for: names, driver and status of printers, printer and status of jobs.
+struct Options {
+  WORD printer_fields[3] = {PRINTER_NOTIFY_FIELD_PRINTER_NAME, PRINTER_NOTIFY_FIELD_DRIVER_NAME,
+                            PRINTER_NOTIFY_FIELD_STATUS};
+  WORD job_fields[2] = {JOB_NOTIFY_FIELD_PRINTER_NAME, JOB_NOTIFY_FIELD_STATUS};
+  PRINTER_NOTIFY_OPTIONS_TYPE types[2] = {{PRINTER_NOTIFY_TYPE, 0, 0, 0, 3, printer_fields},
+                                          {JOB_NOTIFY_TYPE, 0, 0, 0, 2, job_fields}};
+  PRINTER_NOTIFY_OPTIONS options{2, 0, 2, types};
+  Options(const Options&) = delete;
+  Options() = default;
+  explicit Options(DWORD type_count) { options.Count = type_count; }
+};
+
+// One notification entry as the test reads it: a text or a number.
+struct Seen {
+  WORD type = 0;
+  WORD field = 0;
+  DWORD id = 0;
+  std::u16string text;
+  DWORD number = 0;
+};
+
+bool is_text(WORD type, WORD field) {
+  return type == PRINTER_NOTIFY_TYPE ? field != PRINTER_NOTIFY_FIELD_STATUS : field != JOB_NOTIFY_FIELD_STATUS;
+}
+
+struct Next {
+  BOOL ok = FALSE;
+  DWORD change = 0;
+  DWORD flags = 0;
+  bool with_info = false;
+  std::vector<Seen> entries;
+};
+
+Next next(HANDLE n, PRINTER_NOTIFY_OPTIONS* options = nullptr) {
+  Next out;
+  void* raw = reinterpret_cast<void*>(1);
+  out.ok = FindNextPrinterChangeNotification(n, &out.change, options, &raw);
+  auto* info = static_cast<PPRINTER_NOTIFY_INFO>(raw);
+  if (!out.ok || !info) return out;
+  out.with_info = true;
+  out.flags = info->Flags;
+  EXPECT_EQ(info->Version, 2u);
+  for (DWORD i = 0; i < info->Count; ++i) {
+    const auto& d = info->aData[i];
+    Seen s{d.Type, d.Field, d.Id, {}, 0};
+    if (is_text(d.Type, d.Field)) {
+      const auto* p = static_cast<const char16_t*>(d.NotifyData.Data.pBuf);
+      EXPECT_EQ(d.NotifyData.Data.cbBuf, (std::u16string_view(p).size() + 1) * 2);
+      s.text = p;
+    } else {
+      s.number = d.NotifyData.adwData[0];
+    }
+    out.entries.push_back(std::move(s));
+  }
+  EXPECT_TRUE(FreePrinterNotifyInfo(info));
+  return out;
+}
+
+const Seen* find(const Next& n, WORD type, WORD field, DWORD id = 0) {
+  for (const auto& s : n.entries)
+    if (s.type == type && s.field == field && (type == PRINTER_NOTIFY_TYPE || s.id == id)) return &s;
+  return nullptr;
+}
+
+class ChangeNotifyTest : public SpoolTest {
+ protected:
+  HANDLE watch(HANDLE printer, DWORD filter, PRINTER_NOTIFY_OPTIONS* options) {
+    HANDLE n = FindFirstPrinterChangeNotification(printer, filter, 0, options);
+    if (n != INVALID_HANDLE_VALUE) notifiers_.push_back(n);
+    return n;
+  }
+  void TearDown() override {
+    for (HANDLE n : notifiers_) FindClosePrinterChangeNotification(n);
+    SpoolTest::TearDown();
+  }
+
+ private:
+  std::vector<HANDLE> notifiers_;
+};
+
+TEST_F(ChangeNotifyTest, ArgumentsThatAreRefused) {
+  HANDLE printer = open();
+  ASSERT_NE(printer, nullptr);
+  Options bad_version, bad_type, no_types(0);
+  bad_version.options.Version = 1;
+  bad_type.types[1].Type = 5;
+  no_types.options.pTypes = nullptr;
+  no_types.options.Count = 1;
+  struct Case {
+    const char* what;
+    HANDLE printer;
+    DWORD filter, options;
+    PRINTER_NOTIFY_OPTIONS* notify;
+    DWORD error;
+  } cases[] = {
+      {"no printer handle", reinterpret_cast<HANDLE>(0x1234), PRINTER_CHANGE_ALL, 0, nullptr, ERROR_INVALID_HANDLE},
+      {"options other than 0", printer, PRINTER_CHANGE_ALL, 1, nullptr, ERROR_INVALID_PARAMETER},
+      {"no filter and no fields", printer, 0, 0, nullptr, ERROR_INVALID_PARAMETER},
+      {"unknown change bits", printer, 0x00080000u, 0, nullptr, ERROR_INVALID_PARAMETER},
+      {"options version 1", printer, 0, 0, &bad_version.options, ERROR_INVALID_PARAMETER},
+      {"a notify type 5", printer, 0, 0, &bad_type.options, ERROR_INVALID_PARAMETER},
+      {"types without their array", printer, 0, 0, &no_types.options, ERROR_INVALID_PARAMETER},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetLastError(0xDEADBEEF);
+    EXPECT_EQ(FindFirstPrinterChangeNotification(c.printer, c.filter, c.options, c.notify), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), c.error);
+  }
+
+  DWORD change = 0;
+  EXPECT_FALSE(FindNextPrinterChangeNotification(printer, &change, nullptr, nullptr)) << "a printer handle";
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+  PRINTER_NOTIFY_INFO forged{};
+  EXPECT_FALSE(FreePrinterNotifyInfo(&forged));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(FreePrinterNotifyInfo(nullptr));
+
+  size_t handles = winplat::handle_count();
+  HANDLE n = FindFirstPrinterChangeNotification(printer, PRINTER_CHANGE_ALL, 0, nullptr);
+  ASSERT_NE(n, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(WaitForSingleObject(n, 0), DWORD(WAIT_TIMEOUT)) << "nothing changed yet";
+  EXPECT_TRUE(FindClosePrinterChangeNotification(n));
+  EXPECT_EQ(winplat::handle_count(), handles);
+  EXPECT_FALSE(FindClosePrinterChangeNotification(n));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+}
+
+// The printer's notifier sees another process change, rename and delete the printer and spool and
+// delete its jobs; the server's notifier sees printers come and go and the fields it asked for change.
+TEST_F(ChangeNotifyTest, ChangesMadeByAnotherProcessSignalWithTheirFlagsAndFields) {
+  HANDLE printer = open(kPrinter, PRINTER_ALL_ACCESS);
+  HANDLE server = open(u"", SERVER_ACCESS_ENUMERATE);
+  ASSERT_NE(printer, nullptr);
+  ASSERT_NE(server, nullptr);
+  Options printer_options, server_options(1);
+  HANDLE n = watch(printer, 0xFF06, &printer_options.options);
+  HANDLE s = watch(server, 5, &server_options.options);
+  ASSERT_NE(n, INVALID_HANDLE_VALUE) << GetLastError();
+  ASSERT_NE(s, INVALID_HANDLE_VALUE) << GetLastError();
+  HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+
+  // A pause: the wait is woken while the other process works. Only the status of the asked-for
+  // fields changed; the server's handle asked for it too, though not for settings changes.
+  auto child = testkit::start_child("spool_change", {"pause", "Label Printer"});
+  HANDLE both[2] = {stop, n};
+  EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, kWaitMs), DWORD(WAIT_OBJECT_0 + 1));
+  ASSERT_EQ(child.wait(), 0);
+  Next got = next(n);
+  ASSERT_TRUE(got.ok);
+  EXPECT_EQ(got.change, DWORD(PRINTER_CHANGE_SET_PRINTER));
+  ASSERT_EQ(got.entries.size(), 1u);
+  EXPECT_EQ(got.entries[0].field, PRINTER_NOTIFY_FIELD_STATUS);
+  EXPECT_EQ(got.entries[0].number, DWORD(PRINTER_STATUS_PAUSED));
+  EXPECT_EQ(WaitForSingleObject(n, 0), DWORD(WAIT_TIMEOUT)) << "fetching resets the handle";
+  ASSERT_EQ(WaitForSingleObject(s, 0), DWORD(WAIT_OBJECT_0));
+  got = next(s);
+  EXPECT_EQ(got.change, 0u) << "not in the server's filter";
+  ASSERT_EQ(got.entries.size(), 1u);
+  EXPECT_EQ(got.entries[0].number, DWORD(PRINTER_STATUS_PAUSED));
+
+  // A comment: a settings change with none of the fields.
+  ASSERT_EQ(testkit::run_child("spool_change", {"comment", "Label Printer", "Shelf 3"}), 0);
+  ASSERT_EQ(WaitForSingleObject(n, kWaitMs), DWORD(WAIT_OBJECT_0));
+  got = next(n);
+  EXPECT_EQ(got.change, DWORD(PRINTER_CHANGE_SET_PRINTER));
+  EXPECT_TRUE(got.with_info);
+  EXPECT_TRUE(got.entries.empty());
+  EXPECT_EQ(WaitForSingleObject(s, 0), DWORD(WAIT_TIMEOUT));
+
+  // A job spooled and then deleted.
+  ASSERT_EQ(testkit::run_child("spool_change", {"spool", "Label Printer", "1"}), 0);
+  auto jobs = testkit::list_jobs(kPrinter);
+  ASSERT_EQ(jobs.size(), 1u);
+  DWORD job = jobs[0].id;
+  ASSERT_EQ(WaitForSingleObject(n, kWaitMs), DWORD(WAIT_OBJECT_0));
+  got = next(n);
+  EXPECT_EQ(got.change, DWORD(PRINTER_CHANGE_ADD_JOB | PRINTER_CHANGE_SET_JOB));
+  ASSERT_NE(find(got, JOB_NOTIFY_TYPE, JOB_NOTIFY_FIELD_PRINTER_NAME, job), nullptr);
+  EXPECT_EQ(find(got, JOB_NOTIFY_TYPE, JOB_NOTIFY_FIELD_PRINTER_NAME, job)->text, kPrinter);
+  EXPECT_NE(find(got, JOB_NOTIFY_TYPE, JOB_NOTIFY_FIELD_STATUS, job), nullptr);
+  ASSERT_EQ(testkit::run_child("spool_change", {"deletejob", "Label Printer", std::to_string(job)}), 0);
+  ASSERT_EQ(WaitForSingleObject(n, kWaitMs), DWORD(WAIT_OBJECT_0));
+  got = next(n);
+  EXPECT_EQ(got.change, DWORD(PRINTER_CHANGE_DELETE_JOB));
+  ASSERT_NE(find(got, JOB_NOTIFY_TYPE, JOB_NOTIFY_FIELD_STATUS, job), nullptr);
+  EXPECT_EQ(find(got, JOB_NOTIFY_TYPE, JOB_NOTIFY_FIELD_STATUS, job)->number, DWORD(JOB_STATUS_DELETED));
+
+  // A rename reports the new name; the handles follow the printer under it.
+  ASSERT_EQ(testkit::run_child("spool_change", {"rename", "Label Printer", "Shelf Printer"}), 0);
+  ASSERT_EQ(WaitForSingleObject(n, kWaitMs), DWORD(WAIT_OBJECT_0));
+  got = next(n);
+  EXPECT_EQ(got.change, DWORD(PRINTER_CHANGE_SET_PRINTER));
+  ASSERT_NE(find(got, PRINTER_NOTIFY_TYPE, PRINTER_NOTIFY_FIELD_PRINTER_NAME), nullptr);
+  EXPECT_EQ(find(got, PRINTER_NOTIFY_TYPE, PRINTER_NOTIFY_FIELD_PRINTER_NAME)->text, u"Shelf Printer");
+  EXPECT_EQ(find(got, PRINTER_NOTIFY_TYPE, PRINTER_NOTIFY_FIELD_DRIVER_NAME), nullptr) << "unchanged";
+  ASSERT_EQ(WaitForSingleObject(s, kWaitMs), DWORD(WAIT_OBJECT_0));
+  got = next(s);
+  ASSERT_NE(find(got, PRINTER_NOTIFY_TYPE, PRINTER_NOTIFY_FIELD_PRINTER_NAME), nullptr);
+  EXPECT_EQ(find(got, PRINTER_NOTIFY_TYPE, PRINTER_NOTIFY_FIELD_PRINTER_NAME)->text, u"Shelf Printer");
+  auto info = two_calls([&](BYTE* p, DWORD cb, DWORD* need) { return GetPrinterW(printer, 2, p, cb, need); });
+  ASSERT_FALSE(info.empty());
+  EXPECT_EQ(std::u16string(reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pPrinterName), u"Shelf Printer");
+  EXPECT_EQ(std::u16string(reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pComment), u"Shelf 3");
+
+  // Another printer added and the renamed one deleted: the server sees both, the printer its end.
+  ASSERT_EQ(testkit::run_child("spool_change", {"add", "Second Printer"}), 0);
+  ASSERT_EQ(WaitForSingleObject(s, kWaitMs), DWORD(WAIT_OBJECT_0));
+  got = next(s);
+  EXPECT_EQ(got.change, DWORD(PRINTER_CHANGE_ADD_PRINTER));
+  ASSERT_NE(find(got, PRINTER_NOTIFY_TYPE, PRINTER_NOTIFY_FIELD_PRINTER_NAME), nullptr);
+  EXPECT_EQ(find(got, PRINTER_NOTIFY_TYPE, PRINTER_NOTIFY_FIELD_PRINTER_NAME)->text, u"Second Printer");
+  ASSERT_NE(find(got, PRINTER_NOTIFY_TYPE, PRINTER_NOTIFY_FIELD_DRIVER_NAME), nullptr);
+  EXPECT_EQ(find(got, PRINTER_NOTIFY_TYPE, PRINTER_NOTIFY_FIELD_DRIVER_NAME)->text, kDriver);
+  ASSERT_NE(find(got, PRINTER_NOTIFY_TYPE, PRINTER_NOTIFY_FIELD_STATUS), nullptr);
+  EXPECT_EQ(find(got, PRINTER_NOTIFY_TYPE, PRINTER_NOTIFY_FIELD_STATUS)->number, 0u);
+  EXPECT_EQ(WaitForSingleObject(n, 0), DWORD(WAIT_TIMEOUT)) << "another printer's addition";
+
+  ASSERT_EQ(testkit::run_child("spool_change", {"delete", "Shelf Printer"}), 0);
+  ASSERT_EQ(WaitForSingleObject(n, kWaitMs), DWORD(WAIT_OBJECT_0));
+  EXPECT_EQ(next(n).change, DWORD(PRINTER_CHANGE_DELETE_PRINTER));
+  ASSERT_EQ(WaitForSingleObject(s, kWaitMs), DWORD(WAIT_OBJECT_0));
+  EXPECT_EQ(next(s).change, DWORD(PRINTER_CHANGE_DELETE_PRINTER));
+  CloseHandle(stop);
+}
+
+// Without fields the handle reports the filter's bits only and no information block.
+TEST_F(ChangeNotifyTest, AFilterWithoutFieldsSeesOnlyItsChanges) {
+  HANDLE printer = open(kPrinter, PRINTER_ALL_ACCESS);
+  HANDLE n = watch(printer, PRINTER_CHANGE_ADD_JOB, nullptr);
+  ASSERT_NE(n, INVALID_HANDLE_VALUE);
+  ASSERT_EQ(testkit::run_child("spool_change", {"comment", "Label Printer", "Other"}), 0);
+  EXPECT_EQ(WaitForSingleObject(n, 200), DWORD(WAIT_TIMEOUT)) << "settings are not in the filter";
+  ASSERT_EQ(testkit::run_child("spool_change", {"spool", "Label Printer", "1"}), 0);
+  ASSERT_EQ(WaitForSingleObject(n, kWaitMs), DWORD(WAIT_OBJECT_0));
+  Next got = next(n);
+  EXPECT_TRUE(got.ok);
+  EXPECT_EQ(got.change, DWORD(PRINTER_CHANGE_ADD_JOB)) << "the job's later setting is not in the filter";
+  EXPECT_FALSE(got.with_info);
+}
+
+// A flood of changes is not kept entry by entry: the next answer says changes were discarded, and a
+// refresh brings the whole state with the flags of what happened.
+TEST_F(ChangeNotifyTest, AFloodIsReportedAsDiscardedAndARefreshGivesTheWholeState) {
+  constexpr int kJobs = 100;  // more jobs than a handle keeps
+  HANDLE printer = open(kPrinter, PRINTER_ALL_ACCESS);
+  Options options;
+  HANDLE n = watch(printer, 0xFF06, &options.options);
+  ASSERT_NE(n, INVALID_HANDLE_VALUE);
+  ASSERT_EQ(testkit::run_child("spool_change", {"spool", "Label Printer", std::to_string(kJobs)}), 0);
+  ASSERT_EQ(WaitForSingleObject(n, kWaitMs), DWORD(WAIT_OBJECT_0));
+
+  Next got = next(n);
+  ASSERT_TRUE(got.with_info);
+  EXPECT_EQ(got.flags, DWORD(PRINTER_NOTIFY_INFO_DISCARDED));
+  EXPECT_TRUE(got.entries.empty());
+  EXPECT_EQ(got.change, DWORD(PRINTER_CHANGE_ADD_JOB | PRINTER_CHANGE_SET_JOB));
+  EXPECT_EQ(WaitForSingleObject(n, 0), DWORD(WAIT_TIMEOUT)) << "quiet until refreshed";
+  got = next(n);
+  EXPECT_EQ(got.flags, DWORD(PRINTER_NOTIFY_INFO_DISCARDED)) << "still discarded without the refresh";
+
+  PRINTER_NOTIFY_OPTIONS refresh{2, PRINTER_NOTIFY_OPTIONS_REFRESH, 0, nullptr};
+  got = next(n, &refresh);
+  ASSERT_TRUE(got.with_info);
+  EXPECT_EQ(got.flags, 0u);
+  EXPECT_EQ(got.change, DWORD(PRINTER_CHANGE_ADD_JOB | PRINTER_CHANGE_SET_JOB));
+  EXPECT_EQ(got.entries.size(), size_t(3 + 2 * kJobs)) << "the printer's three fields, two per job";
+  std::map<DWORD, int> per_job;
+  for (const auto& e : got.entries)
+    if (e.type == JOB_NOTIFY_TYPE) ++per_job[e.id];
+  EXPECT_EQ(per_job.size(), size_t(kJobs));
+
+  got = next(n);
+  EXPECT_EQ(got.flags, 0u) << "back to single changes";
+  EXPECT_EQ(got.change, 0u);
+  EXPECT_TRUE(got.entries.empty());
+  ASSERT_EQ(testkit::run_child("spool_change", {"pause", "Label Printer"}), 0);
+  ASSERT_EQ(WaitForSingleObject(n, kWaitMs), DWORD(WAIT_OBJECT_0));
+  got = next(n);
+  EXPECT_EQ(got.change, DWORD(PRINTER_CHANGE_SET_PRINTER));
+  EXPECT_EQ(got.entries.size(), 1u) << "the status alone";
+}
+
+}  // namespace
