@@ -1,6 +1,7 @@
 // The printer manager's life and its queries: construction from the watched drivers, the watch
 // clients, and the printers by name and by id.
 #include <strsafe.h>
+#include <winspool.h>
 
 #include <new>
 
@@ -96,8 +97,9 @@ BOOL COUPM_PrinterManager::UnregisterWatchClient(LPCWSTR firstName, LPCWSTR seco
 }
 
 LPCWSTR COUPM_PrinterManager::Record::CurrentName(PrinterPair& pair) {
-  LPCWSTR name = pair.printer->GetName();
-  return name ? name : pair.printer->GetCachedName();
+  // Read without refreshing the cached name: the watch tells a rename by the name it cached.
+  PPRINTER_INFO_2W info = pair.printer->GetPrinterInfo2(nullptr);
+  return info && info->pPrinterName ? info->pPrinterName : pair.printer->GetCachedName();
 }
 
 PrinterPair* COUPM_PrinterManager::Record::FindByName(LPCWSTR name, DWORD* id) {

@@ -226,6 +226,23 @@ TEST_F(PrinterManager, RenameIsTwelveForClientsThatAskForBoth) {
   EXPECT_EQ(paused->printerId, id);
 }
 
+// Asking for the printer under its new name before the watch has taken the change leaves it a rename.
+TEST_F(PrinterManager, RenameLookedUpBeforeTheWatchTakesItIsStillARename) {
+  COUPM_PrinterManager manager(kBothDrivers, nullptr, kKey);
+  const DWORD id = manager.GetPrinterId(u"Second Printer");
+  ASSERT_NE(id, 0u);
+  ASSERT_TRUE(manager.RegisterWatchClient(u"a", u"both", OU_PM_EVENT_PRINTER_RENAMED | OU_PM_EVENT_PRINTER_CHANGED));
+  ASSERT_TRUE(ChangeInOtherProcess({"rename", "Second Printer", "Shelf Printer"}));
+  EXPECT_EQ(manager.GetPrinterId(u"Shelf Printer"), id);
+  WCHAR name[64];
+  ASSERT_TRUE(manager.GetPrinterName(id, name, 64));
+  Recorder rec;
+  ASSERT_TRUE(manager.StartWatching(&Recorder::Callback, &rec));
+  auto both = rec.WaitFor([](const Call& c) { return c.second == u"both"; });
+  ASSERT_TRUE(both);
+  EXPECT_EQ(both->events, 12u);
+}
+
 TEST_F(PrinterManager, AddedPrintersAndJobsReachTheirClients) {
   COUPM_PrinterManager manager(kBothDrivers, nullptr, kKey);
   ASSERT_TRUE(manager.RegisterWatchClient(u"a", u"adds", OU_PM_EVENT_PRINTER_ADDED));
