@@ -49,7 +49,10 @@ COUPM_NotifyClient::COUPM_NotifyClient() : record_(new (std::nothrow) Record) {}
 
 COUPM_NotifyClient::~COUPM_NotifyClient() { delete record_; }
 
-COUPM_NotifyClient& COUPM_NotifyClient::operator=(const COUPM_NotifyClient&) { return *this; }
+// Refused: the target keeps its own record, so no two objects release the same one.
+COUPM_NotifyClient& COUPM_NotifyClient::operator=(const COUPM_NotifyClient&) {  // NOLINT(bugprone-unhandled-self-assignment)
+  return *this;
+}
 
 BOOL COUPM_NotifyClient::Initialize() {
   if (sm_pThis) return TRUE;

@@ -17,7 +17,10 @@ COUPM_PrintJob::COUPM_PrintJob(COUPM_Printer* printer, DWORD jobId) : record_(ne
 
 COUPM_PrintJob::~COUPM_PrintJob() { delete record_; }
 
-COUPM_PrintJob& COUPM_PrintJob::operator=(const COUPM_PrintJob&) { return *this; }
+// Refused: the target keeps its own record, so no two objects release the same one.
+COUPM_PrintJob& COUPM_PrintJob::operator=(const COUPM_PrintJob&) {  // NOLINT(bugprone-unhandled-self-assignment)
+  return *this;
+}
 
 LPBYTE COUPM_PrintJob::GetJobW(DWORD level, LPDWORD size) {
   if (size) *size = 0;

@@ -75,7 +75,10 @@ COUPM_PrinterManager::~COUPM_PrinterManager() {
   delete record_;
 }
 
-COUPM_PrinterManager& COUPM_PrinterManager::operator=(const COUPM_PrinterManager&) { return *this; }
+// Refused: the target keeps its own record, so no two objects release the same one.
+COUPM_PrinterManager& COUPM_PrinterManager::operator=(const COUPM_PrinterManager&) {  // NOLINT(bugprone-unhandled-self-assignment)
+  return *this;
+}
 
 BOOL COUPM_PrinterManager::RegisterWatchClient(LPCWSTR firstName, LPCWSTR secondName, DWORD mask) {
   if (!record_) return FALSE;

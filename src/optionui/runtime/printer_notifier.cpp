@@ -43,7 +43,10 @@ COUPM_PrinterNotifier::COUPM_PrinterNotifier(LPCWSTR printerName) : record_(new 
 
 COUPM_PrinterNotifier::~COUPM_PrinterNotifier() { delete record_; }
 
-COUPM_PrinterNotifier& COUPM_PrinterNotifier::operator=(const COUPM_PrinterNotifier&) { return *this; }
+// Refused: the target keeps its own record, so no two objects release the same one.
+COUPM_PrinterNotifier& COUPM_PrinterNotifier::operator=(const COUPM_PrinterNotifier&) {  // NOLINT(bugprone-unhandled-self-assignment)
+  return *this;
+}
 
 BOOL COUPM_PrinterNotifier::isValid() { return record_ && record_->change != INVALID_HANDLE_VALUE; }
 

@@ -44,7 +44,10 @@ COUPM_Printer::COUPM_Printer(LPCWSTR printerName, DWORD access, LPCWSTR keyName,
 
 COUPM_Printer::~COUPM_Printer() { delete record_; }
 
-COUPM_Printer& COUPM_Printer::operator=(const COUPM_Printer&) { return *this; }
+// Refused: the target keeps its own record, so no two objects release the same one.
+COUPM_Printer& COUPM_Printer::operator=(const COUPM_Printer&) {  // NOLINT(bugprone-unhandled-self-assignment)
+  return *this;
+}
 
 LPBYTE COUPM_Printer::GetPrinterW(DWORD level, LPDWORD size) {
   if (!record_) {

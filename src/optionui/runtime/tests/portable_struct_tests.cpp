@@ -62,7 +62,7 @@ TEST_F(PortableStruct, BufferGrowsByDoublingOrTwiceTheNeed) {
       {"first item of 30000 bytes: twice 30012", {30000}, 60024},
       {"10228 bytes fill the first buffer exactly", {10228}, 10240},
       {"one byte more doubles", {10228, 0}, 20480},
-      {"an item larger than double takes twice the need", {100, 30000}, 2 * (112 + 30012)},
+      {"an item larger than double takes twice the need", {100, 30000}, int64_t{2} * (112 + 30012)},
   };
   for (const GrowthCase& c : cases) {
     SCOPED_TRACE(c.what);
