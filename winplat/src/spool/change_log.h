@@ -30,6 +30,8 @@ WINPLAT_EXPORT void post(uint32_t flags, std::u16string_view printer, DWORD job 
 
 // The count of changes ever posted on this machine; nullopt when the log cannot be mapped.
 std::optional<uint64_t> head();
+// The count of printer renames posted on this machine (0 when the log cannot be mapped).
+uint64_t renames();
 
 struct ReadResult {
   std::vector<Change> changes;  // from the cursor up to the head

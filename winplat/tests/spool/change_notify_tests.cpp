@@ -351,4 +351,91 @@ TEST_F(ChangeNotifyTest, AFloodIsReportedAsDiscardedAndARefreshGivesTheWholeStat
   EXPECT_EQ(got.entries.size(), 1u) << "the status alone";
 }
 
+// Each asked-for field comes as its kind: texts and byte blocks as cbBuf and pBuf, numbers in
+// adwData[0]; a job's entries carry the job id.
+TEST_F(ChangeNotifyTest, ARefreshReportsEachFieldAsItsKind) {
+  HANDLE printer = open(kPrinter, PRINTER_ALL_ACCESS);
+  ASSERT_NE(printer, nullptr);
+  std::u16string comment = u"Shelf 3", location = u"Hall B";
+  ASSERT_TRUE(set_info_2(printer, nullptr, &comment));
+  auto buf = two_calls([&](BYTE* p, DWORD cb, DWORD* n) { return GetPrinterW(printer, 2, p, cb, n); });
+  reinterpret_cast<PRINTER_INFO_2W*>(buf.data())->pLocation = location.data();
+  DEVMODEW dm{};
+  dm.dmSize = sizeof(DEVMODEW);
+  reinterpret_cast<PRINTER_INFO_2W*>(buf.data())->pDevMode = &dm;
+  ASSERT_TRUE(SetPrinterW(printer, 2, buf.data(), 0));
+  std::u16string doc = u"Doc A", datatype = u"RAW";
+  DOC_INFO_1W d{doc.data(), nullptr, datatype.data()};
+  DWORD job = StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&d));
+  ASSERT_NE(job, 0u);
+  ASSERT_TRUE(EndDocPrinter(printer));
+  WCHAR user[64] = {};
+  DWORD user_len = 64;
+  ASSERT_TRUE(GetUserNameW(user, &user_len));
+
+  struct Case {
+    WORD type, field;
+    const char16_t* text;  // nullptr: a number or bytes
+    DWORD number_or_size;
+  } cases[] = {
+      {PRINTER_NOTIFY_TYPE, PRINTER_NOTIFY_FIELD_PRINTER_NAME, kPrinter, 0},
+      {PRINTER_NOTIFY_TYPE, PRINTER_NOTIFY_FIELD_PORT_NAME, u"FILE:", 0},
+      {PRINTER_NOTIFY_TYPE, PRINTER_NOTIFY_FIELD_DRIVER_NAME, kDriver, 0},
+      {PRINTER_NOTIFY_TYPE, PRINTER_NOTIFY_FIELD_COMMENT, u"Shelf 3", 0},
+      {PRINTER_NOTIFY_TYPE, PRINTER_NOTIFY_FIELD_LOCATION, u"Hall B", 0},
+      {PRINTER_NOTIFY_TYPE, PRINTER_NOTIFY_FIELD_DEVMODE, nullptr, 220},
+      {PRINTER_NOTIFY_TYPE, PRINTER_NOTIFY_FIELD_PRINT_PROCESSOR, u"winprint", 0},
+      {PRINTER_NOTIFY_TYPE, PRINTER_NOTIFY_FIELD_DATATYPE, u"RAW", 0},
+      {PRINTER_NOTIFY_TYPE, PRINTER_NOTIFY_FIELD_SECURITY_DESCRIPTOR, nullptr, 0},
+      {PRINTER_NOTIFY_TYPE, PRINTER_NOTIFY_FIELD_PRIORITY, nullptr, 1},
+      {PRINTER_NOTIFY_TYPE, PRINTER_NOTIFY_FIELD_STATUS, nullptr, 0},
+      {PRINTER_NOTIFY_TYPE, PRINTER_NOTIFY_FIELD_CJOBS, nullptr, 1},
+      {JOB_NOTIFY_TYPE, JOB_NOTIFY_FIELD_PRINTER_NAME, kPrinter, 0},
+      {JOB_NOTIFY_TYPE, JOB_NOTIFY_FIELD_USER_NAME, user, 0},
+      {JOB_NOTIFY_TYPE, JOB_NOTIFY_FIELD_DATATYPE, u"RAW", 0},
+      {JOB_NOTIFY_TYPE, JOB_NOTIFY_FIELD_DOCUMENT, u"Doc A", 0},
+      {JOB_NOTIFY_TYPE, JOB_NOTIFY_FIELD_POSITION, nullptr, 1},
+      {JOB_NOTIFY_TYPE, JOB_NOTIFY_FIELD_SUBMITTED, nullptr, sizeof(SYSTEMTIME)},
+      {JOB_NOTIFY_TYPE, JOB_NOTIFY_FIELD_SECURITY_DESCRIPTOR, nullptr, 0},
+  };
+  std::vector<WORD> printer_fields, job_fields;
+  for (const auto& c : cases) (c.type == PRINTER_NOTIFY_TYPE ? printer_fields : job_fields).push_back(c.field);
+  PRINTER_NOTIFY_OPTIONS_TYPE types[2] = {
+      {PRINTER_NOTIFY_TYPE, 0, 0, 0, DWORD(printer_fields.size()), printer_fields.data()},
+      {JOB_NOTIFY_TYPE, 0, 0, 0, DWORD(job_fields.size()), job_fields.data()}};
+  PRINTER_NOTIFY_OPTIONS options{2, 0, 2, types};
+  HANDLE n = watch(printer, 0, &options);
+  ASSERT_NE(n, INVALID_HANDLE_VALUE);
+
+  PRINTER_NOTIFY_OPTIONS refresh{2, PRINTER_NOTIFY_OPTIONS_REFRESH, 0, nullptr};
+  void* raw = nullptr;
+  ASSERT_TRUE(FindNextPrinterChangeNotification(n, nullptr, &refresh, &raw));
+  auto* info = static_cast<PPRINTER_NOTIFY_INFO>(raw);
+  ASSERT_NE(info, nullptr);
+  ASSERT_EQ(info->Count, DWORD(std::size(cases)));
+  for (DWORD i = 0; i < info->Count; ++i) {
+    const auto& got = info->aData[i];
+    const Case& c = cases[i];
+    SCOPED_TRACE(testing::Message() << "type " << c.type << " field " << c.field);
+    EXPECT_EQ(got.Type, c.type);
+    EXPECT_EQ(got.Field, c.field);
+    if (c.type == JOB_NOTIFY_TYPE) {
+      EXPECT_EQ(got.Id, job);
+    }
+    bool bytes = c.text || c.field == (c.type == PRINTER_NOTIFY_TYPE ? PRINTER_NOTIFY_FIELD_DEVMODE : JOB_NOTIFY_FIELD_SUBMITTED) ||
+                 c.field == PRINTER_NOTIFY_FIELD_SECURITY_DESCRIPTOR;
+    if (c.text) {
+      EXPECT_EQ(got.NotifyData.Data.cbBuf, (std::u16string_view(c.text).size() + 1) * 2);
+      EXPECT_EQ(std::u16string(static_cast<const char16_t*>(got.NotifyData.Data.pBuf)), c.text);
+    } else if (bytes) {
+      EXPECT_EQ(got.NotifyData.Data.cbBuf, c.number_or_size);
+      EXPECT_EQ(got.NotifyData.Data.pBuf == nullptr, c.number_or_size == 0);
+    } else {
+      EXPECT_EQ(got.NotifyData.adwData[0], c.number_or_size);
+    }
+  }
+  EXPECT_TRUE(FreePrinterNotifyInfo(info));
+  EXPECT_FALSE(FreePrinterNotifyInfo(info)) << "freed already";
+}
+
 }  // namespace
