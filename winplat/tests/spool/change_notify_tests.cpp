@@ -39,7 +39,8 @@ bool spool_one(HANDLE h) {
 }
 
 // args: operation, printer, [argument]. Exit 0 when the operation worked.
-//   comment P TEXT | pause P | rename P NEW | delete P | add P | spool P COUNT | deletejob P ID
+//   comment P TEXT | pause P | rename P NEW | delete P | add P | spool P COUNT | deletejob P ID |
+//   toggle P ID COUNT (pauses and resumes the job COUNT times)
 TESTKIT_CHILD(spool_change) {
   const std::string& op = args.at(0);
   std::u16string printer = u16(args.at(1));
@@ -60,6 +61,11 @@ TESTKIT_CHILD(spool_change) {
   } else if (op == "spool") {
     ok = true;
     for (int i = 0, n = std::stoi(args.at(2)); i < n && ok; ++i) ok = spool_one(h);
+  } else if (op == "toggle") {
+    ok = true;
+    DWORD job = DWORD(std::stoul(args.at(2)));
+    for (int i = 0, n = std::stoi(args.at(3)); i < n && ok; ++i)
+      ok = SetJobW(h, job, 0, nullptr, i % 2 ? JOB_CONTROL_RESUME : JOB_CONTROL_PAUSE);
   } else if (op == "deletejob") {
     ok = SetJobW(h, DWORD(std::stoul(args.at(2))), 0, nullptr, JOB_CONTROL_DELETE);
   }
@@ -310,45 +316,63 @@ TEST_F(ChangeNotifyTest, AFilterWithoutFieldsSeesOnlyItsChanges) {
 }
 
 // A flood of changes is not kept entry by entry: the next answer says changes were discarded, and a
-// refresh brings the whole state with the flags of what happened.
+// refresh brings the whole state with the flags of what happened. Both bounds: more changed jobs than
+// a handle keeps, and more changes to one job than the machine's log holds.
 TEST_F(ChangeNotifyTest, AFloodIsReportedAsDiscardedAndARefreshGivesTheWholeState) {
-  constexpr int kJobs = 100;  // more jobs than a handle keeps
-  HANDLE printer = open(kPrinter, PRINTER_ALL_ACCESS);
-  Options options;
-  HANDLE n = watch(printer, 0xFF06, &options.options);
-  ASSERT_NE(n, INVALID_HANDLE_VALUE);
-  ASSERT_EQ(testkit::run_child("spool_change", {"spool", "Label Printer", std::to_string(kJobs)}), 0);
-  ASSERT_EQ(WaitForSingleObject(n, kWaitMs), DWORD(WAIT_OBJECT_0));
+  struct Case {
+    const char* what;
+    int jobs_before;  // spooled before the handle is made
+    std::vector<std::string> child;
+    DWORD change;
+    int jobs_after;
+  } cases[] = {
+      {"100 jobs", 0, {"spool", "Label Printer", "100"}, PRINTER_CHANGE_ADD_JOB | PRINTER_CHANGE_SET_JOB, 100},
+      {"300 changes of one job", 1, {"toggle", "Label Printer", "", "300"}, PRINTER_CHANGE_SET_JOB, 1},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HANDLE printer = open(kPrinter, PRINTER_ALL_ACCESS);
+    for (int i = 0; i < c.jobs_before; ++i) ASSERT_TRUE(spool_one(printer));
+    for (auto& arg : c.child)
+      if (arg.empty()) arg = std::to_string(testkit::list_jobs(kPrinter).at(0).id);
+    Options options;
+    HANDLE n = watch(printer, 0xFF06, &options.options);
+    ASSERT_NE(n, INVALID_HANDLE_VALUE);
+    ASSERT_EQ(testkit::run_child("spool_change", c.child), 0);
+    ASSERT_EQ(WaitForSingleObject(n, kWaitMs), DWORD(WAIT_OBJECT_0));
 
-  Next got = next(n);
-  ASSERT_TRUE(got.with_info);
-  EXPECT_EQ(got.flags, DWORD(PRINTER_NOTIFY_INFO_DISCARDED));
-  EXPECT_TRUE(got.entries.empty());
-  EXPECT_EQ(got.change, DWORD(PRINTER_CHANGE_ADD_JOB | PRINTER_CHANGE_SET_JOB));
-  EXPECT_EQ(WaitForSingleObject(n, 0), DWORD(WAIT_TIMEOUT)) << "quiet until refreshed";
-  got = next(n);
-  EXPECT_EQ(got.flags, DWORD(PRINTER_NOTIFY_INFO_DISCARDED)) << "still discarded without the refresh";
+    Next got = next(n);
+    ASSERT_TRUE(got.with_info);
+    EXPECT_EQ(got.flags, DWORD(PRINTER_NOTIFY_INFO_DISCARDED));
+    EXPECT_TRUE(got.entries.empty());
+    EXPECT_EQ(got.change, c.change);
+    EXPECT_EQ(WaitForSingleObject(n, 0), DWORD(WAIT_TIMEOUT)) << "quiet until refreshed";
+    got = next(n);
+    EXPECT_EQ(got.flags, DWORD(PRINTER_NOTIFY_INFO_DISCARDED)) << "still discarded without the refresh";
 
-  PRINTER_NOTIFY_OPTIONS refresh{2, PRINTER_NOTIFY_OPTIONS_REFRESH, 0, nullptr};
-  got = next(n, &refresh);
-  ASSERT_TRUE(got.with_info);
-  EXPECT_EQ(got.flags, 0u);
-  EXPECT_EQ(got.change, DWORD(PRINTER_CHANGE_ADD_JOB | PRINTER_CHANGE_SET_JOB));
-  EXPECT_EQ(got.entries.size(), size_t(3 + 2 * kJobs)) << "the printer's three fields, two per job";
-  std::map<DWORD, int> per_job;
-  for (const auto& e : got.entries)
-    if (e.type == JOB_NOTIFY_TYPE) ++per_job[e.id];
-  EXPECT_EQ(per_job.size(), size_t(kJobs));
+    PRINTER_NOTIFY_OPTIONS refresh{2, PRINTER_NOTIFY_OPTIONS_REFRESH, 0, nullptr};
+    got = next(n, &refresh);
+    ASSERT_TRUE(got.with_info);
+    EXPECT_EQ(got.flags, 0u);
+    EXPECT_EQ(got.change, c.change);
+    EXPECT_EQ(got.entries.size(), size_t(3 + 2 * c.jobs_after)) << "the printer's three fields, two per job";
+    std::map<DWORD, int> per_job;
+    for (const auto& e : got.entries)
+      if (e.type == JOB_NOTIFY_TYPE) ++per_job[e.id];
+    EXPECT_EQ(per_job.size(), size_t(c.jobs_after));
 
-  got = next(n);
-  EXPECT_EQ(got.flags, 0u) << "back to single changes";
-  EXPECT_EQ(got.change, 0u);
-  EXPECT_TRUE(got.entries.empty());
-  ASSERT_EQ(testkit::run_child("spool_change", {"pause", "Label Printer"}), 0);
-  ASSERT_EQ(WaitForSingleObject(n, kWaitMs), DWORD(WAIT_OBJECT_0));
-  got = next(n);
-  EXPECT_EQ(got.change, DWORD(PRINTER_CHANGE_SET_PRINTER));
-  EXPECT_EQ(got.entries.size(), 1u) << "the status alone";
+    got = next(n);
+    EXPECT_EQ(got.flags, 0u) << "back to single changes";
+    EXPECT_EQ(got.change, 0u);
+    EXPECT_TRUE(got.entries.empty());
+    ASSERT_EQ(testkit::run_child("spool_change", {"pause", "Label Printer"}), 0);
+    ASSERT_EQ(WaitForSingleObject(n, kWaitMs), DWORD(WAIT_OBJECT_0));
+    got = next(n);
+    EXPECT_EQ(got.change, DWORD(PRINTER_CHANGE_SET_PRINTER));
+    EXPECT_EQ(got.entries.size(), 1u) << "the status alone";
+    ASSERT_TRUE(SetPrinterW(printer, 0, nullptr, PRINTER_CONTROL_RESUME));
+    ASSERT_TRUE(SetPrinterW(printer, 0, nullptr, PRINTER_CONTROL_PURGE));
+  }
 }
 
 // Each asked-for field comes as its kind: texts and byte blocks as cbBuf and pBuf, numbers in
