@@ -1,18 +1,16 @@
 #include "spool/change_log.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <fcntl.h>
+#include <winplat/control.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
-
-#include <winplat/control.h>
 
 #include "base/file_lock.h"
 #include "base/machine.h"

@@ -20,8 +20,8 @@ struct Change {
   uint32_t flags = 0;  // PRINTER_CHANGE_*
   DWORD job = 0;
   uint32_t fields = kAllFields;  // bit n: the printer's (or, for a job change, the job's) field n changed
-  std::u16string printer;   // the printer's name after the change
-  std::u16string old_name;  // a rename: the name before; empty otherwise
+  std::u16string printer;        // the printer's name after the change
+  std::u16string old_name;       // a rename: the name before; empty otherwise
 };
 
 // Appends a change for every reader of the machine. Best effort: a log that cannot be mapped loses it.

@@ -48,8 +48,7 @@ LSTATUS rename_printer(std::u16string_view old_name, const PrinterRecord& rec) {
     if (LSTATUS rc = copy_tree(from, to); rc != ERROR_SUCCESS) return rc;
   }
   if (LSTATUS rc = save_printer(rec); rc != ERROR_SUCCESS) return rc;
-  for (const auto& job : jobs::list(old_name))
-    jobs::update(job.id, [&](JobRecord& j) { j.printer = rec.name; });
+  for (const auto& job : jobs::list(old_name)) jobs::update(job.id, [&](JobRecord& j) { j.printer = rec.name; });
   if (same_key) return ERROR_SUCCESS;
   if (LSTATUS rc = remove_printer(old_name); rc != ERROR_SUCCESS) return rc;
   RegKey renamed;

@@ -446,8 +446,10 @@ TEST_F(ChangeNotifyTest, ARefreshReportsEachFieldAsItsKind) {
     if (c.type == JOB_NOTIFY_TYPE) {
       EXPECT_EQ(got.Id, job);
     }
-    bool bytes = c.text || c.field == (c.type == PRINTER_NOTIFY_TYPE ? PRINTER_NOTIFY_FIELD_DEVMODE : JOB_NOTIFY_FIELD_SUBMITTED) ||
-                 c.field == PRINTER_NOTIFY_FIELD_SECURITY_DESCRIPTOR;
+    bool bytes =
+        c.text ||
+        c.field == (c.type == PRINTER_NOTIFY_TYPE ? PRINTER_NOTIFY_FIELD_DEVMODE : JOB_NOTIFY_FIELD_SUBMITTED) ||
+        c.field == PRINTER_NOTIFY_FIELD_SECURITY_DESCRIPTOR;
     if (c.text) {
       EXPECT_EQ(got.NotifyData.Data.cbBuf, (std::u16string_view(c.text).size() + 1) * 2);
       EXPECT_EQ(std::u16string(static_cast<const char16_t*>(got.NotifyData.Data.pBuf)), c.text);
