@@ -300,6 +300,29 @@ TEST_F(ChangeNotifyTest, ChangesMadeByAnotherProcessSignalWithTheirFlagsAndField
   CloseHandle(stop);
 }
 
+// A whole wait's worth of notifiers: the stop event, the server's and 62 printers'. The wait names the
+// printer another process changed.
+TEST_F(ChangeNotifyTest, SixtyFourHandlesInOneWaitNameThePrinterThatChanged) {
+  constexpr int kPrinters = 62, kChanged = 40;
+  std::vector<HANDLE> wait_list{CreateEventW(nullptr, TRUE, FALSE, nullptr), nullptr};
+  for (int i = 0; i < kPrinters; ++i) {
+    std::u16string name = u"Printer " + u16(std::to_string(i));
+    ASSERT_EQ(testkit::create_test_printer(name, kDriver, u"FILE:"), name);
+    Options options;
+    wait_list.push_back(watch(open(name), 0xFF06, &options.options));
+    ASSERT_NE(wait_list.back(), INVALID_HANDLE_VALUE);
+  }
+  wait_list[1] = watch(open(u"", SERVER_ACCESS_ENUMERATE), 5, nullptr);  // after the printers were added
+  ASSERT_EQ(wait_list.size(), size_t(MAXIMUM_WAIT_OBJECTS));
+  EXPECT_EQ(WaitForMultipleObjects(DWORD(wait_list.size()), wait_list.data(), FALSE, 0), DWORD(WAIT_TIMEOUT));
+  ASSERT_EQ(testkit::run_child("spool_change", {"pause", "Printer " + std::to_string(kChanged)}), 0);
+  EXPECT_EQ(WaitForMultipleObjects(DWORD(wait_list.size()), wait_list.data(), FALSE, kWaitMs),
+            DWORD(WAIT_OBJECT_0 + 2 + kChanged));
+  EXPECT_EQ(next(wait_list[2 + kChanged]).change, DWORD(PRINTER_CHANGE_SET_PRINTER));
+  EXPECT_EQ(WaitForMultipleObjects(DWORD(wait_list.size()), wait_list.data(), FALSE, 0), DWORD(WAIT_TIMEOUT));
+  CloseHandle(wait_list[0]);
+}
+
 // Without fields the handle reports the filter's bits only and no information block.
 TEST_F(ChangeNotifyTest, AFilterWithoutFieldsSeesOnlyItsChanges) {
   HANDLE printer = open(kPrinter, PRINTER_ALL_ACCESS);
