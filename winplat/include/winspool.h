@@ -704,7 +704,9 @@ static_assert(sizeof(PRINTER_NOTIFY_INFO) == 48 && offsetof(PRINTER_NOTIFY_INFO,
 WINBASEAPI HANDLE WINAPI FindFirstPrinterChangeNotification(HANDLE hPrinter, DWORD fdwFilter, DWORD fdwOptions,
                                                            LPVOID pPrinterNotifyOptions);
 // The changes since the last call (and, with options given at FindFirst, the PRINTER_NOTIFY_INFO of
-// the requested fields, freed by FreePrinterNotifyInfo); resets the handle.
+// the requested fields that changed, freed by FreePrinterNotifyInfo); resets the handle. After an
+// answer flagged PRINTER_NOTIFY_INFO_DISCARDED the handle stays quiet until a call whose options have
+// PRINTER_NOTIFY_OPTIONS_REFRESH, which reports every field asked for with the changes gathered meanwhile.
 WINBASEAPI BOOL WINAPI FindNextPrinterChangeNotification(HANDLE hChange, PDWORD pdwChange,
                                                         LPVOID pPrinterNotifyOptions, LPVOID* ppPrinterNotifyInfo);
 WINBASEAPI BOOL WINAPI FreePrinterNotifyInfo(PPRINTER_NOTIFY_INFO pPrinterNotifyInfo);

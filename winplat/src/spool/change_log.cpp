@@ -1,18 +1,16 @@
 #include "spool/change_log.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <fcntl.h>
+#include <winplat/control.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
-
-#include <winplat/control.h>
 
 #include "base/file_lock.h"
 #include "base/machine.h"
@@ -34,8 +32,8 @@ struct Entry {
 static_assert(sizeof(Entry) == 920);
 
 struct Log {
-  uint64_t head;  // changes ever posted
-  uint64_t reserved;
+  uint64_t head;     // changes ever posted
+  uint64_t renames;  // renames among them
   Entry entries[kRingEntries];
 };
 
@@ -117,6 +115,12 @@ void post(uint32_t flags, std::u16string_view printer, DWORD job, std::u16string
   copy_name(e.old_name, old_name);
   std::atomic_ref<uint64_t>(e.seq).store(index + 1, std::memory_order_release);
   std::atomic_ref<uint64_t>(log->head).store(index + 1, std::memory_order_release);
+  if (!old_name.empty()) std::atomic_ref<uint64_t>(log->renames).fetch_add(1, std::memory_order_acq_rel);
+}
+
+uint64_t renames() {
+  Log* log = Mapping::get().log();
+  return log ? std::atomic_ref<uint64_t>(log->renames).load(std::memory_order_acquire) : 0;
 }
 
 std::optional<uint64_t> head() {

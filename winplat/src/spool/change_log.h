@@ -20,8 +20,8 @@ struct Change {
   uint32_t flags = 0;  // PRINTER_CHANGE_*
   DWORD job = 0;
   uint32_t fields = kAllFields;  // bit n: the printer's (or, for a job change, the job's) field n changed
-  std::u16string printer;   // the printer's name after the change
-  std::u16string old_name;  // a rename: the name before; empty otherwise
+  std::u16string printer;        // the printer's name after the change
+  std::u16string old_name;       // a rename: the name before; empty otherwise
 };
 
 // Appends a change for every reader of the machine. Best effort: a log that cannot be mapped loses it.
@@ -30,6 +30,8 @@ WINPLAT_EXPORT void post(uint32_t flags, std::u16string_view printer, DWORD job 
 
 // The count of changes ever posted on this machine; nullopt when the log cannot be mapped.
 std::optional<uint64_t> head();
+// The count of printer renames posted on this machine (0 when the log cannot be mapped).
+uint64_t renames();
 
 struct ReadResult {
   std::vector<Change> changes;  // from the cursor up to the head

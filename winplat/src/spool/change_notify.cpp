@@ -5,7 +5,8 @@
 namespace winplat::spool {
 namespace {
 
-constexpr DWORD kPrinterChanges = PRINTER_CHANGE_ADD_PRINTER | PRINTER_CHANGE_SET_PRINTER | PRINTER_CHANGE_DELETE_PRINTER;
+constexpr DWORD kPrinterChanges =
+    PRINTER_CHANGE_ADD_PRINTER | PRINTER_CHANGE_SET_PRINTER | PRINTER_CHANGE_DELETE_PRINTER;
 constexpr DWORD kJobChanges = PRINTER_CHANGE_ADD_JOB | PRINTER_CHANGE_SET_JOB | PRINTER_CHANGE_DELETE_JOB;
 
 }  // namespace
@@ -41,7 +42,8 @@ void ChangeNotification::absorb(const changes::Change& c) const {
     if (renamed_from) printer_ = c.printer;
     if (c.flags & PRINTER_CHANGE_DELETE_PRINTER) gone_ = true;
   }
-  bool printer_fields = fields_ && fields_->printer_type && (c.flags & kPrinterChanges) && (c.fields & fields_->printer_mask);
+  bool printer_fields =
+      fields_ && fields_->printer_type && (c.flags & kPrinterChanges) && (c.fields & fields_->printer_mask);
   bool job_fields = fields_ && fields_->job_type && (c.flags & kJobChanges) && c.job && (c.fields & fields_->job_mask);
   if (!(c.flags & filter_) && !printer_fields && !job_fields) return;
   flags_ |= c.flags & filter_;

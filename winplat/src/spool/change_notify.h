@@ -1,6 +1,6 @@
 // A change-notification object: the changes of one printer (or, for a server handle, of every printer)
-// that match its filter or alter a field it asked for, gathered from the machine's change log while they wait to be fetched. What it
-// keeps is bounded: past kMaxPending changed objects it only remembers that changes were discarded.
+// that match its filter or alter a field it asked for, gathered from the machine's change log while they wait to be
+// fetched. What it keeps is bounded: past kMaxPending changed objects it only remembers that changes were discarded.
 #pragma once
 #include <windows.h>
 #include <winspool.h>

@@ -44,35 +44,60 @@ std::optional<Item> printer_item(const PrinterView& v, WORD f) {
   const PrinterRecord& r = v.rec;
   constexpr WORD T = PRINTER_NOTIFY_TYPE;
   switch (f) {
-    case PRINTER_NOTIFY_FIELD_SERVER_NAME: return text(T, f, 0, u"");
-    case PRINTER_NOTIFY_FIELD_PRINTER_NAME: return text(T, f, 0, r.name);
-    case PRINTER_NOTIFY_FIELD_SHARE_NAME: return text(T, f, 0, r.share_name);
-    case PRINTER_NOTIFY_FIELD_PORT_NAME: return text(T, f, 0, r.port);
-    case PRINTER_NOTIFY_FIELD_DRIVER_NAME: return text(T, f, 0, r.driver);
-    case PRINTER_NOTIFY_FIELD_COMMENT: return text(T, f, 0, r.comment);
-    case PRINTER_NOTIFY_FIELD_LOCATION: return text(T, f, 0, r.location);
-    case PRINTER_NOTIFY_FIELD_DEVMODE: return blob(T, f, 0, r.devmode);
-    case PRINTER_NOTIFY_FIELD_SEPFILE: return text(T, f, 0, r.sep_file);
-    case PRINTER_NOTIFY_FIELD_PRINT_PROCESSOR: return text(T, f, 0, r.print_processor);
-    case PRINTER_NOTIFY_FIELD_PARAMETERS: return text(T, f, 0, r.parameters);
-    case PRINTER_NOTIFY_FIELD_DATATYPE: return text(T, f, 0, r.datatype);
-    case PRINTER_NOTIFY_FIELD_SECURITY_DESCRIPTOR: return blob(T, f, 0, {});
-    case PRINTER_NOTIFY_FIELD_ATTRIBUTES: return number(T, f, 0, r.attributes | PRINTER_ATTRIBUTE_LOCAL);
-    case PRINTER_NOTIFY_FIELD_PRIORITY: return number(T, f, 0, r.priority);
-    case PRINTER_NOTIFY_FIELD_DEFAULT_PRIORITY: return number(T, f, 0, r.default_priority);
-    case PRINTER_NOTIFY_FIELD_START_TIME: return number(T, f, 0, r.start_time);
-    case PRINTER_NOTIFY_FIELD_UNTIL_TIME: return number(T, f, 0, r.until_time);
-    case PRINTER_NOTIFY_FIELD_STATUS: return number(T, f, 0, r.status);
-    case PRINTER_NOTIFY_FIELD_STATUS_STRING: return text(T, f, 0, u"");
-    case PRINTER_NOTIFY_FIELD_CJOBS: return number(T, f, 0, v.jobs);
+    case PRINTER_NOTIFY_FIELD_SERVER_NAME:
+      return text(T, f, 0, u"");
+    case PRINTER_NOTIFY_FIELD_PRINTER_NAME:
+      return text(T, f, 0, r.name);
+    case PRINTER_NOTIFY_FIELD_SHARE_NAME:
+      return text(T, f, 0, r.share_name);
+    case PRINTER_NOTIFY_FIELD_PORT_NAME:
+      return text(T, f, 0, r.port);
+    case PRINTER_NOTIFY_FIELD_DRIVER_NAME:
+      return text(T, f, 0, r.driver);
+    case PRINTER_NOTIFY_FIELD_COMMENT:
+      return text(T, f, 0, r.comment);
+    case PRINTER_NOTIFY_FIELD_LOCATION:
+      return text(T, f, 0, r.location);
+    case PRINTER_NOTIFY_FIELD_DEVMODE:
+      return blob(T, f, 0, r.devmode);
+    case PRINTER_NOTIFY_FIELD_SEPFILE:
+      return text(T, f, 0, r.sep_file);
+    case PRINTER_NOTIFY_FIELD_PRINT_PROCESSOR:
+      return text(T, f, 0, r.print_processor);
+    case PRINTER_NOTIFY_FIELD_PARAMETERS:
+      return text(T, f, 0, r.parameters);
+    case PRINTER_NOTIFY_FIELD_DATATYPE:
+      return text(T, f, 0, r.datatype);
+    case PRINTER_NOTIFY_FIELD_SECURITY_DESCRIPTOR:
+      return blob(T, f, 0, {});
+    case PRINTER_NOTIFY_FIELD_ATTRIBUTES:
+      return number(T, f, 0, r.attributes | PRINTER_ATTRIBUTE_LOCAL);
+    case PRINTER_NOTIFY_FIELD_PRIORITY:
+      return number(T, f, 0, r.priority);
+    case PRINTER_NOTIFY_FIELD_DEFAULT_PRIORITY:
+      return number(T, f, 0, r.default_priority);
+    case PRINTER_NOTIFY_FIELD_START_TIME:
+      return number(T, f, 0, r.start_time);
+    case PRINTER_NOTIFY_FIELD_UNTIL_TIME:
+      return number(T, f, 0, r.until_time);
+    case PRINTER_NOTIFY_FIELD_STATUS:
+      return number(T, f, 0, r.status);
+    case PRINTER_NOTIFY_FIELD_STATUS_STRING:
+      return text(T, f, 0, u"");
+    case PRINTER_NOTIFY_FIELD_CJOBS:
+      return number(T, f, 0, v.jobs);
     case PRINTER_NOTIFY_FIELD_AVERAGE_PPM:
     case PRINTER_NOTIFY_FIELD_TOTAL_PAGES:
     case PRINTER_NOTIFY_FIELD_PAGES_PRINTED:
     case PRINTER_NOTIFY_FIELD_TOTAL_BYTES:
-    case PRINTER_NOTIFY_FIELD_BYTES_PRINTED: return number(T, f, 0, 0);
-    case PRINTER_NOTIFY_FIELD_OBJECT_GUID: return text(T, f, 0, u"");
-    case PRINTER_NOTIFY_FIELD_FRIENDLY_NAME: return text(T, f, 0, r.name);
-    default: return std::nullopt;
+    case PRINTER_NOTIFY_FIELD_BYTES_PRINTED:
+      return number(T, f, 0, 0);
+    case PRINTER_NOTIFY_FIELD_OBJECT_GUID:
+      return text(T, f, 0, u"");
+    case PRINTER_NOTIFY_FIELD_FRIENDLY_NAME:
+      return text(T, f, 0, r.name);
+    default:
+      return std::nullopt;
   }
 }
 
@@ -86,33 +111,53 @@ std::optional<Item> job_item(const JobRecord& j, DWORD position, std::u16string_
   constexpr WORD T = JOB_NOTIFY_TYPE;
   DWORD id = j.id;
   switch (f) {
-    case JOB_NOTIFY_FIELD_PRINTER_NAME: return text(T, f, id, j.printer);
-    case JOB_NOTIFY_FIELD_MACHINE_NAME: return text(T, f, id, j.machine);
-    case JOB_NOTIFY_FIELD_PORT_NAME: return text(T, f, id, port);
+    case JOB_NOTIFY_FIELD_PRINTER_NAME:
+      return text(T, f, id, j.printer);
+    case JOB_NOTIFY_FIELD_MACHINE_NAME:
+      return text(T, f, id, j.machine);
+    case JOB_NOTIFY_FIELD_PORT_NAME:
+      return text(T, f, id, port);
     case JOB_NOTIFY_FIELD_USER_NAME:
-    case JOB_NOTIFY_FIELD_NOTIFY_NAME: return text(T, f, id, j.user);
-    case JOB_NOTIFY_FIELD_DATATYPE: return text(T, f, id, j.datatype);
-    case JOB_NOTIFY_FIELD_PRINT_PROCESSOR: return text(T, f, id, j.print_processor);
-    case JOB_NOTIFY_FIELD_PARAMETERS: return text(T, f, id, j.parameters);
-    case JOB_NOTIFY_FIELD_DRIVER_NAME: return text(T, f, id, j.driver);
-    case JOB_NOTIFY_FIELD_DEVMODE: return blob(T, f, id, j.devmode);
-    case JOB_NOTIFY_FIELD_STATUS: return number(T, f, id, j.status);
-    case JOB_NOTIFY_FIELD_STATUS_STRING: return text(T, f, id, j.status_text);
-    case JOB_NOTIFY_FIELD_SECURITY_DESCRIPTOR: return blob(T, f, id, {});
-    case JOB_NOTIFY_FIELD_DOCUMENT: return text(T, f, id, j.document);
-    case JOB_NOTIFY_FIELD_PRIORITY: return number(T, f, id, j.priority);
-    case JOB_NOTIFY_FIELD_POSITION: return number(T, f, id, position);
-    case JOB_NOTIFY_FIELD_SUBMITTED: return blob(T, f, id, submitted_bytes(j));
-    case JOB_NOTIFY_FIELD_TOTAL_PAGES: return number(T, f, id, j.pages);
-    case JOB_NOTIFY_FIELD_PAGES_PRINTED: return number(T, f, id, j.pages_printed);
+    case JOB_NOTIFY_FIELD_NOTIFY_NAME:
+      return text(T, f, id, j.user);
+    case JOB_NOTIFY_FIELD_DATATYPE:
+      return text(T, f, id, j.datatype);
+    case JOB_NOTIFY_FIELD_PRINT_PROCESSOR:
+      return text(T, f, id, j.print_processor);
+    case JOB_NOTIFY_FIELD_PARAMETERS:
+      return text(T, f, id, j.parameters);
+    case JOB_NOTIFY_FIELD_DRIVER_NAME:
+      return text(T, f, id, j.driver);
+    case JOB_NOTIFY_FIELD_DEVMODE:
+      return blob(T, f, id, j.devmode);
+    case JOB_NOTIFY_FIELD_STATUS:
+      return number(T, f, id, j.status);
+    case JOB_NOTIFY_FIELD_STATUS_STRING:
+      return text(T, f, id, j.status_text);
+    case JOB_NOTIFY_FIELD_SECURITY_DESCRIPTOR:
+      return blob(T, f, id, {});
+    case JOB_NOTIFY_FIELD_DOCUMENT:
+      return text(T, f, id, j.document);
+    case JOB_NOTIFY_FIELD_PRIORITY:
+      return number(T, f, id, j.priority);
+    case JOB_NOTIFY_FIELD_POSITION:
+      return number(T, f, id, position);
+    case JOB_NOTIFY_FIELD_SUBMITTED:
+      return blob(T, f, id, submitted_bytes(j));
+    case JOB_NOTIFY_FIELD_TOTAL_PAGES:
+      return number(T, f, id, j.pages);
+    case JOB_NOTIFY_FIELD_PAGES_PRINTED:
+      return number(T, f, id, j.pages_printed);
     case JOB_NOTIFY_FIELD_TOTAL_BYTES:
       return number(T, f, id, DWORD(std::min<uint64_t>(j.size, 0xFFFFFFFFu)));
     case JOB_NOTIFY_FIELD_START_TIME:
     case JOB_NOTIFY_FIELD_UNTIL_TIME:
     case JOB_NOTIFY_FIELD_TIME:
     case JOB_NOTIFY_FIELD_BYTES_PRINTED:
-    case JOB_NOTIFY_FIELD_REMOTE_JOB_ID: return number(T, f, id, 0);
-    default: return std::nullopt;
+    case JOB_NOTIFY_FIELD_REMOTE_JOB_ID:
+      return number(T, f, id, 0);
+    default:
+      return std::nullopt;
   }
 }
 
@@ -186,7 +231,8 @@ std::set<void*>& blocks() {
 }
 
 PPRINTER_NOTIFY_INFO pack_items(DWORD flags, const std::vector<Item>& items) {
-  size_t head = offsetof(PRINTER_NOTIFY_INFO, aData) + std::max<size_t>(items.size(), 1) * sizeof(PRINTER_NOTIFY_INFO_DATA);
+  size_t head =
+      offsetof(PRINTER_NOTIFY_INFO, aData) + std::max<size_t>(items.size(), 1) * sizeof(PRINTER_NOTIFY_INFO_DATA);
   size_t total = round8(head);
   for (const Item& it : items) total += round8(it.bytes.size());
   auto* block = static_cast<BYTE*>(std::calloc(1, total));

@@ -43,8 +43,14 @@ std::shared_ptr<PrinterHandle> printer_handle(HANDLE h) {
 
 std::shared_ptr<PrinterHandle> take_handle(HANDLE h) { return table().take(key(h)); }
 
-std::optional<PrinterRecord> handle_printer(const PrinterHandle& h) {
+std::optional<PrinterRecord> handle_printer(PrinterHandle& h) {
   auto rec = load_printer(h.printer);
+  if (!rec) {
+    // Renamed just now, before its rename was announced.
+    h.renames_seen = UINT64_MAX;
+    follow_rename(h);
+    rec = load_printer(h.printer);
+  }
   if (!rec) SetLastError(ERROR_PRINTER_DELETED);
   return rec;
 }

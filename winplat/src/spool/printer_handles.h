@@ -25,6 +25,7 @@ struct PrinterHandle {
   std::vector<uint8_t> devmode;  // PRINTER_DEFAULTS pDevMode
   DWORD open_job = 0;  // "printer,Job n"
   DWORD xcv_id = 0;    // ",XcvMonitor m" / ",XcvPort p": the spooler service's handle
+  uint64_t renames_seen = UINT64_MAX;  // the machine's rename count when `printer` was last checked
 
   std::mutex lock;  // guards the document state below
   DWORD doc_job = 0;  // job of the document in progress
@@ -42,7 +43,8 @@ std::shared_ptr<PrinterHandle> find_handle(HANDLE h);
 std::shared_ptr<PrinterHandle> printer_handle(HANDLE h);
 std::shared_ptr<PrinterHandle> take_handle(HANDLE h);
 
-// The printer behind a printer handle; nullopt with ERROR_PRINTER_DELETED once it is gone.
-std::optional<PrinterRecord> handle_printer(const PrinterHandle& h);
+// The printer behind a printer handle (under its new name once renamed); nullopt with
+// ERROR_PRINTER_DELETED once it is gone.
+std::optional<PrinterRecord> handle_printer(PrinterHandle& h);
 
 }  // namespace winplat::spool

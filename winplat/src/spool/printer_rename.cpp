@@ -2,6 +2,7 @@
 
 #include "base/utf16.h"
 #include "registry/reg_key.h"
+#include "spool/change_log.h"
 #include "spool/job_store.h"
 #include "spool/printer_handles.h"
 #include "spool/spool_names.h"
@@ -47,8 +48,7 @@ LSTATUS rename_printer(std::u16string_view old_name, const PrinterRecord& rec) {
     if (LSTATUS rc = copy_tree(from, to); rc != ERROR_SUCCESS) return rc;
   }
   if (LSTATUS rc = save_printer(rec); rc != ERROR_SUCCESS) return rc;
-  for (const auto& job : jobs::list(old_name))
-    jobs::update(job.id, [&](JobRecord& j) { j.printer = rec.name; });
+  for (const auto& job : jobs::list(old_name)) jobs::update(job.id, [&](JobRecord& j) { j.printer = rec.name; });
   if (same_key) return ERROR_SUCCESS;
   if (LSTATUS rc = remove_printer(old_name); rc != ERROR_SUCCESS) return rc;
   RegKey renamed;
@@ -66,7 +66,10 @@ void forget_rename(std::u16string_view name) {
 }
 
 void follow_rename(PrinterHandle& h) {
-  if (h.printer.empty() || printer_exists(h.printer)) return;
+  uint64_t renames = changes::renames();
+  if (h.printer.empty() || renames == h.renames_seen) return;
+  h.renames_seen = renames;
+  if (printer_exists(h.printer)) return;
   std::u16string name = h.printer;
   for (int hop = 0; hop < kMaxHops; ++hop) {
     auto next = renamed_to(name);

@@ -17,7 +17,8 @@ struct PrinterHandle;
 LSTATUS rename_printer(std::u16string_view old_name, const PrinterRecord& rec);
 // A printer added under a name that was renamed away is a new printer, not the renamed one.
 void forget_rename(std::u16string_view name);
-// A handle whose printer was renamed (here or by another process) takes the printer's current name.
+// A handle whose printer was renamed (here or by another process) takes the printer's current name;
+// looked at again only when the machine's rename count moved.
 void follow_rename(PrinterHandle& h);
 
 }  // namespace winplat::spool

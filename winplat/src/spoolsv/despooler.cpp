@@ -5,6 +5,8 @@
 #include <chrono>
 
 #include "base/utf16.h"
+#include "spool/change_log.h"
+#include "spool/changed_fields.h"
 #include "spool/document_state.h"
 #include "spool/job_changes.h"
 #include "spool/printer_store.h"
@@ -33,7 +35,9 @@ void set_printer_bits(std::u16string_view name, DWORD set, DWORD clear) {
   auto printer = spool::load_printer(name);
   if (!printer) return;
   DWORD now = (printer->status & ~clear) | set;
-  if (now != printer->status) spool::save_printer_status(printer->name, now);
+  if (now != printer->status && spool::save_printer_status(printer->name, now) == ERROR_SUCCESS)
+    spool::changes::post(PRINTER_CHANGE_SET_PRINTER, printer->name, 0, {},
+                         spool::field_bit(PRINTER_NOTIFY_FIELD_STATUS));
 }
 
 // What a monitor reports on its job shows on the printer while the job prints.

@@ -39,7 +39,8 @@ bool spool_one(HANDLE h) {
 }
 
 // args: operation, printer, [argument]. Exit 0 when the operation worked.
-//   comment P TEXT | pause P | rename P NEW | delete P | add P | spool P COUNT | deletejob P ID
+//   comment P TEXT | pause P | rename P NEW | delete P | add P | spool P COUNT | deletejob P ID |
+//   toggle P ID COUNT (pauses and resumes the job COUNT times)
 TESTKIT_CHILD(spool_change) {
   const std::string& op = args.at(0);
   std::u16string printer = u16(args.at(1));
@@ -60,6 +61,11 @@ TESTKIT_CHILD(spool_change) {
   } else if (op == "spool") {
     ok = true;
     for (int i = 0, n = std::stoi(args.at(2)); i < n && ok; ++i) ok = spool_one(h);
+  } else if (op == "toggle") {
+    ok = true;
+    DWORD job = DWORD(std::stoul(args.at(2)));
+    for (int i = 0, n = std::stoi(args.at(3)); i < n && ok; ++i)
+      ok = SetJobW(h, job, 0, nullptr, i % 2 ? JOB_CONTROL_RESUME : JOB_CONTROL_PAUSE);
   } else if (op == "deletejob") {
     ok = SetJobW(h, DWORD(std::stoul(args.at(2))), 0, nullptr, JOB_CONTROL_DELETE);
   }
@@ -294,6 +300,29 @@ TEST_F(ChangeNotifyTest, ChangesMadeByAnotherProcessSignalWithTheirFlagsAndField
   CloseHandle(stop);
 }
 
+// A whole wait's worth of notifiers: the stop event, the server's and 62 printers'. The wait names the
+// printer another process changed.
+TEST_F(ChangeNotifyTest, SixtyFourHandlesInOneWaitNameThePrinterThatChanged) {
+  constexpr int kPrinters = 62, kChanged = 40;
+  std::vector<HANDLE> wait_list{CreateEventW(nullptr, TRUE, FALSE, nullptr), nullptr};
+  for (int i = 0; i < kPrinters; ++i) {
+    std::u16string name = u"Printer " + u16(std::to_string(i));
+    ASSERT_EQ(testkit::create_test_printer(name, kDriver, u"FILE:"), name);
+    Options options;
+    wait_list.push_back(watch(open(name), 0xFF06, &options.options));
+    ASSERT_NE(wait_list.back(), INVALID_HANDLE_VALUE);
+  }
+  wait_list[1] = watch(open(u"", SERVER_ACCESS_ENUMERATE), 5, nullptr);  // after the printers were added
+  ASSERT_EQ(wait_list.size(), size_t(MAXIMUM_WAIT_OBJECTS));
+  EXPECT_EQ(WaitForMultipleObjects(DWORD(wait_list.size()), wait_list.data(), FALSE, 0), DWORD(WAIT_TIMEOUT));
+  ASSERT_EQ(testkit::run_child("spool_change", {"pause", "Printer " + std::to_string(kChanged)}), 0);
+  EXPECT_EQ(WaitForMultipleObjects(DWORD(wait_list.size()), wait_list.data(), FALSE, kWaitMs),
+            DWORD(WAIT_OBJECT_0 + 2 + kChanged));
+  EXPECT_EQ(next(wait_list[2 + kChanged]).change, DWORD(PRINTER_CHANGE_SET_PRINTER));
+  EXPECT_EQ(WaitForMultipleObjects(DWORD(wait_list.size()), wait_list.data(), FALSE, 0), DWORD(WAIT_TIMEOUT));
+  CloseHandle(wait_list[0]);
+}
+
 // Without fields the handle reports the filter's bits only and no information block.
 TEST_F(ChangeNotifyTest, AFilterWithoutFieldsSeesOnlyItsChanges) {
   HANDLE printer = open(kPrinter, PRINTER_ALL_ACCESS);
@@ -310,45 +339,152 @@ TEST_F(ChangeNotifyTest, AFilterWithoutFieldsSeesOnlyItsChanges) {
 }
 
 // A flood of changes is not kept entry by entry: the next answer says changes were discarded, and a
-// refresh brings the whole state with the flags of what happened.
+// refresh brings the whole state with the flags of what happened. Both bounds: more changed jobs than
+// a handle keeps, and more changes to one job than the machine's log holds.
 TEST_F(ChangeNotifyTest, AFloodIsReportedAsDiscardedAndARefreshGivesTheWholeState) {
-  constexpr int kJobs = 100;  // more jobs than a handle keeps
-  HANDLE printer = open(kPrinter, PRINTER_ALL_ACCESS);
-  Options options;
-  HANDLE n = watch(printer, 0xFF06, &options.options);
-  ASSERT_NE(n, INVALID_HANDLE_VALUE);
-  ASSERT_EQ(testkit::run_child("spool_change", {"spool", "Label Printer", std::to_string(kJobs)}), 0);
-  ASSERT_EQ(WaitForSingleObject(n, kWaitMs), DWORD(WAIT_OBJECT_0));
+  struct Case {
+    const char* what;
+    int jobs_before;  // spooled before the handle is made
+    std::vector<std::string> child;
+    DWORD change;
+    int jobs_after;
+  } cases[] = {
+      {"100 jobs", 0, {"spool", "Label Printer", "100"}, PRINTER_CHANGE_ADD_JOB | PRINTER_CHANGE_SET_JOB, 100},
+      {"300 changes of one job", 1, {"toggle", "Label Printer", "", "300"}, PRINTER_CHANGE_SET_JOB, 1},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HANDLE printer = open(kPrinter, PRINTER_ALL_ACCESS);
+    for (int i = 0; i < c.jobs_before; ++i) ASSERT_TRUE(spool_one(printer));
+    for (auto& arg : c.child)
+      if (arg.empty()) arg = std::to_string(testkit::list_jobs(kPrinter).at(0).id);
+    Options options;
+    HANDLE n = watch(printer, 0xFF06, &options.options);
+    ASSERT_NE(n, INVALID_HANDLE_VALUE);
+    ASSERT_EQ(testkit::run_child("spool_change", c.child), 0);
+    ASSERT_EQ(WaitForSingleObject(n, kWaitMs), DWORD(WAIT_OBJECT_0));
 
-  Next got = next(n);
-  ASSERT_TRUE(got.with_info);
-  EXPECT_EQ(got.flags, DWORD(PRINTER_NOTIFY_INFO_DISCARDED));
-  EXPECT_TRUE(got.entries.empty());
-  EXPECT_EQ(got.change, DWORD(PRINTER_CHANGE_ADD_JOB | PRINTER_CHANGE_SET_JOB));
-  EXPECT_EQ(WaitForSingleObject(n, 0), DWORD(WAIT_TIMEOUT)) << "quiet until refreshed";
-  got = next(n);
-  EXPECT_EQ(got.flags, DWORD(PRINTER_NOTIFY_INFO_DISCARDED)) << "still discarded without the refresh";
+    Next got = next(n);
+    ASSERT_TRUE(got.with_info);
+    EXPECT_EQ(got.flags, DWORD(PRINTER_NOTIFY_INFO_DISCARDED));
+    EXPECT_TRUE(got.entries.empty());
+    EXPECT_EQ(got.change, c.change);
+    EXPECT_EQ(WaitForSingleObject(n, 0), DWORD(WAIT_TIMEOUT)) << "quiet until refreshed";
+    got = next(n);
+    EXPECT_EQ(got.flags, DWORD(PRINTER_NOTIFY_INFO_DISCARDED)) << "still discarded without the refresh";
+
+    PRINTER_NOTIFY_OPTIONS refresh{2, PRINTER_NOTIFY_OPTIONS_REFRESH, 0, nullptr};
+    got = next(n, &refresh);
+    ASSERT_TRUE(got.with_info);
+    EXPECT_EQ(got.flags, 0u);
+    EXPECT_EQ(got.change, c.change);
+    EXPECT_EQ(got.entries.size(), size_t(3 + 2 * c.jobs_after)) << "the printer's three fields, two per job";
+    std::map<DWORD, int> per_job;
+    for (const auto& e : got.entries)
+      if (e.type == JOB_NOTIFY_TYPE) ++per_job[e.id];
+    EXPECT_EQ(per_job.size(), size_t(c.jobs_after));
+
+    got = next(n);
+    EXPECT_EQ(got.flags, 0u) << "back to single changes";
+    EXPECT_EQ(got.change, 0u);
+    EXPECT_TRUE(got.entries.empty());
+    ASSERT_EQ(testkit::run_child("spool_change", {"pause", "Label Printer"}), 0);
+    ASSERT_EQ(WaitForSingleObject(n, kWaitMs), DWORD(WAIT_OBJECT_0));
+    got = next(n);
+    EXPECT_EQ(got.change, DWORD(PRINTER_CHANGE_SET_PRINTER));
+    EXPECT_EQ(got.entries.size(), 1u) << "the status alone";
+    ASSERT_TRUE(SetPrinterW(printer, 0, nullptr, PRINTER_CONTROL_RESUME));
+    ASSERT_TRUE(SetPrinterW(printer, 0, nullptr, PRINTER_CONTROL_PURGE));
+  }
+}
+
+// Each asked-for field comes as its kind: texts and byte blocks as cbBuf and pBuf, numbers in
+// adwData[0]; a job's entries carry the job id.
+TEST_F(ChangeNotifyTest, ARefreshReportsEachFieldAsItsKind) {
+  HANDLE printer = open(kPrinter, PRINTER_ALL_ACCESS);
+  ASSERT_NE(printer, nullptr);
+  std::u16string comment = u"Shelf 3", location = u"Hall B";
+  ASSERT_TRUE(set_info_2(printer, nullptr, &comment));
+  auto buf = two_calls([&](BYTE* p, DWORD cb, DWORD* n) { return GetPrinterW(printer, 2, p, cb, n); });
+  reinterpret_cast<PRINTER_INFO_2W*>(buf.data())->pLocation = location.data();
+  DEVMODEW dm{};
+  dm.dmSize = sizeof(DEVMODEW);
+  reinterpret_cast<PRINTER_INFO_2W*>(buf.data())->pDevMode = &dm;
+  ASSERT_TRUE(SetPrinterW(printer, 2, buf.data(), 0));
+  std::u16string doc = u"Doc A", datatype = u"RAW";
+  DOC_INFO_1W d{doc.data(), nullptr, datatype.data()};
+  DWORD job = StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&d));
+  ASSERT_NE(job, 0u);
+  ASSERT_TRUE(EndDocPrinter(printer));
+  WCHAR user[64] = {};
+  DWORD user_len = 64;
+  ASSERT_TRUE(GetUserNameW(user, &user_len));
+
+  struct Case {
+    WORD type, field;
+    const char16_t* text;  // nullptr: a number or bytes
+    DWORD number_or_size;
+  } cases[] = {
+      {PRINTER_NOTIFY_TYPE, PRINTER_NOTIFY_FIELD_PRINTER_NAME, kPrinter, 0},
+      {PRINTER_NOTIFY_TYPE, PRINTER_NOTIFY_FIELD_PORT_NAME, u"FILE:", 0},
+      {PRINTER_NOTIFY_TYPE, PRINTER_NOTIFY_FIELD_DRIVER_NAME, kDriver, 0},
+      {PRINTER_NOTIFY_TYPE, PRINTER_NOTIFY_FIELD_COMMENT, u"Shelf 3", 0},
+      {PRINTER_NOTIFY_TYPE, PRINTER_NOTIFY_FIELD_LOCATION, u"Hall B", 0},
+      {PRINTER_NOTIFY_TYPE, PRINTER_NOTIFY_FIELD_DEVMODE, nullptr, 220},
+      {PRINTER_NOTIFY_TYPE, PRINTER_NOTIFY_FIELD_PRINT_PROCESSOR, u"winprint", 0},
+      {PRINTER_NOTIFY_TYPE, PRINTER_NOTIFY_FIELD_DATATYPE, u"RAW", 0},
+      {PRINTER_NOTIFY_TYPE, PRINTER_NOTIFY_FIELD_SECURITY_DESCRIPTOR, nullptr, 0},
+      {PRINTER_NOTIFY_TYPE, PRINTER_NOTIFY_FIELD_PRIORITY, nullptr, 1},
+      {PRINTER_NOTIFY_TYPE, PRINTER_NOTIFY_FIELD_STATUS, nullptr, 0},
+      {PRINTER_NOTIFY_TYPE, PRINTER_NOTIFY_FIELD_CJOBS, nullptr, 1},
+      {JOB_NOTIFY_TYPE, JOB_NOTIFY_FIELD_PRINTER_NAME, kPrinter, 0},
+      {JOB_NOTIFY_TYPE, JOB_NOTIFY_FIELD_USER_NAME, user, 0},
+      {JOB_NOTIFY_TYPE, JOB_NOTIFY_FIELD_DATATYPE, u"RAW", 0},
+      {JOB_NOTIFY_TYPE, JOB_NOTIFY_FIELD_DOCUMENT, u"Doc A", 0},
+      {JOB_NOTIFY_TYPE, JOB_NOTIFY_FIELD_POSITION, nullptr, 1},
+      {JOB_NOTIFY_TYPE, JOB_NOTIFY_FIELD_SUBMITTED, nullptr, sizeof(SYSTEMTIME)},
+      {JOB_NOTIFY_TYPE, JOB_NOTIFY_FIELD_SECURITY_DESCRIPTOR, nullptr, 0},
+  };
+  std::vector<WORD> printer_fields, job_fields;
+  for (const auto& c : cases) (c.type == PRINTER_NOTIFY_TYPE ? printer_fields : job_fields).push_back(c.field);
+  PRINTER_NOTIFY_OPTIONS_TYPE types[2] = {
+      {PRINTER_NOTIFY_TYPE, 0, 0, 0, DWORD(printer_fields.size()), printer_fields.data()},
+      {JOB_NOTIFY_TYPE, 0, 0, 0, DWORD(job_fields.size()), job_fields.data()}};
+  PRINTER_NOTIFY_OPTIONS options{2, 0, 2, types};
+  HANDLE n = watch(printer, 0, &options);
+  ASSERT_NE(n, INVALID_HANDLE_VALUE);
 
   PRINTER_NOTIFY_OPTIONS refresh{2, PRINTER_NOTIFY_OPTIONS_REFRESH, 0, nullptr};
-  got = next(n, &refresh);
-  ASSERT_TRUE(got.with_info);
-  EXPECT_EQ(got.flags, 0u);
-  EXPECT_EQ(got.change, DWORD(PRINTER_CHANGE_ADD_JOB | PRINTER_CHANGE_SET_JOB));
-  EXPECT_EQ(got.entries.size(), size_t(3 + 2 * kJobs)) << "the printer's three fields, two per job";
-  std::map<DWORD, int> per_job;
-  for (const auto& e : got.entries)
-    if (e.type == JOB_NOTIFY_TYPE) ++per_job[e.id];
-  EXPECT_EQ(per_job.size(), size_t(kJobs));
-
-  got = next(n);
-  EXPECT_EQ(got.flags, 0u) << "back to single changes";
-  EXPECT_EQ(got.change, 0u);
-  EXPECT_TRUE(got.entries.empty());
-  ASSERT_EQ(testkit::run_child("spool_change", {"pause", "Label Printer"}), 0);
-  ASSERT_EQ(WaitForSingleObject(n, kWaitMs), DWORD(WAIT_OBJECT_0));
-  got = next(n);
-  EXPECT_EQ(got.change, DWORD(PRINTER_CHANGE_SET_PRINTER));
-  EXPECT_EQ(got.entries.size(), 1u) << "the status alone";
+  void* raw = nullptr;
+  ASSERT_TRUE(FindNextPrinterChangeNotification(n, nullptr, &refresh, &raw));
+  auto* info = static_cast<PPRINTER_NOTIFY_INFO>(raw);
+  ASSERT_NE(info, nullptr);
+  ASSERT_EQ(info->Count, DWORD(std::size(cases)));
+  for (DWORD i = 0; i < info->Count; ++i) {
+    const auto& got = info->aData[i];
+    const Case& c = cases[i];
+    SCOPED_TRACE(testing::Message() << "type " << c.type << " field " << c.field);
+    EXPECT_EQ(got.Type, c.type);
+    EXPECT_EQ(got.Field, c.field);
+    if (c.type == JOB_NOTIFY_TYPE) {
+      EXPECT_EQ(got.Id, job);
+    }
+    bool bytes =
+        c.text ||
+        c.field == (c.type == PRINTER_NOTIFY_TYPE ? PRINTER_NOTIFY_FIELD_DEVMODE : JOB_NOTIFY_FIELD_SUBMITTED) ||
+        c.field == PRINTER_NOTIFY_FIELD_SECURITY_DESCRIPTOR;
+    if (c.text) {
+      EXPECT_EQ(got.NotifyData.Data.cbBuf, (std::u16string_view(c.text).size() + 1) * 2);
+      EXPECT_EQ(std::u16string(static_cast<const char16_t*>(got.NotifyData.Data.pBuf)), c.text);
+    } else if (bytes) {
+      EXPECT_EQ(got.NotifyData.Data.cbBuf, c.number_or_size);
+      EXPECT_EQ(got.NotifyData.Data.pBuf == nullptr, c.number_or_size == 0);
+    } else {
+      EXPECT_EQ(got.NotifyData.adwData[0], c.number_or_size);
+    }
+  }
+  EXPECT_TRUE(FreePrinterNotifyInfo(info));
+  EXPECT_FALSE(FreePrinterNotifyInfo(info)) << "freed already";
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// AddPrinterW, DeletePrinter and SetPrinterW.
+// AddPrinterW, DeletePrinter and SetPrinterW (with renames).
 #include "spool_fixture.h"
 
 using namespace spooltest;
@@ -129,6 +129,55 @@ TEST_F(PrinterAdminTest, SetPrinterLevel2NeedsAdministerAndKeepsWhatItIsGiven) {
   info->pPortName = bad_port.data();
   EXPECT_FALSE(SetPrinterW(h, 2, buf.data(), 0));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_UNKNOWN_PORT));
+}
+
+// A new name in PRINTER_INFO_2 renames the printer: its data and jobs go with it, handles keep
+// working, the old name is free.
+TEST_F(PrinterAdminTest, SetPrinterLevel2WithAnotherNameRenamesThePrinter) {
+  HANDLE h = open(kPrinter, PRINTER_ALL_ACCESS);
+  ASSERT_NE(h, nullptr);
+  ASSERT_NE(add(Info{}), nullptr);
+  DWORD id = 0x01020304;
+  ASSERT_EQ(SetPrinterDataExW(h, u"Orbell", u"PrinterID", REG_DWORD, reinterpret_cast<BYTE*>(&id), 4), 0u);
+  DOC_INFO_1W doc{nullptr, nullptr, nullptr};
+  DWORD job = StartDocPrinterW(h, 1, reinterpret_cast<BYTE*>(&doc));
+  ASSERT_NE(job, 0u);
+  ASSERT_TRUE(EndDocPrinter(h));
+  auto buf = two_calls([&](BYTE* p, DWORD cb, DWORD* n) { return GetPrinterW(h, 2, p, cb, n); });
+  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
+
+  struct Case {
+    std::u16string name;
+    DWORD error;
+  } refused[] = {
+      {u"New Printer", ERROR_PRINTER_ALREADY_EXISTS},
+      {u"new printer", ERROR_PRINTER_ALREADY_EXISTS},
+      {u"Back\\slash", ERROR_INVALID_PRINTER_NAME},
+      {u"Com,ma", ERROR_INVALID_PRINTER_NAME},
+      {u"", ERROR_INVALID_PRINTER_NAME},
+  };
+  for (auto& c : refused) {
+    SCOPED_TRACE(testkit::u8(c.name));
+    info->pPrinterName = c.name.data();
+    EXPECT_FALSE(SetPrinterW(h, 2, buf.data(), 0));
+    EXPECT_EQ(GetLastError(), c.error);
+  }
+
+  std::u16string renamed = u"Shelf Printer";
+  info->pPrinterName = renamed.data();
+  ASSERT_TRUE(SetPrinterW(h, 2, buf.data(), 0)) << GetLastError();
+  auto after = two_calls([&](BYTE* p, DWORD cb, DWORD* n) { return GetPrinterW(h, 2, p, cb, n); });
+  EXPECT_EQ(std::u16string(reinterpret_cast<PRINTER_INFO_2W*>(after.data())->pPrinterName), renamed);
+  DWORD type = 0, got = 0, needed = 0;
+  EXPECT_EQ(GetPrinterDataExW(h, u"Orbell", u"PrinterID", &type, reinterpret_cast<BYTE*>(&got), 4, &needed), 0u);
+  EXPECT_EQ(got, id);
+  ASSERT_EQ(testkit::list_jobs(renamed).size(), 1u);
+  EXPECT_EQ(testkit::list_jobs(renamed)[0].id, job);
+  EXPECT_TRUE(testkit::list_jobs(kPrinter).empty());
+  HANDLE by_new = open(renamed);
+  EXPECT_NE(by_new, nullptr);
+  EXPECT_EQ(open(kPrinter), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PRINTER_NAME));
 }
 
 TEST_F(PrinterAdminTest, PrinterControlCommandsChangeTheStatus) {

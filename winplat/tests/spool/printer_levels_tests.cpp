@@ -68,9 +68,9 @@ TEST_F(PrinterLevelsTest, EachLevelNeedsItsRecordAndWhatItPointsTo) {
       // S-1-5-18 (12), a DACL of 8 + two allow entries (8 + 16, 8 + 12)
       {3, 8 + 20 + 16 + 12 + 8 + 24 + 20},
       {6, 4},
-      {7, 16},        // not published: no GUID text
-      {8, 8 + 220},   // the stored DEVMODEW right behind the record
-      {9, 8},         // this user has no DEVMODE of his own
+      {7, 16},       // not published: no GUID text
+      {8, 8 + 220},  // the stored DEVMODEW right behind the record
+      {9, 8},        // this user has no DEVMODE of his own
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.level);
@@ -88,7 +88,9 @@ TEST_F(PrinterLevelsTest, EachLevelNeedsItsRecordAndWhatItPointsTo) {
         LocalFree(text);
         break;
       }
-      case 6: EXPECT_EQ(reinterpret_cast<PRINTER_INFO_6*>(buf.data())->dwStatus, DWORD(PRINTER_STATUS_PAUSED)); break;
+      case 6:
+        EXPECT_EQ(reinterpret_cast<PRINTER_INFO_6*>(buf.data())->dwStatus, DWORD(PRINTER_STATUS_PAUSED));
+        break;
       case 7:
         EXPECT_EQ(reinterpret_cast<PRINTER_INFO_7W*>(buf.data())->pszObjectGUID, nullptr);
         EXPECT_EQ(reinterpret_cast<PRINTER_INFO_7W*>(buf.data())->dwAction, DWORD(DSPRINT_UNPUBLISH));
@@ -99,7 +101,9 @@ TEST_F(PrinterLevelsTest, EachLevelNeedsItsRecordAndWhatItPointsTo) {
         EXPECT_EQ(std::u16string(dm->dmDeviceName), kPrinter);
         break;
       }
-      case 9: EXPECT_EQ(reinterpret_cast<PRINTER_INFO_9W*>(buf.data())->pDevMode, nullptr); break;
+      case 9:
+        EXPECT_EQ(reinterpret_cast<PRINTER_INFO_9W*>(buf.data())->pDevMode, nullptr);
+        break;
     }
   }
   DWORD needed = 0, returned = 0;
@@ -136,8 +140,8 @@ TEST_F(PrinterLevelsTest, JobLevelOneNeedsItsRecordAndItsFiveTexts) {
   ASSERT_TRUE(GetUserNameW(user, &user_len));
   size_t chars = (std::u16string_view(kPrinter).size() + 1) + (2 + std::u16string_view(computer).size() + 1) +
                  (std::u16string_view(user).size() + 1) + (doc.size() + 1) + (datatype.size() + 1);
-  auto buf = around_needed(DWORD(96 + 2 * chars),
-                           [&](BYTE* p, DWORD cb, DWORD* n) { return GetJobW(h, job, 1, p, cb, n); });
+  auto buf =
+      around_needed(DWORD(96 + 2 * chars), [&](BYTE* p, DWORD cb, DWORD* n) { return GetJobW(h, job, 1, p, cb, n); });
   ASSERT_FALSE(buf.empty());
   auto* info = reinterpret_cast<JOB_INFO_1W*>(buf.data());
   EXPECT_EQ(std::u16string(info->pMachineName), u"\\\\" + std::u16string(computer));

@@ -215,6 +215,48 @@ TEST_F(SpoolerServiceTest, ThePrinterShowsWhatTheMonitorReportsWhileItsJobPrints
   EXPECT_TRUE(eventually([] { return (printer_status() & kShown) == 0; }));
 }
 
+// The service program despools in its own process; a change notification here sees the job it takes,
+// prints and ends.
+TEST_F(SpoolerServiceTest, AChangeNotificationSeesTheServiceProgramPrintAndEndAJob) {
+  add_printer(kPrinterW, u"TST001");
+  set_monitor_dword(kPortMonitor, u"MaxWrite", 1);
+  set_monitor_dword(kPortMonitor, u"WriteDelay", 100);  // printing lasts long enough to be seen
+  std::u16string name = kPrinterW;
+  HANDLE h = nullptr;
+  ASSERT_TRUE(OpenPrinterW(name.data(), &h, nullptr));
+  WORD fields[] = {JOB_NOTIFY_FIELD_STATUS};
+  PRINTER_NOTIFY_OPTIONS_TYPE type{JOB_NOTIFY_TYPE, 0, 0, 0, 1, fields};
+  PRINTER_NOTIFY_OPTIONS options{2, 0, 1, &type};
+  HANDLE n = FindFirstPrinterChangeNotification(h, PRINTER_CHANGE_JOB, 0, &options);
+  ASSERT_NE(n, INVALID_HANDLE_VALUE) << GetLastError();
+  DWORD job = submit_as_guest("doc", "ABC");
+  ASSERT_TRUE(service_.start_program(SPOOLSV_EXE)) << GetLastError();
+
+  DWORD changes = 0, seen_status = 0;
+  bool deleted = false;
+  for (int round = 0; round < 100 && !deleted && WaitForSingleObject(n, 20000) == WAIT_OBJECT_0; ++round) {
+    DWORD change = 0;
+    void* raw = nullptr;
+    ASSERT_TRUE(FindNextPrinterChangeNotification(n, &change, nullptr, &raw));
+    changes |= change;
+    auto* info = static_cast<PPRINTER_NOTIFY_INFO>(raw);
+    ASSERT_NE(info, nullptr);
+    for (DWORD i = 0; i < info->Count; ++i) {
+      EXPECT_EQ(info->aData[i].Id, job);
+      DWORD status = info->aData[i].NotifyData.adwData[0];
+      seen_status |= status;
+      deleted = deleted || status == JOB_STATUS_DELETED;
+    }
+    FreePrinterNotifyInfo(info);
+  }
+  EXPECT_TRUE(deleted);
+  EXPECT_EQ(changes, DWORD(PRINTER_CHANGE_ADD_JOB | PRINTER_CHANGE_SET_JOB | PRINTER_CHANGE_DELETE_JOB));
+  EXPECT_TRUE(seen_status & JOB_STATUS_PRINTING) << "the service took the job";
+  EXPECT_EQ(output(), "ABC");
+  FindClosePrinterChangeNotification(n);
+  ClosePrinter(h);
+}
+
 TEST_F(SpoolerServiceTest, ALanguageMonitorIsStackedOverThePortsMonitorAndEndsTheJob) {
   register_language_monitor();
   add_printer(kPrinterW, u"TST002", kLanguageMonitor);
