@@ -280,4 +280,34 @@ TEST_F(PrinterManager, AddedPrintersAndJobsReachTheirClients) {
   EXPECT_EQ(rec.Calls().size(), size_t(1 + 1 + 1)) << "one add, one job call, one end";
 }
 
+// The stop event stays set once a watch ended: a watch started again ends at once, and a manager
+// destroyed while it watches ends its watch first.
+TEST_F(PrinterManager, EndOfWatchReachesTheClientsEachTime) {
+  Recorder rec;
+  auto ends = [&] {
+    size_t n = 0;
+    for (const Call& c : rec.Calls()) n += c.events == OU_PM_EVENT_WATCH_ENDING;
+    return n;
+  };
+  {
+    COUPM_PrinterManager manager(kBothDrivers, nullptr, kKey);
+    ASSERT_TRUE(manager.RegisterWatchClient(u"a", u"end", OU_PM_EVENT_WATCH_ENDING | OU_PM_EVENT_PRINTER_CHANGED));
+    ASSERT_TRUE(manager.StartWatching(&Recorder::Callback, &rec));
+    ASSERT_TRUE(manager.EndWatching());
+    EXPECT_EQ(ends(), 1u);
+    ASSERT_TRUE(manager.StartWatching(&Recorder::Callback, &rec));
+    for (int i = 0; i < 100 && ends() < 2; ++i) Sleep(kChangeWaitMs / 100);
+    EXPECT_EQ(ends(), 2u) << "the second watch ended by itself";
+    ASSERT_TRUE(manager.EndWatching());
+    EXPECT_EQ(ends(), 2u);
+  }
+  {
+    COUPM_PrinterManager manager(kBothDrivers, nullptr, kKey);
+    ASSERT_TRUE(manager.RegisterWatchClient(u"a", u"end", OU_PM_EVENT_WATCH_ENDING));
+    ASSERT_TRUE(manager.StartWatching(&Recorder::Callback, &rec));
+  }
+  EXPECT_EQ(ends(), 3u);
+  for (const Call& c : rec.Calls()) EXPECT_EQ(c.events, OU_PM_EVENT_WATCH_ENDING);
+}
+
 }  // namespace

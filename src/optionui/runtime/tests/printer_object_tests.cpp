@@ -134,11 +134,16 @@ TEST_F(PrinterObject, JobCountNameAndJobsFollowTheSpooler) {
   EXPECT_EQ(gone.GetJobInfo1(&size), nullptr);
   EXPECT_EQ(size, 0u);
 
-  ASSERT_TRUE(ChangeInOtherProcess({"rename", "Label Printer", "Shelf Printer"}));
+  // A longer name needs a larger level-2 record than the one the buffer holds.
+  DWORD before = 0, after = 0;
+  ASSERT_NE(printer.GetPrinterInfo2(&before), nullptr);
+  ASSERT_TRUE(ChangeInOtherProcess({"rename", "Label Printer", "Shelf Printer by the Window"}));
   EXPECT_EQ(std::u16string(printer.GetCachedName()), kPrinter);
   ASSERT_NE(printer.GetName(), nullptr);
-  EXPECT_EQ(std::u16string(printer.GetName()), u"Shelf Printer");
-  EXPECT_EQ(std::u16string(printer.GetCachedName()), u"Shelf Printer");
+  EXPECT_EQ(std::u16string(printer.GetName()), u"Shelf Printer by the Window");
+  EXPECT_EQ(std::u16string(printer.GetCachedName()), u"Shelf Printer by the Window");
+  ASSERT_NE(printer.GetPrinterInfo2(&after), nullptr);
+  EXPECT_EQ(after, before + 2 * 14) << "fourteen characters more";
 }
 
 TEST_F(PrinterObject, AssignmentLeavesEachObjectItsOwnPrinter) {
