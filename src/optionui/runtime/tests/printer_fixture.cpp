@@ -48,6 +48,8 @@ TESTKIT_CHILD(printer_change) {
   } else if (op == "spool") {
     ok = true;
     for (int i = 0, n = std::stoi(args.at(2)); i < n && ok; ++i) ok = SpoolOne(h);
+  } else if (op == "deletejob") {
+    ok = SetJobW(h, DWORD(std::stoul(args.at(2))), 0, nullptr, JOB_CONTROL_DELETE);
   } else if (op == "pause") {
     ok = SetPrinterW(h, 0, nullptr, PRINTER_CONTROL_PAUSE);
   }

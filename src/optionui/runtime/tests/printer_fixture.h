@@ -23,7 +23,7 @@ class PrinterTest : public testkit::MachineTest {
 };
 
 // Runs the child "printer_change" with its operation; true when it worked. Operations:
-//   add NAME DRIVER | delete NAME | rename NAME NEW | spool NAME COUNT | pause NAME
+//   add NAME DRIVER | delete NAME | rename NAME NEW | spool NAME COUNT | deletejob NAME ID | pause NAME
 bool ChangeInOtherProcess(const std::vector<std::string>& args);
 
 // Adds a printer in this process (the driver installed when missing).

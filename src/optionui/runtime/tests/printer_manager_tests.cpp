@@ -268,6 +268,10 @@ TEST_F(PrinterManager, AddedPrintersAndJobsReachTheirClients) {
   EXPECT_EQ(job->events, OU_PM_EVENT_JOB_ADDED);
   EXPECT_EQ(job->printerId, added->printerId);
   EXPECT_EQ(job->jobId, jobs[0].id);
+  ASSERT_TRUE(ChangeInOtherProcess({"deletejob", "Fourth Printer", std::to_string(jobs[0].id)}));
+  auto gone = rec.WaitFor([](const Call& c) { return c.second == u"jobs" && c.events == OU_PM_EVENT_JOB_DELETED; });
+  ASSERT_TRUE(gone);
+  EXPECT_EQ(gone->jobId, jobs[0].id);
 
   ASSERT_TRUE(manager.EndWatching());
   std::vector<Call> ends;
@@ -277,7 +281,7 @@ TEST_F(PrinterManager, AddedPrintersAndJobsReachTheirClients) {
   EXPECT_EQ(ends[0].second, u"end");
   EXPECT_EQ(ends[0].printerId, 0u);
   EXPECT_EQ(ends[0].jobId, 0u);
-  EXPECT_EQ(rec.Calls().size(), size_t(1 + 1 + 1)) << "one add, one job call, one end";
+  EXPECT_EQ(rec.Calls().size(), size_t(1 + 2 + 1)) << "one add, the job's addition and deletion, one end";
 }
 
 // The stop event stays set once a watch ended: a watch started again ends at once, and a manager
