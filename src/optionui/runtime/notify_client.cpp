@@ -50,7 +50,8 @@ COUPM_NotifyClient::COUPM_NotifyClient() : record_(new (std::nothrow) Record) {}
 COUPM_NotifyClient::~COUPM_NotifyClient() { delete record_; }
 
 // Refused: the target keeps its own record, so no two objects release the same one.
-COUPM_NotifyClient& COUPM_NotifyClient::operator=(const COUPM_NotifyClient&) {  // NOLINT(bugprone-unhandled-self-assignment)
+COUPM_NotifyClient& COUPM_NotifyClient::operator=(
+    const COUPM_NotifyClient&) {  // NOLINT(bugprone-unhandled-self-assignment)
   return *this;
 }
 

@@ -9,7 +9,7 @@
 
 #define OU_PS_TYPE_END 0u
 #define OU_PS_TYPE_DWORD 1u
-#define OU_PS_TYPE_TEXT 2u    // UTF-16 with its terminator
+#define OU_PS_TYPE_TEXT 2u  // UTF-16 with its terminator
 #define OU_PS_TYPE_BINARY 3u
 #define OU_PS_ITEM_HEADER 12u  // type, identifier, length; items lie unaligned one behind the other
 #define OU_PS_FIRST_CAPACITY 10240u

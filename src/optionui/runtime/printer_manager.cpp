@@ -13,9 +13,7 @@ using ou::pm::PrinterPair;
 
 namespace ou::pm {
 
-bool SameName(LPCWSTR a, LPCWSTR b) {
-  return a && b && CompareStringOrdinal(a, -1, b, -1, TRUE) == CSTR_EQUAL;
-}
+bool SameName(LPCWSTR a, LPCWSTR b) { return a && b && CompareStringOrdinal(a, -1, b, -1, TRUE) == CSTR_EQUAL; }
 
 }  // namespace ou::pm
 
@@ -76,7 +74,8 @@ COUPM_PrinterManager::~COUPM_PrinterManager() {
 }
 
 // Refused: the target keeps its own record, so no two objects release the same one.
-COUPM_PrinterManager& COUPM_PrinterManager::operator=(const COUPM_PrinterManager&) {  // NOLINT(bugprone-unhandled-self-assignment)
+COUPM_PrinterManager& COUPM_PrinterManager::operator=(
+    const COUPM_PrinterManager&) {  // NOLINT(bugprone-unhandled-self-assignment)
   return *this;
 }
 

@@ -20,10 +20,10 @@
 #define OU_PM_MAX_WAIT_PRINTERS 62  // with the stop event and the server notifier: one wait of 64
 
 // Request messages: a u32 type, then its fields.
-#define OU_PM_MSG_GET_PRINTER_ID 1u       // any length from 4: a printer name from offset 4
-#define OU_PM_MSG_REGISTER_CLIENT 2u      // 560 bytes
-#define OU_PM_MSG_UNREGISTER_CLIENT 3u    // 1044 bytes
-#define OU_PM_MSG_GET_PRINTER_NAME 4u     // 8 bytes
+#define OU_PM_MSG_GET_PRINTER_ID 1u     // any length from 4: a printer name from offset 4
+#define OU_PM_MSG_REGISTER_CLIENT 2u    // 560 bytes
+#define OU_PM_MSG_UNREGISTER_CLIENT 3u  // 1044 bytes
+#define OU_PM_MSG_GET_PRINTER_NAME 4u   // 8 bytes
 #define OU_PM_MSG_REGISTER_LENGTH 560u
 #define OU_PM_MSG_UNREGISTER_LENGTH 1044u
 #define OU_PM_MSG_NAME_LENGTH 8u

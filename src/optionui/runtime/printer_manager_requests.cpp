@@ -55,6 +55,55 @@ bool ReplyZero(const Reply& reply) {
   return Answer(reply, &zero, sizeof(zero));
 }
 
+using Manager = COUPM_PrinterManager;
+
+bool GetIdByName(Manager& m, const BYTE* in, DWORD length, const Reply& out) {
+  if (out.size < OU_PM_REPLY_ID_LENGTH) return false;
+  bool terminated = false;
+  std::u16string name = ReadName(in + 4, (length - 4) / 2, terminated);  // bounded by the request
+  DWORD id = m.GetPrinterId(name.c_str());
+  BYTE answer[OU_PM_REPLY_ID_LENGTH];
+  WriteDword(answer, id ? 0 : OU_ERR_PM_NOT_FOUND);
+  WriteDword(answer + 4, id);
+  return Answer(out, answer, sizeof(answer));
+}
+
+bool RegisterClient(Manager& m, Manager::Record& r, const BYTE* in, DWORD length, const Reply& out) {
+  if (length != OU_PM_MSG_REGISTER_LENGTH || out.size < 4) return false;
+  bool firstEnds = false, secondEnds = false;
+  std::u16string first = ReadName(in + 4, OU_PM_CLIENT_FIRST_CHARS, firstEnds);
+  std::u16string second = ReadName(in + 36, OU_PM_CLIENT_SECOND_CHARS, secondEnds);
+  if (!firstEnds || !secondEnds) return false;
+  {
+    Locked held(r.lock);
+    auto count = std::count_if(r.clients.begin(), r.clients.end(),
+                               [&](const ou::pm::WatchClient& c) { return c.first == first; });
+    if (count >= OU_PM_MAX_CLIENT_REGISTRATIONS) return false;
+    if (!m.RegisterWatchClient(first.c_str(), second.c_str(), ReadDword(in + 556))) return false;
+  }
+  return ReplyZero(out);
+}
+
+bool UnregisterClient(Manager& m, const BYTE* in, DWORD length, const Reply& out) {
+  if (length != OU_PM_MSG_UNREGISTER_LENGTH || out.size < 4) return false;
+  bool firstEnds = false, secondEnds = false;
+  std::u16string first = ReadName(in + 4, OU_PM_CLIENT_SECOND_CHARS, firstEnds);
+  std::u16string second = ReadName(in + 524, OU_PM_CLIENT_SECOND_CHARS, secondEnds);
+  if (!firstEnds || !secondEnds) return false;
+  m.UnregisterWatchClient(first.c_str(), second.c_str());
+  return ReplyZero(out);
+}
+
+bool GetNameById(Manager& m, const BYTE* in, DWORD length, const Reply& out) {
+  if (length != OU_PM_MSG_NAME_LENGTH || out.size < OU_PM_REPLY_NAME_LENGTH) return false;
+  BYTE answer[OU_PM_REPLY_NAME_LENGTH] = {};
+  WCHAR name[OU_PM_CLIENT_SECOND_CHARS] = {};
+  BOOL found = m.GetPrinterName(ReadDword(in + 4), name, OU_PM_CLIENT_SECOND_CHARS);
+  WriteDword(answer, found ? 0 : OU_ERR_PM_NOT_FOUND);
+  if (found) std::memcpy(answer + 4, name, sizeof(name));
+  return Answer(out, answer, sizeof(answer));
+}
+
 }  // namespace
 
 BOOL COUPM_PrinterManager::ProcessClientMsg(LPCVOID request, DWORD requestLength, LPVOID reply, DWORD replySize,
@@ -64,49 +113,14 @@ BOOL COUPM_PrinterManager::ProcessClientMsg(LPCVOID request, DWORD requestLength
   const Reply out{static_cast<BYTE*>(reply), replySize, replyLength};
   try {
     switch (ReadDword(in)) {
-      case OU_PM_MSG_GET_PRINTER_ID: {
-        if (replySize < OU_PM_REPLY_ID_LENGTH) return FALSE;
-        bool terminated = false;
-        std::u16string name = ReadName(in + 4, (requestLength - 4) / 2, terminated);
-        DWORD id = GetPrinterId(name.c_str());
-        BYTE answer[OU_PM_REPLY_ID_LENGTH];
-        WriteDword(answer, id ? 0 : OU_ERR_PM_NOT_FOUND);
-        WriteDword(answer + 4, id);
-        return Answer(out, answer, sizeof(answer));
-      }
-      case OU_PM_MSG_REGISTER_CLIENT: {
-        if (requestLength != OU_PM_MSG_REGISTER_LENGTH || replySize < 4) return FALSE;
-        bool firstEnds = false, secondEnds = false;
-        std::u16string first = ReadName(in + 4, OU_PM_CLIENT_FIRST_CHARS, firstEnds);
-        std::u16string second = ReadName(in + 36, OU_PM_CLIENT_SECOND_CHARS, secondEnds);
-        if (!firstEnds || !secondEnds) return FALSE;
-        {
-          Locked held(record_->lock);
-          auto count = std::count_if(record_->clients.begin(), record_->clients.end(),
-                                     [&](const ou::pm::WatchClient& c) { return c.first == first; });
-          if (count >= OU_PM_MAX_CLIENT_REGISTRATIONS) return FALSE;
-          if (!RegisterWatchClient(first.c_str(), second.c_str(), ReadDword(in + 556))) return FALSE;
-        }
-        return ReplyZero(out);
-      }
-      case OU_PM_MSG_UNREGISTER_CLIENT: {
-        if (requestLength != OU_PM_MSG_UNREGISTER_LENGTH || replySize < 4) return FALSE;
-        bool firstEnds = false, secondEnds = false;
-        std::u16string first = ReadName(in + 4, OU_PM_CLIENT_SECOND_CHARS, firstEnds);
-        std::u16string second = ReadName(in + 524, OU_PM_CLIENT_SECOND_CHARS, secondEnds);
-        if (!firstEnds || !secondEnds) return FALSE;
-        UnregisterWatchClient(first.c_str(), second.c_str());
-        return ReplyZero(out);
-      }
-      case OU_PM_MSG_GET_PRINTER_NAME: {
-        if (requestLength != OU_PM_MSG_NAME_LENGTH || replySize < OU_PM_REPLY_NAME_LENGTH) return FALSE;
-        BYTE answer[OU_PM_REPLY_NAME_LENGTH] = {};
-        WCHAR name[OU_PM_CLIENT_SECOND_CHARS] = {};
-        BOOL found = GetPrinterName(ReadDword(in + 4), name, OU_PM_CLIENT_SECOND_CHARS);
-        WriteDword(answer, found ? 0 : OU_ERR_PM_NOT_FOUND);
-        if (found) std::memcpy(answer + 4, name, sizeof(name));
-        return Answer(out, answer, sizeof(answer));
-      }
+      case OU_PM_MSG_GET_PRINTER_ID:
+        return GetIdByName(*this, in, requestLength, out);
+      case OU_PM_MSG_REGISTER_CLIENT:
+        return RegisterClient(*this, *record_, in, requestLength, out);
+      case OU_PM_MSG_UNREGISTER_CLIENT:
+        return UnregisterClient(*this, in, requestLength, out);
+      case OU_PM_MSG_GET_PRINTER_NAME:
+        return GetNameById(*this, in, requestLength, out);
       default:
         return FALSE;
     }

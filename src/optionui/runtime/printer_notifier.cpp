@@ -36,15 +36,15 @@ COUPM_PrinterNotifier::COUPM_PrinterNotifier(LPCWSTR printerName) : record_(new 
   ou::pm::OpenPrinterRecord(record_->printer, printerName, server ? OU_PM_SERVER_ACCESS : PRINTER_ALL_ACCESS);
   if (!record_->printer.printer) return;
   if (server) record_->options.Count = 1;  // printers only
-  record_->change = FindFirstPrinterChangeNotification(record_->printer.printer.get(),
-                                                       server ? OU_PM_SERVER_CHANGES : OU_PM_PRINTER_CHANGES, 0,
-                                                       &record_->options);
+  record_->change = FindFirstPrinterChangeNotification(
+      record_->printer.printer.get(), server ? OU_PM_SERVER_CHANGES : OU_PM_PRINTER_CHANGES, 0, &record_->options);
 }
 
 COUPM_PrinterNotifier::~COUPM_PrinterNotifier() { delete record_; }
 
 // Refused: the target keeps its own record, so no two objects release the same one.
-COUPM_PrinterNotifier& COUPM_PrinterNotifier::operator=(const COUPM_PrinterNotifier&) {  // NOLINT(bugprone-unhandled-self-assignment)
+COUPM_PrinterNotifier& COUPM_PrinterNotifier::operator=(
+    const COUPM_PrinterNotifier&) {  // NOLINT(bugprone-unhandled-self-assignment)
   return *this;
 }
 

@@ -1,7 +1,7 @@
 // A printer handle with its stable id, its cached name and its level queries.
-#include "optionui/runtime/printer_record.h"
-
 #include <new>
+
+#include "optionui/runtime/printer_record.h"
 
 namespace ou::pm {
 

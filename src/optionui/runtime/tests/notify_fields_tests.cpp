@@ -31,23 +31,20 @@ constexpr WORD JT = JOB_NOTIFY_TYPE;
 
 // Every field of both types, with the record field it lands in.
 const FieldCase kFields[] = {
-    {PT, 0, kNone, 0},    {PT, 1, kText, 24},   {PT, 2, kText, 48},   {PT, 3, kText, 56},
-    {PT, 4, kText, 64},   {PT, 5, kText, 72},   {PT, 6, kText, 80},   {PT, 7, kBytes, 224},
-    {PT, 8, kText, 96},   {PT, 9, kText, 104},  {PT, 10, kText, 112}, {PT, 11, kText, 120},
-    {PT, 12, kBytes, 216}, {PT, 13, kDword, 128}, {PT, 14, kDword, 136}, {PT, 15, kDword, 132},
-    {PT, 16, kDword, 144}, {PT, 17, kDword, 148}, {PT, 18, kDword, 184}, {PT, 19, kNone, 0},
-    {PT, 20, kDword, 200}, {PT, 21, kDword, 204}, {PT, 22, kNone, 0},  {PT, 23, kNone, 0},
-    {PT, 24, kNone, 0},   {PT, 25, kNone, 0},   {PT, 26, kText, 208}, {PT, 27, kNone, 0},
-    {JT, 0, kText, 24},   {JT, 1, kText, 16},   {JT, 2, kText, 56},   {JT, 3, kText, 32},
-    {JT, 4, kText, 40},   {JT, 5, kText, 120},  {JT, 6, kText, 104},  {JT, 7, kText, 112},
-    {JT, 8, kText, 64},   {JT, 9, kBytes, 224}, {JT, 10, kDword, 188}, {JT, 11, kText, 192},
-    {JT, 12, kNone, 0},   {JT, 13, kText, 88},  {JT, 14, kDword, 136}, {JT, 15, kDword, 140},
-    {JT, 16, kBytes, 160}, {JT, 17, kDword, 144}, {JT, 18, kDword, 148}, {JT, 19, kDword, 152},
-    {JT, 20, kDword, 168}, {JT, 21, kDword, 172}, {JT, 22, kDword, 176}, {JT, 23, kDword, 180},
-    {JT, 24, kNone, 0},
+    {PT, 0, kNone, 0},     {PT, 1, kText, 24},    {PT, 2, kText, 48},    {PT, 3, kText, 56},    {PT, 4, kText, 64},
+    {PT, 5, kText, 72},    {PT, 6, kText, 80},    {PT, 7, kBytes, 224},  {PT, 8, kText, 96},    {PT, 9, kText, 104},
+    {PT, 10, kText, 112},  {PT, 11, kText, 120},  {PT, 12, kBytes, 216}, {PT, 13, kDword, 128}, {PT, 14, kDword, 136},
+    {PT, 15, kDword, 132}, {PT, 16, kDword, 144}, {PT, 17, kDword, 148}, {PT, 18, kDword, 184}, {PT, 19, kNone, 0},
+    {PT, 20, kDword, 200}, {PT, 21, kDword, 204}, {PT, 22, kNone, 0},    {PT, 23, kNone, 0},    {PT, 24, kNone, 0},
+    {PT, 25, kNone, 0},    {PT, 26, kText, 208},  {PT, 27, kNone, 0},    {JT, 0, kText, 24},    {JT, 1, kText, 16},
+    {JT, 2, kText, 56},    {JT, 3, kText, 32},    {JT, 4, kText, 40},    {JT, 5, kText, 120},   {JT, 6, kText, 104},
+    {JT, 7, kText, 112},   {JT, 8, kText, 64},    {JT, 9, kBytes, 224},  {JT, 10, kDword, 188}, {JT, 11, kText, 192},
+    {JT, 12, kNone, 0},    {JT, 13, kText, 88},   {JT, 14, kDword, 136}, {JT, 15, kDword, 140}, {JT, 16, kBytes, 160},
+    {JT, 17, kDword, 144}, {JT, 18, kDword, 148}, {JT, 19, kDword, 152}, {JT, 20, kDword, 168}, {JT, 21, kDword, 172},
+    {JT, 22, kDword, 176}, {JT, 23, kDword, 180}, {JT, 24, kNone, 0},
 };
 
-constexpr char16_t kText2[] = u"ab";       // 6 bytes with its terminator
+constexpr char16_t kText2[] = u"ab";  // 6 bytes with its terminator
 constexpr BYTE kThree[3] = {0xA1, 0xB2, 0xC3};
 constexpr DWORD kNumber = 0x12345678;
 constexpr DWORD kJob = 77;

@@ -110,11 +110,11 @@ TEST_F(PortableStruct, TextOfTwoCharactersIsSixBytesWithItsTerminator) {
 
 TEST_F(PortableStruct, MismatchedAndUnknownItemsLeaveZeroButStillTakeRoom) {
   COU_PortableStruct ps;
-  ASSERT_TRUE(ps.Append(7, u"xyz"));       // text under a DWORD row: 8 bytes of room, nothing stored
-  ASSERT_TRUE(ps.Append(42, u"q"));        // no row: 4 bytes of room
-  ASSERT_TRUE(ps.Append(9, DWORD{77}));    // DWORD under a text row: nothing
+  ASSERT_TRUE(ps.Append(7, u"xyz"));     // text under a DWORD row: 8 bytes of room, nothing stored
+  ASSERT_TRUE(ps.Append(42, u"q"));      // no row: 4 bytes of room
+  ASSERT_TRUE(ps.Append(9, DWORD{77}));  // DWORD under a text row: nothing
   const BYTE three[3] = {1, 2, 3};
-  ASSERT_TRUE(ps.Append(9, three, 3));     // bytes under a text row are placed
+  ASSERT_TRUE(ps.Append(9, three, 3));  // bytes under a text row are placed
   auto [block, bytes] = Build(ps, kExampleRows, 24);
   ASSERT_NE(block, nullptr);
   EXPECT_EQ(bytes, 24 + 8 + 4 + 3);

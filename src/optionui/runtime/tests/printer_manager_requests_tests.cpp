@@ -180,8 +180,7 @@ TEST_F(ManagerRequests, RegistrationsByMessageAreCappedPerClientAndRemovedByName
 // 62 printers and the server's notifier share one wait with the stop event: the printer last in the
 // wait and the server are both heard.
 TEST_F(ManagerRequests, WatchOfSixtyTwoPrintersAndTheServerInOneWait) {
-  for (int i = 2; i <= 62; ++i)
-    ASSERT_TRUE(AddPrinter(u"Printer " + testkit::u16(std::to_string(i)), kDriver)) << i;
+  for (int i = 2; i <= 62; ++i) ASSERT_TRUE(AddPrinter(u"Printer " + testkit::u16(std::to_string(i)), kDriver)) << i;
   COUPM_PrinterManager manager(kDriver, nullptr, kKey);
   std::u16string last;
   DWORD lastId = 0;

@@ -36,11 +36,11 @@ class Recorder {
   COUPM_PrinterManager* manager = nullptr;
   std::u16string askAbout;  // the name the callback looks up while it runs
 
-  static void WINAPI Callback(LPCWSTR first, LPCWSTR second, DWORD printerId, DWORD jobId, DWORD events,
-                              LPVOID value) {
+  static void WINAPI Callback(LPCWSTR first, LPCWSTR second, DWORD printerId, DWORD jobId, DWORD events, LPVOID value) {
     auto* self = static_cast<Recorder*>(value);
     Call c{first, second, printerId, jobId, events, 0};
-    if (self->manager && !self->askAbout.empty()) c.idSeenInCallback = self->manager->GetPrinterId(self->askAbout.c_str());
+    if (self->manager && !self->askAbout.empty())
+      c.idSeenInCallback = self->manager->GetPrinterId(self->askAbout.c_str());
     std::lock_guard<std::mutex> g(self->lock_);
     self->calls_.push_back(c);
     SetEvent(self->signal_);

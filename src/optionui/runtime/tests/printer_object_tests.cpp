@@ -37,8 +37,7 @@ TEST_F(PrinterObject, PrinterIdIsReadOrTheDefaultIsStored) {
       {"four bytes of REG_BINARY: the default", StoredValue{REG_BINARY, Dword(42)}, kKey, PRINTER_ALL_ACCESS, 9, 9,
        TRUE, 9},
       {"no key: 0 and valid", std::nullopt, nullptr, PRINTER_ALL_ACCESS, 7, 0, TRUE, std::nullopt},
-      {"cannot be stored: invalid", std::nullopt, kKey, PRINTER_ACCESS_USE, 7, OU_PM_NO_STORED_ID, FALSE,
-       std::nullopt},
+      {"cannot be stored: invalid", std::nullopt, kKey, PRINTER_ACCESS_USE, 7, OU_PM_NO_STORED_ID, FALSE, std::nullopt},
   };
   for (const IdCase& c : cases) {
     SCOPED_TRACE(c.what);
