@@ -45,7 +45,7 @@ void Build(COUPM_PrinterManager::Record& r, LPCWSTR driverNames, LPCWSTR service
   r.stopEvent.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   if (!r.stopEvent) return;
   Locked held(r.lock);
-  r.AddLocalPrinters();
+  r.AddLocalPrinters(false);
 }
 
 }  // namespace

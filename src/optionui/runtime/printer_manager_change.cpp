@@ -56,9 +56,12 @@ void COUPM_PrinterManager::Record::ProcessChange(DWORD printerId, PrinterPair& r
     if (!server) return;
     NextRecord next(*server);
     const POU_PM_PRINTER_NOTIFY record = next.get();
-    if (!record || !(record->changeFlags & PRINTER_CHANGE_ADD_PRINTER) || !Watches(record->pDriverName)) return;
-    DWORD added = AddPrinter(record->pPrinterName);
-    Notify(added, record->jobId, OU_PM_EVENT_PRINTER_ADDED);
+    if (!record || !(record->changeFlags & PRINTER_CHANGE_ADD_PRINTER)) return;
+    if (Watches(record->pDriverName))
+      Notify(AddPrinter(record->pPrinterName), record->jobId, OU_PM_EVENT_PRINTER_ADDED);
+    // Printers added together come in one change whose record names the last of them: the others
+    // are found among the local printers.
+    AddLocalPrinters(true);
     return;
   }
   auto it = printers.find(printerId);

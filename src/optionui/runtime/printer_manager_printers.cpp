@@ -37,7 +37,7 @@ DWORD COUPM_PrinterManager::Record::AddPrinter(LPCWSTR name) {
   return id;
 }
 
-void COUPM_PrinterManager::Record::AddLocalPrinters() {
+void COUPM_PrinterManager::Record::AddLocalPrinters(bool notify) {
   HeapBlock<BYTE> buffer;
   DWORD size = 0, count = 0;
   bool ok = ou::pm::QueryGrowing(buffer, size, [&](LPBYTE b, DWORD cb, LPDWORD needed) {
@@ -48,6 +48,7 @@ void COUPM_PrinterManager::Record::AddLocalPrinters() {
   for (DWORD i = 0; i < count; ++i) {
     LPCWSTR name = info[i].pPrinterName;
     if (!name || name[0] == u'\\' || !Watches(info[i].pDriverName)) continue;
-    AddPrinter(name);
+    DWORD id = AddPrinter(name);
+    if (id && notify) Notify(id, 0, OU_PM_EVENT_PRINTER_ADDED);
   }
 }

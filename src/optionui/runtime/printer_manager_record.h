@@ -68,7 +68,9 @@ struct COUPM_PrinterManager::Record {
   DWORD TakeNextId();
   // The id the printer is watched under, or 0 when it is there already or cannot be watched.
   DWORD AddPrinter(LPCWSTR name);
-  void AddLocalPrinters();
+  // Adds each local printer of a watched driver that is not there yet; `notify`: each one added is
+  // reported to the clients.
+  void AddLocalPrinters(bool notify);
   // The printer's current name, else the last one known.
   static LPCWSTR CurrentName(ou::pm::PrinterPair& pair);
   ou::pm::PrinterPair* FindByName(LPCWSTR name, DWORD* id);

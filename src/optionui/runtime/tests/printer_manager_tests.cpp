@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -282,6 +283,28 @@ TEST_F(PrinterManager, AddedPrintersAndJobsReachTheirClients) {
   EXPECT_EQ(ends[0].printerId, 0u);
   EXPECT_EQ(ends[0].jobId, 0u);
   EXPECT_EQ(rec.Calls().size(), size_t(1 + 2 + 1)) << "one add, the job's addition and deletion, one end";
+}
+
+// Printers added while nobody fetched the server's changes come in one change that names only the
+// last of them; each is watched all the same.
+TEST_F(PrinterManager, PrintersAddedTogetherAreAllWatched) {
+  COUPM_PrinterManager manager(kBothDrivers, nullptr, kKey);
+  ASSERT_TRUE(manager.RegisterWatchClient(u"a", u"adds", OU_PM_EVENT_PRINTER_ADDED));
+  ASSERT_TRUE(ChangeInOtherProcess({"add", "Fourth Printer", "Orbell Other Driver"}));
+  ASSERT_TRUE(ChangeInOtherProcess({"add", "Fifth Printer", "Unwatched Driver"}));
+  ASSERT_TRUE(ChangeInOtherProcess({"add", "Sixth Printer", "Orbell Test Driver"}));
+  Recorder rec;
+  ASSERT_TRUE(manager.StartWatching(&Recorder::Callback, &rec));
+  for (int i = 0; i < 100 && rec.Calls().size() < 2; ++i) Sleep(kChangeWaitMs / 100);
+  ASSERT_TRUE(manager.EndWatching());
+  const DWORD fourth = manager.GetPrinterId(u"Fourth Printer"), sixth = manager.GetPrinterId(u"Sixth Printer");
+  EXPECT_NE(fourth, 0u);
+  EXPECT_NE(sixth, 0u);
+  EXPECT_EQ(manager.GetPrinterId(u"Fifth Printer"), 0u);
+  std::vector<DWORD> heard;
+  for (const Call& c : rec.Calls()) heard.push_back(c.printerId);
+  std::sort(heard.begin(), heard.end());
+  EXPECT_EQ(heard, (std::vector<DWORD>{std::min(fourth, sixth), std::max(fourth, sixth)}));
 }
 
 // The stop event stays set once a watch ended: a watch started again ends at once, and a manager
