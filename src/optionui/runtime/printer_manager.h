@@ -17,7 +17,8 @@
 #define OU_PM_EVENT_WATCH_ENDING 0x1000000u
 
 #define OU_PM_DEFAULT_SERVICE u"ZpsOuService"
-#define OU_PM_MAX_WAIT_PRINTERS 62  // with the stop event and the server notifier: one wait of 64
+#define OU_PM_ONE_WAIT_PRINTERS 62   // with the stop event and the server notifier: one system wait of 64
+#define OU_PM_MAX_WAIT_HANDLES 4032  // the runtime's wait on more than 64 handles takes 64 x 63
 
 // Request messages: a u32 type, then its fields.
 #define OU_PM_MSG_GET_PRINTER_ID 1u     // any length from 4: a printer name from offset 4

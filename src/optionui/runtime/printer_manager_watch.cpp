@@ -1,5 +1,6 @@
 // The watch thread: one wait on the stop event, the server's notifier and each printer's notifier,
-// then the change that woke it, pass after pass until the stop event ends it.
+// then the change that woke it, pass after pass until the stop event ends it. Past 62 printers the
+// wait takes them in groups, so every printer is watched.
 #include <vector>
 
 #include "optionui/runtime/ou_core.h"
@@ -26,7 +27,7 @@ WaitList BuildWaitList(COUPM_PrinterManager::Record& r) {
   list.firstPrinter = list.handles.size();
   list.ids.assign(list.handles.size(), 0);
   for (auto& [id, pair] : r.printers) {
-    if (list.handles.size() - list.firstPrinter >= OU_PM_MAX_WAIT_PRINTERS) break;
+    if (list.handles.size() >= OU_PM_MAX_WAIT_HANDLES) break;
     list.handles.push_back(static_cast<HANDLE>(*pair.notifier));
     list.ids.push_back(id);
   }
@@ -41,7 +42,8 @@ void EndOfWatch(COUPM_PrinterManager::Record& r) {
 // One pass; false when the watch is to end.
 bool WatchPass(COUPM_PrinterManager::Record& r) {
   WaitList list = BuildWaitList(r);
-  DWORD rc = WaitForMultipleObjects(static_cast<DWORD>(list.handles.size()), list.handles.data(), FALSE, INFINITE);
+  // Up to 62 printers this is one system wait; more are waited for in groups.
+  DWORD rc = CouWaitForMultipleObjects(static_cast<DWORD>(list.handles.size()), list.handles.data(), FALSE, INFINITE);
   if (rc == WAIT_OBJECT_0) {
     EndOfWatch(r);
     return false;

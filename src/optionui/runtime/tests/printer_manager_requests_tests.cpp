@@ -178,7 +178,7 @@ TEST_F(ManagerRequests, RegistrationsByMessageAreCappedPerClientAndRemovedByName
 }
 
 // 62 printers and the server's notifier share one wait with the stop event: the printer last in the
-// wait and the server are both heard.
+// wait and the server are both heard; a 63rd printer is watched in the larger wait.
 TEST_F(ManagerRequests, WatchOfSixtyTwoPrintersAndTheServerInOneWait) {
   for (int i = 2; i <= 62; ++i) ASSERT_TRUE(AddPrinter(u"Printer " + testkit::u16(std::to_string(i)), kDriver)) << i;
   COUPM_PrinterManager manager(kDriver, nullptr, kKey);
@@ -209,10 +209,17 @@ TEST_F(ManagerRequests, WatchOfSixtyTwoPrintersAndTheServerInOneWait) {
   ASSERT_TRUE(ChangeInOtherProcess({"pause", testkit::u8(last)}));
   ASSERT_TRUE(ChangeInOtherProcess({"add", "Printer 63", testkit::u8(kDriver)}));
   EXPECT_EQ(WaitForSingleObject(events.signal, kChangeWaitMs), DWORD(WAIT_OBJECT_0));
-  EXPECT_TRUE(manager.EndWatching());
   EXPECT_EQ(events.changedId, lastId);
   EXPECT_EQ(events.addedId, 63u);
   EXPECT_EQ(manager.GetPrinterId(u"Printer 63"), 63u);
+
+  // The 63rd printer no longer fits one wait of 64 handles, and is heard all the same.
+  ResetEvent(events.signal);
+  events.changedId = 0;
+  ASSERT_TRUE(ChangeInOtherProcess({"pause", "Printer 63"}));
+  EXPECT_EQ(WaitForSingleObject(events.signal, kChangeWaitMs), DWORD(WAIT_OBJECT_0));
+  EXPECT_EQ(events.changedId, 63u);
+  EXPECT_TRUE(manager.EndWatching());
   CloseHandle(events.signal);
 }
 
