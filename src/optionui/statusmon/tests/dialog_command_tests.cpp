@@ -36,6 +36,15 @@ bool WindowGoes(const WCHAR* caption) {
   return false;
 }
 
+// The window comes to the front within a bounded wait (its worker raises it after the dialog is up).
+bool BecomesForeground(HWND window) {
+  for (int i = 0; i < 500; ++i) {
+    if (GetForegroundWindow() == window) return true;
+    Sleep(10);
+  }
+  return false;
+}
+
 std::vector<winplat::UiLogEntry> DialogsShown() { return testkit::UiLogOf("dialog"); }
 
 class DialogCommands : public StatusMonitorTest {};
@@ -111,7 +120,7 @@ TEST_F(DialogCommands, TwoFeedsThenCloseClosesTheSecond) {
   EXPECT_NE(FindWindowW(nullptr, u"Feed one"), nullptr);
   HWND second = FindWindowW(nullptr, u"Feed two");
   EXPECT_NE(second, nullptr);
-  EXPECT_EQ(GetForegroundWindow(), second);  // raised by its worker's caption hook
+  EXPECT_TRUE(BecomesForeground(second));  // raised by its worker's caption hook
   feed.body.params[1] = 1;  // close at once: the second dialog is the one named
   EXPECT_EQ(Send(feed).result, 1u);
   EXPECT_TRUE(WindowGoes(u"Feed two"));
