@@ -35,6 +35,12 @@ void COrbOuRestartDlg::DoDataExchange(CDataExchange* dx) {
   DDX_Control(dx, IDC_STATUS_LIST, status_);
 }
 
+// Escape does not end the tool: only Cancel and the close box do.
+BOOL COrbOuRestartDlg::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) return TRUE;
+  return CDialog::PreTranslateMessage(msg);
+}
+
 BOOL COrbOuRestartDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   SetIcon(icon_, TRUE);

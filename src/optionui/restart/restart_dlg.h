@@ -14,6 +14,7 @@ class COrbOuRestartDlg : public CDialog {
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
   BOOL OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;

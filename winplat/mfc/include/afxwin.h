@@ -81,6 +81,9 @@ class CWnd : public CCmdTarget {
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   virtual void DoDataExchange(CDataExchange* /*dx*/) {}
+  // A message a modal dialog's loop took for this window or one of its children, before the dialog
+  // handles it; TRUE keeps it from the dialog.
+  virtual BOOL PreTranslateMessage(MSG* /*msg*/) { return FALSE; }
   virtual void PostNcDestroy() {}
 
   static LRESULT CALLBACK FrameworkWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

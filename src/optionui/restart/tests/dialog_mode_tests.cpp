@@ -68,6 +68,8 @@ TEST_F(DialogMode, SuccessfulRunListsTheReadingsAndNoError) {
       u"----------",                   u"エラー情報：なし"};
   EXPECT_EQ(d.Items(IDC_STATUS_LIST), expected);
   EXPECT_TRUE(d.Enabled(IDOK));
+  EXPECT_TRUE(d.Press(VK_ESCAPE));
+  EXPECT_TRUE(IsWindow(d.hwnd())) << "Escape ended the dialog";
   auto box = Box(u"正常に終了しました。");
   ASSERT_TRUE(box);
   EXPECT_EQ(box->style & 0xF0u, static_cast<DWORD>(MB_ICONINFORMATION));
