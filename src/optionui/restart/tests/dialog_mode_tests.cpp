@@ -2,7 +2,10 @@
 // broker and manager (or stand-ins) in their own processes.
 #include <gtest/gtest.h>
 #include <winplat/control.h>
+#include <sddl.h>
+#include <winplat/process_control.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "res/restart_res.h"
@@ -169,15 +172,17 @@ namespace {
 
 struct RefusalCase {
   const char* name;
-  bool secondInstance;
+  const char* firstInstanceUser;  // nullptr: none; else its account, at its own session
   const char* processor;
   const char16_t* message;
 };
 
+constexpr char16_t kAlreadyRunning[] = u"すでに復旧ツールが起動されています。\n他ユーザーでの起動も含めて確認してください。";
+
 const RefusalCase kRefusals[] = {
-    {"SecondInstance", true, "ARM64",
-     u"すでに復旧ツールが起動されています。\n他ユーザーでの起動も含めて確認してください。"},
-    {"NotArm64", false, "AMD64",
+    {"SecondInstance", "User", "ARM64", kAlreadyRunning},
+    {"SecondInstanceOfAnotherUser", "Alice", "ARM64", kAlreadyRunning},
+    {"NotArm64", nullptr, "AMD64",
      u"このファイルバージョンは、現在の実行中のWindowsのバージョンとは互換性がありません。"
      u"コンピュータのシステム情報を確認して、x86（32ビット）またはx64（64ビット）の"
      u"どちらのバージョンのプログラムが必要であるかを確認してからソフトウェアの発行者に問い合わせてください。"},
@@ -185,14 +190,37 @@ const RefusalCase kRefusals[] = {
 
 class DialogRefusal : public DialogMode, public ::testing::WithParamInterface<RefusalCase> {};
 
+// An event the first instance, of whatever account, may wait on and set.
+HANDLE EveryonesEvent(LPCWSTR name) {
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(u"D:(A;;GA;;;WD)", SDDL_REVISION_1, &sd, nullptr))
+    return nullptr;
+  SECURITY_ATTRIBUTES sa{sizeof(sa), sd, FALSE};
+  HANDLE event = CreateEventW(&sa, TRUE, FALSE, name);
+  LocalFree(sd);
+  return event;
+}
+
 TEST_P(DialogRefusal, ShowsTheErrorAndEndsWithZero) {
   const RefusalCase& c = GetParam();
   winplat::SetMachineSetting("os", "Processor", c.processor);
-  HANDLE end = CreateEventW(nullptr, TRUE, FALSE, u"Global\\RestartTest.FirstEnd");
-  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, u"Global\\RestartTest.FirstReady");
-  testkit::ChildProcess first;
-  if (c.secondInstance) {
-    first = testkit::start_child("first_instance", {"Global\\RestartTest.FirstEnd"});
+  HANDLE end = EveryonesEvent(u"Global\\RestartTest.FirstEnd");
+  HANDLE ready = EveryonesEvent(u"Global\\RestartTest.FirstReady");
+  testkit::Process first;
+  if (c.firstInstanceUser) {
+    winplat::SetMachineSetting("users", "Alice", "user");
+    winplat::SetMachineSetting("sessions", "2", "RDP-Tcp#0,Active,Alice");
+    std::u16string self = testkit::install_program(std::filesystem::read_symlink("/proc/self/exe").string(),
+                                                   u"C:\\Tests", u"restart_dialog_tests.exe");
+    const bool alice = std::string(c.firstInstanceUser) == "Alice";
+    HANDLE token = winplat::CreateSessionToken(c.firstInstanceUser, alice ? 2 : 1);
+    ASSERT_NE(token, nullptr);
+    testkit::StartOptions options;
+    options.token = token;
+    first = testkit::start_process(
+        u"\"" + self + u"\" --testkit-child=first_instance \"Global\\RestartTest.FirstEnd\"", options);
+    CloseHandle(token);
+    ASSERT_TRUE(first) << GetLastError();
     ASSERT_EQ(WaitForSingleObject(ready, kProcessWaitMs), WAIT_OBJECT_0);
   }
   StartTool();
@@ -205,8 +233,8 @@ TEST_P(DialogRefusal, ShowsTheErrorAndEndsWithZero) {
   EXPECT_EQ(box->style & 0xF0u, static_cast<DWORD>(MB_ICONERROR));
   EXPECT_TRUE(testkit::UiLogOf("dialog").empty()) << "the main dialog showed";
   SetEvent(end);
-  if (c.secondInstance) {
-    EXPECT_EQ(first.wait(), 0);
+  if (first) {
+    EXPECT_EQ(first.finish(kProcessWaitMs), 0u);
   }
   CloseHandle(end);
   CloseHandle(ready);
