@@ -24,7 +24,6 @@ class DialogMode : public RestartTest {
  protected:
   void SetUp() override {
     RestartTest::SetUp();
-    StartBroker();
     robot_ = std::make_unique<testkit::RobotAnswers>();
   }
   void TearDown() override {
@@ -64,6 +63,7 @@ class DialogMode : public RestartTest {
 };
 
 TEST_F(DialogMode, SuccessfulRunListsTheReadingsAndNoError) {
+  StartBrokerService();
   StartManagerBefore(Manager::kReal);
   StartTool();
   testkit::Dialog d = Apply();
@@ -71,8 +71,8 @@ TEST_F(DialogMode, SuccessfulRunListsTheReadingsAndNoError) {
   ASSERT_TRUE(testkit::AnswerMessageBox(u"正常に終了しました。", IDOK, kBoxWaitMs));
   // Read after the box: the list is filled before it shows.
   const std::vector<std::u16string> expected = {
-      u"適用前・プロセス起動状態：起動", u"適用前・サービス状態　　：不明", u"----------",
-      u"適用後・プロセス起動状態：起動", u"適用後・サービス状態　　：不明", u"セッション確認結果　　　：OK",
+      u"適用前・プロセス起動状態：起動", u"適用前・サービス状態　　：実行中", u"----------",
+      u"適用後・プロセス起動状態：起動", u"適用後・サービス状態　　：実行中", u"セッション確認結果　　　：OK",
       u"----------",                   u"エラー情報：なし"};
   EXPECT_EQ(d.Items(IDC_STATUS_LIST), expected);
   EXPECT_TRUE(d.Enabled(IDOK));
@@ -89,6 +89,7 @@ TEST_F(DialogMode, SuccessfulRunListsTheReadingsAndNoError) {
 }
 
 TEST_F(DialogMode, FailedRunShowsTheStepInTheList) {
+  StartBroker();  // not as the service: its state reads as unknown
   InstallSystemManager(Manager::kNone);
   CreateStopEvent();
   StartTool();
@@ -125,6 +126,7 @@ class DialogCancel : public DialogMode, public ::testing::WithParamInterface<Can
 
 TEST_P(DialogCancel, EndsTheRunAndTheDialog) {
   const CancelCase& c = GetParam();
+  StartBroker();
   InstallSystemManager(c.systemManager);
   CreateStopEvent();
   if (c.before != Manager::kNone) StartManagerBefore(c.before);

@@ -2,6 +2,7 @@
 
 #include <winplat/clock_control.h>
 #include <winplat/control.h>
+#include <winsvc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +14,30 @@ namespace {
 constexpr WCHAR kSystemManager[] = u"C:\\Windows\\system32\\ZPSOUSVR.EXE";
 constexpr WCHAR kManagerTitle[] = u"ORBELLSManageWindow";
 constexpr DWORD kPollMs = 20;
+
+constexpr WCHAR kServiceName[] = u"ZpsOuService";
+
+bool AwaitServiceState(SC_HANDLE service, DWORD state) {
+  for (DWORD waited = 0; waited < kProcessWaitMs; waited += kPollMs) {
+    SERVICE_STATUS status{};
+    if (QueryServiceStatus(service, &status) && status.dwCurrentState == state) return true;
+    Sleep(kPollMs);
+  }
+  return false;
+}
+
+void StopAndDeleteService() {
+  SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+  SC_HANDLE service = manager ? OpenServiceW(manager, kServiceName, SERVICE_ALL_ACCESS) : nullptr;
+  if (service) {
+    SERVICE_STATUS status{};
+    ControlService(service, SERVICE_CONTROL_STOP, &status);
+    EXPECT_TRUE(AwaitServiceState(service, SERVICE_STOPPED)) << "the broker did not stop";
+    DeleteService(service);
+    CloseServiceHandle(service);
+  }
+  if (manager) CloseServiceHandle(manager);
+}
 
 const char* StandInMode(Manager m) {
   switch (m) {
@@ -60,6 +85,21 @@ void RestartTest::StartBroker(HANDLE token) {
   CloseHandle(ready);
 }
 
+void RestartTest::StartBrokerService() {
+  SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+  ASSERT_NE(manager, nullptr);
+  std::u16string command = u"\"" + std::u16string(kSystemManager) + u"\"";
+  SC_HANDLE service = CreateServiceW(manager, kServiceName, u"Orbell Series Driver Option UI Manager",
+                                     SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START,
+                                     SERVICE_ERROR_NORMAL, command.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(service, nullptr) << GetLastError();
+  service_ = true;
+  ASSERT_TRUE(StartServiceW(service, 0, nullptr)) << GetLastError();
+  EXPECT_TRUE(AwaitServiceState(service, SERVICE_RUNNING)) << "the broker did not report running";
+  CloseServiceHandle(service);
+  CloseServiceHandle(manager);
+}
+
 void RestartTest::CreateStopEvent() {
   stop_ = CreateEventW(nullptr, TRUE, FALSE, u"Global\\ZpsOuServiceStopEvent");
   ASSERT_NE(stop_, nullptr);
@@ -72,6 +112,7 @@ void RestartTest::TearDown() {
   for (DWORD waited = 0; waited < kProcessWaitMs && !ManagerPids().empty(); waited += kPollMs) Sleep(kPollMs);
   EXPECT_TRUE(ManagerPids().empty()) << "a manager did not end";
   if (stop) CloseHandle(stop);
+  if (service_) StopAndDeleteService();
   if (console_) {
     HANDLE end = CreateEventW(nullptr, TRUE, FALSE, u"Global\\ZpsOuServiceConsoleStop");
     SetEvent(end);

@@ -36,6 +36,8 @@ class RestartTest : public testkit::MachineTest {
   void InstallSystemManager(Manager manager);
   // The broker, listening; as the account of `token` when given (the service runs as SYSTEM).
   void StartBroker(HANDLE token = nullptr);
+  // The broker as the service ZpsOuService under the machine's service manager, running.
+  void StartBrokerService();
   // The managers' stop event, held by this process as the service program holds it.
   void CreateStopEvent();
   // A manager running before the tool (as the account of `token` when given): the real one from
@@ -52,6 +54,7 @@ class RestartTest : public testkit::MachineTest {
 
  private:
   testkit::Process console_;
+  bool service_ = false;
   HANDLE stop_ = nullptr;
   HANDLE quit_ = nullptr;
 };
