@@ -215,6 +215,9 @@ struct LM_PORT_RECORD {
   // count of server callbacks that ClosePort waits out before the record goes
   LmPortGuard* Guard;
 
+  // ---- completion
+  DWORD WaitEachCopy;  // each resent copy waits until the printer has printed it
+
   // ---- the port name follows, UTF-16 with its terminator
 };
 using LM_MONITOR_RECORD = LM_PORT_RECORD;
