@@ -236,6 +236,9 @@ struct LM_PORT_RECORD {
   // count of server callbacks that ClosePort waits out before the record goes
   LmPortGuard* Guard;
 
+  // ---- completion
+  DWORD WaitEachCopy;  // each resent copy waits until the printer has printed it
+
   // ---- the print data path (appended)
   BYTE* PathBlockBuffer;  // global memory, PathBlockBytes long
   WCHAR LogName[32];      // header bytes 33..96

@@ -182,13 +182,3 @@ void EndPreviewPages(LM_PORT_RECORD* port) {
   port->PageNumber = 0;
   port->PageLimitReached = 0;
 }
-
-BYTE* CopyPreviewLine(LM_PORT_RECORD* port, const BYTE* line, DWORD bytes) {
-  if (!port->PageBuffer || !port->PreviewStride) return nullptr;
-  size_t used = size_t(port->PageWritePointer - port->PageBuffer);
-  if (used + port->PreviewStride > port->PageBufferBytes) return nullptr;  // the page is full: the rest is cut
-  BYTE* row = port->PageWritePointer;
-  CopyMemory(row, line, std::min({bytes, port->PreviewLineBytes, port->PreviewStride}));
-  port->PageWritePointer += port->PreviewStride;
-  return row;
-}

@@ -24,9 +24,6 @@ bool AllocPreviewPage(LM_PORT_RECORD* port, DWORD lines);
 void FreePreviewPage(LM_PORT_RECORD* port);
 // The job's clean-up: the buffers go and the page count starts again.
 void EndPreviewPages(LM_PORT_RECORD* port);
-// Copies a line (at most the printable width) into the next row of the page; the row, or NULL when the
-// page has no buffer or is full (a label longer than the buffer is cut there).
-BYTE* CopyPreviewLine(LM_PORT_RECORD* port, const BYTE* line, DWORD bytes);
 // The viewer's INI path, "<folder><printer>_Preview.ini"; false when the printer name is no plain file
 // name or the path would not pass whole on the viewer's command line.
 bool PreviewIniPath(LM_PORT_RECORD* port, LPWSTR path);

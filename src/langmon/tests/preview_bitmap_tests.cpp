@@ -171,6 +171,8 @@ TEST_F(MODEL_SUITE(PreviewBitmap), APageThatCannotBeWrittenSets203) {
   PreparePreview(port.get(), 1);
   lstrcpyW(port->PreviewBlock.path, u"C:\\no such folder\\page");
   ASSERT_TRUE(PreviewStartLabel(port.get(), 1));
+  Bytes block = RasterBlock(8, {0xFF});
+  ASSERT_TRUE(PreviewAddLines(port.get(), block.data()));
   EXPECT_FALSE(PreviewFinishPage(port.get()));
   EXPECT_EQ(port->DetailCode, kDetailPreviewWrite);
   EXPECT_EQ(port->PageNumber, 1u);
