@@ -4,6 +4,7 @@
 
 #include "langmon/lower_port.h"
 #include "langmon/monitor_session.h"
+#include "langmon/preview_bitmaps.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ void CleanupPortJob(LM_PORT_RECORD* record) {
   record->MonitorSession = nullptr;
   if (!record->LowerJobClosed && record->Streaming) LowerEndDocPort(record);
   record->LowerJobClosed = 1;
+  EndPreviewPages(record);
   // The page index goes by its path only once its handle closed.
   HANDLE pageIndex = record->PageIndexFile;
   record->PageIndexFile = nullptr;
