@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "langmon/lower_port.h"
+#include "langmon/preview_bitmaps.h"
 
 namespace {
 
@@ -26,4 +27,5 @@ void CleanupPortJob(LM_PORT_RECORD* record) {
   if (!record->LowerJobClosed && record->Streaming) LowerEndDocPort(record);
   record->LowerJobClosed = 1;
   CloseAndDelete(&record->PageIndexFile, record->PageIndexPath);
+  EndPreviewPages(record);
 }
