@@ -1,11 +1,9 @@
-// The request servers, the print-log sender and the data path are not built yet: a port opens without
-// servers and without a print log, and its print data goes to the printer as it comes, in the port's
-// pieces (an abandoned job's is dropped).
+// The request servers and the print-log sender are not built yet: a port opens without servers and
+// without a print log.
 #include "langmon/port_hooks.h"
 
 #include <cstring>
 
-#include "langmon/port_io.h"
 
 HANDLE StartRequestServerThread(LM_PORT_RECORD*) { return nullptr; }
 
@@ -30,14 +28,4 @@ void SetUpPrintLog(LM_PORT_RECORD* record) {
 
 void StopPrintLog(LM_PORT_RECORD* record) {
   if (record->LogThreadId) PostThreadMessageW(record->LogThreadId, WM_QUIT, 0, 0);
-}
-
-BOOL WritePortData(LM_PORT_RECORD* record, LPBYTE buffer, DWORD size, LPDWORD written) {
-  if (record->UserCancelled || !record->Streaming) {  // an abandoned job's data is taken and dropped
-    if (written) *written = size;
-    return TRUE;
-  }
-  if (!PortWrite(record, buffer, size)) return FALSE;
-  if (written) *written = size;
-  return TRUE;
 }
