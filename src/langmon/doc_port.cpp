@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "langmon/lm_model.h"
+#include "langmon/job_start.h"
 #include "langmon/lm_text.h"
 #include "langmon/lower_port.h"
 #include "langmon/monitor_entry.h"
@@ -14,8 +15,6 @@
 #include "langmon/record_list.h"
 
 namespace {
-
-constexpr DWORD kPortTimeoutMs = 100000;
 
 LM_PORT_RECORD* PortRecord(HANDLE port) {
   auto* record = static_cast<LM_PORT_RECORD*>(port);
@@ -37,28 +36,6 @@ void TakeJobIdentity(LM_PORT_RECORD* record, LPWSTR printerName, DWORD jobId, DW
   }
   record->JobId = jobId;
   record->InJob = 1;
-}
-
-DWORD LowerStartFailureMessage(LPCWSTR portName) {
-  if (StartsWithNoCase(portName, u"BT") || StartsWithNoCase(portName, u"BLE")) return 1102;
-  return kModelA ? 1100 : 1101;
-}
-
-// Opens the lower port job for a port job the caller holds.
-BOOL BeginPortJob(LM_PORT_RECORD* record, LPWSTR printerName, DWORD jobId, DWORD level, LPBYTE docInfo) {
-  record->UserCancelled = 0;
-  record->ErrorMessageId = 0;
-  record->LowerJobClosed = 0;
-  GetSystemTime(&record->JobStartTime);
-  record->Streaming = LowerStartDocPort(record, printerName, jobId, level, docInfo);
-  if (!record->Streaming) {
-    record->UserCancelled = 1;
-    record->ErrorMessageId = LowerStartFailureMessage(record->PortName);
-    return FALSE;
-  }
-  COMMTIMEOUTS timeouts{kPortTimeoutMs, kPortTimeoutMs, kPortTimeoutMs, kPortTimeoutMs, kPortTimeoutMs};
-  LowerSetPortTimeOuts(record, &timeouts);
-  return TRUE;
 }
 
 void MarkLastPageEjected(LM_PORT_RECORD* record) {

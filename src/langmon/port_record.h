@@ -222,6 +222,8 @@ struct LM_PORT_RECORD {
   BYTE LogBlock[2048];    // header bytes 129..2176
   BYTE ProgressTail[8];   // CountPages: the start of a packet whose size is not known yet
   DWORD ProgressTailBytes;
+  // ---- completion
+  DWORD WaitEachCopy;  // each resent copy waits until the printer has printed it
 
   // ---- the port name follows, UTF-16 with its terminator
 };

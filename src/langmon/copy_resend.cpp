@@ -1,0 +1,3 @@
+#include "langmon/job_completion.h"
+
+bool PrintRemainingCopies(LM_PORT_RECORD*) { return false; }

@@ -1,0 +1,3 @@
+#include "langmon/job_completion.h"
+
+void ReportJobEnd(LM_PORT_RECORD*) {}

@@ -1,0 +1,5 @@
+#include "langmon/job_start.h"
+
+bool AskTestPageQuestion(LM_PORT_RECORD*) { return false; }
+
+void ReadUserDialogSettings(LM_PORT_RECORD*) {}
