@@ -258,6 +258,20 @@ TEST_F(MODEL_SUITE(PreviewBitmap), TheViewerGetsAtMost999PagesAndNothingAfterThe
   EndPreviewPages(port.get());
 }
 
+TEST_F(MODEL_SUITE(PreviewBitmap), ALabelOfNoLengthGivesAnEmptyPage) {
+  std::filesystem::create_directories(host(u"C:\\pv"));
+  lmtest::TestPort port;
+  PortLock lock(port.get());
+  PrepareViewer(port.get());
+  port->PageNumber = 5;  // past the viewer's start, where the page's size paces the viewer
+  Bytes block = RasterBlock(8, {0x80});
+  ASSERT_TRUE(PreviewStartLabel(port.get(), 0));
+  ASSERT_TRUE(PreviewAddLines(port.get(), block.data()));
+  EXPECT_TRUE(PreviewFinishPage(port.get()));
+  EXPECT_EQ(ReadHostFile(host(ViewerPage(u"00006"))), Headers(12, 0, 0));
+  EndPreviewPages(port.get());
+}
+
 struct TransposeCase {
   const char* what;
   Bytes source;
