@@ -139,6 +139,7 @@ bool PreviewIniPath(LM_PORT_RECORD* port, LPWSTR path) {
 
 bool WritePreviewBitmaps(LM_PORT_RECORD* port) {
   if (!port->PreviewMode || (!port->PreviewViewer && !IsAppPreview(port))) return true;
+  port->PreviewFolder[kLmPathChars - 1] = 0;  // the manager's answer need not end inside the field
   if (!port->PageBuffer || !port->TapeImage) return true;  // no label reached the page yet
   bool ok = ProducePage(port);
   ZeroMemory(port->PageBuffer, port->PageBufferBytes);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "langmon/monitor_globals.h"
+#include "langmon/port_guard.h"
 #include "langmon/preview_bitmaps.h"
 #include "langmon/preview_feed.h"
 #include "langmon/preview_ini.h"
@@ -189,6 +190,86 @@ TEST_F(MODEL_SUITE(PreviewBitmap), JobsWithoutPreviewWriteNothing) {
   port->EscapeFlags = 0;  // neither the viewer nor an application's block
   EXPECT_TRUE(WritePreviewBitmaps(port.get()));
   EXPECT_EQ(port->PageNumber, 0u);
+}
+
+// A viewer preview of the printer "Label Printer" into C:\\pv\\, its error log silent.
+void PrepareViewer(LM_PORT_RECORD* port) {
+  PreparePreview(port, 1);
+  port->EscapeFlags = 0x10;
+  port->ErrorLogBlock.showMessages = 0;
+  port->PreviewViewer = 1;
+  lstrcpyW(port->PreviewFolder, u"C:\\pv\\");
+  lstrcpyW(port->PrinterName, u"Label Printer");
+}
+
+// The lock a port record opened by the monitor has, which the driver name is read under.
+class PortLock {
+ public:
+  explicit PortLock(LM_PORT_RECORD* port) : port_(port) { port_->Guard = CreatePortGuard(); }
+  ~PortLock() {
+    DestroyPortGuard(port_->Guard);
+    port_->Guard = nullptr;
+  }
+  PortLock(const PortLock&) = delete;
+  PortLock& operator=(const PortLock&) = delete;
+
+ private:
+  LM_PORT_RECORD* port_;
+};
+
+std::u16string ViewerPage(const char16_t* number) {
+  return u"C:\\pv\\Label Printer_PreviewBmp_" + std::u16string(number) + u".bmp";
+}
+
+TEST_F(MODEL_SUITE(PreviewBitmap), WithoutAStatusMonitorTheViewerCannotStartAndTheFirstPageFailsWith205) {
+  std::filesystem::create_directories(host(u"C:\\pv"));
+  lmtest::TestPort port;
+  PortLock lock(port.get());
+  PrepareViewer(port.get());
+  Bytes block = RasterBlock(8, {0x80});
+  ASSERT_TRUE(PreviewStartLabel(port.get(), 1));
+  ASSERT_TRUE(PreviewAddLines(port.get(), block.data()));
+  EXPECT_FALSE(PreviewFinishPage(port.get()));
+  EXPECT_EQ(port->DetailCode, kDetailViewerStart);
+  EXPECT_EQ(ReadHostFile(host(ViewerPage(u"00001"))).size(), 66u);
+  EXPECT_TRUE(std::filesystem::exists(host(u"C:\\pv\\Label Printer_Preview.ini")));
+  EndPreviewPages(port.get());
+}
+
+TEST_F(MODEL_SUITE(PreviewBitmap), TheViewerGetsAtMost999PagesAndNothingAfterThem) {
+  std::filesystem::create_directories(host(u"C:\\pv"));
+  lmtest::TestPort port;
+  PortLock lock(port.get());
+  PrepareViewer(port.get());
+  port->PageNumber = 997;  // the job has shown 997 pages
+  Bytes block = RasterBlock(8, {0x80});
+  for (int label = 998; label <= 1001; ++label) {
+    ASSERT_TRUE(PreviewStartLabel(port.get(), 1)) << label;
+    ASSERT_TRUE(PreviewAddLines(port.get(), block.data())) << label;
+  }
+  EXPECT_TRUE(PreviewFinishPage(port.get()));
+  EXPECT_EQ(port->DetailCode, 0u);
+  EXPECT_TRUE(port->PageLimitReached);
+  EXPECT_EQ(port->PageNumber, 1001u);
+  EXPECT_TRUE(std::filesystem::exists(host(ViewerPage(u"00998"))));
+  EXPECT_TRUE(std::filesystem::exists(host(ViewerPage(u"00999"))));
+  EXPECT_FALSE(std::filesystem::exists(host(ViewerPage(u"01000"))));
+  EXPECT_FALSE(std::filesystem::exists(host(ViewerPage(u"01001"))));
+  EndPreviewPages(port.get());
+}
+
+TEST_F(MODEL_SUITE(PreviewBitmap), ALabelOfNoLengthGivesAnEmptyPage) {
+  std::filesystem::create_directories(host(u"C:\\pv"));
+  lmtest::TestPort port;
+  PortLock lock(port.get());
+  PrepareViewer(port.get());
+  port->PageNumber = 5;  // past the viewer's start, where the page's size paces the viewer
+  Bytes block = RasterBlock(8, {0x80});
+  ASSERT_TRUE(PreviewStartLabel(port.get(), 0));
+  ASSERT_TRUE(PreviewAddLines(port.get(), block.data()));
+  EXPECT_TRUE(PreviewFinishPage(port.get()));
+  EXPECT_EQ(ReadHostFile(host(ViewerPage(u"00006"))), Headers(12, 0, 0));
+  EndPreviewPages(port.get());
 }
 
 struct TransposeCase {
