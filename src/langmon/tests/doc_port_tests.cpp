@@ -15,6 +15,7 @@
 #include "driver/common/model.h"
 #include "langmon/data_path.h"
 #include "langmon/job_files.h"
+#include "langmon/job_start.h"
 #include "langmon/monitor_entry.h"
 #include "langmon/monitor_globals.h"
 #include "langmon/port_guard.h"
@@ -166,6 +167,40 @@ TEST_F(MODEL_SUITE(DocPort), ARefusedStartChangesNothingOfTheRunningJob) {
   EXPECT_EQ(r->JobId, 0u);
   EXPECT_EQ(Calls("StartDocPort"), 0);
   ReleasePortJob(r);
+  EXPECT_TRUE(ClosePort(port));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MODEL_SUITE(DocPort), AJobFromAnotherComputerIsMarkedAndItsSessionOpenedThere) {
+  HANDLE port = Open(u"USB001");
+  ASSERT_NE(port, nullptr);
+  LM_PORT_RECORD* r = Record(port);
+  SetPortName(r, PortNameField::kSpoolerServerName, u"PRINTSRV.example.com");
+  SetPortName(r, PortNameField::kSpoolerShortName, u"PRINTSRV");
+  struct Case {
+    const char16_t* machine;
+    const char* kept;     // JobMachineName
+    const char* session;  // the machine to open the session on; nullptr: this computer
+    DWORD remote;
+  } cases[] = {
+      {u"\\\\CLIENT7", "CLIENT7", "CLIENT7", 1},
+      {u"CLIENT7", "CLIENT7", "CLIENT7", 1},
+      {u"\\\\printsrv.EXAMPLE.com", "printsrv.EXAMPLE.com", nullptr, 0},
+      {u"\\\\printsrv", "printsrv", "printsrv", 0},  // the short name: this spooler, named the other way
+      {u"", "", nullptr, 0},
+      {nullptr, "", nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    r->RemotePrinter = 1;  // left from an earlier job
+    LPCWSTR session = TakeJobOrigin(r, c.machine);
+    std::string what = c.machine ? u8(c.machine) : "(none)";
+    EXPECT_EQ(u8(r->JobMachineName), c.kept) << what;
+    EXPECT_EQ(session ? u8(session) : std::string("(local)"), c.session ? c.session : "(local)") << what;
+    EXPECT_EQ(r->RemotePrinter, c.remote) << what;
+  }
   EXPECT_TRUE(ClosePort(port));
 }
 
