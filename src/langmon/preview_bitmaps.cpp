@@ -3,13 +3,12 @@
 #include <algorithm>
 
 #include "common/scoped_handles.h"
-#include "driver/common/resource_helpers.h"
 #include "driver/common/string_helpers.h"
 #include "langmon/data_path.h"
 #include "langmon/job_logs.h"
 #include "langmon/job_user.h"
 #include "langmon/lmui_commands.h"
-#include "langmon/monitor_globals.h"
+#include "langmon/message_text.h"
 #include "langmon/port_guard.h"
 #include "langmon/preview_image.h"
 #include "langmon/preview_ini.h"
@@ -91,7 +90,7 @@ bool AnnouncesPage(const LM_PORT_RECORD* port, DWORD page) {
 void TellPageLimit(LM_PORT_RECORD* port) {
   WCHAR format[kLmPathChars] = {0};
   WCHAR text[kLmPathChars] = {0};
-  LoadStringText(LmModuleHandle(), kPageLimitText, format, kLmPathChars);
+  LoadMessageText(kPageLimitText, format, kLmPathChars);
   FormatStringW(text, kLmPathChars, format, int(kPreviewPageLimit));
   LmPortNames names = ReadPortNames(port);
   SendMessageBox(port, port->MonitorSession, text, names.DriverName, kStyleErrorReport, IDOK, true);

@@ -2,9 +2,8 @@
 
 #include "common/scoped_handles.h"
 #include "driver/common/memory_helpers.h"
-#include "driver/common/resource_helpers.h"
 #include "driver/common/string_helpers.h"
-#include "langmon/monitor_globals.h"
+#include "langmon/message_text.h"
 #include "langmon/preview_bitmaps.h"
 
 namespace {
@@ -84,10 +83,10 @@ bool WritePreviewIni(LM_PORT_RECORD* port, LPCWSTR iniPath, SECURITY_ATTRIBUTES*
   WCHAR base[kLmPathChars];
   FormatStringW(base, kLmPathChars, u"%s%s", port->PrinterName, u"_PreviewBmp");
   WCHAR tapeName[kValueChars] = {0};
-  if (UINT id = TapeNameId(port->PaperCode)) LoadStringText(LmModuleHandle(), id, tapeName, kValueChars);
+  if (UINT id = TapeNameId(port->PaperCode)) LoadMessageText(id, tapeName, kValueChars);
   WCHAR format[kValueChars] = {0};
   WCHAR tapeLength[kValueChars] = {0};
-  if (LoadStringText(LmModuleHandle(), kTapeLengthFormat, format, kValueChars) > 0)
+  if (LoadMessageText(kTapeLengthFormat, format, kValueChars) > 0)
     FormatStringW(tapeLength, kValueChars, format, port->MaxTapeLength);
   WCHAR document[kLmDocumentNameChars];
   JobDocumentName(port, document, kLmDocumentNameChars);
