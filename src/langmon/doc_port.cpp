@@ -67,7 +67,11 @@ void StartPortJob(LM_PORT_RECORD* record, LPWSTR printerName, DWORD jobId, DWORD
   if (!started) record->UserCancelled = 1;
   std::vector<BYTE> job = ReadJob(record->Printer, jobId, 2);
   LPCWSTR machine = job.empty() ? nullptr : TakeJobOrigin(record, reinterpret_cast<JOB_INFO_2W*>(job.data())->pMachineName);
-  if (OpenJobSession(record, machine) && started) {
+  DWORD startMessage = record->ErrorMessageId;
+  bool session = OpenJobSession(record, machine);
+  // A port that did not open its job keeps that message: the missing status monitor is not the cause.
+  if (!started && startMessage) record->ErrorMessageId = startMessage;
+  if (session && started) {
     if (AskTestPageQuestion(record))
       record->UserCancelled = 1;
     else
