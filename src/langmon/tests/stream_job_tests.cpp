@@ -40,7 +40,6 @@ class JobPort {
  public:
   explicit JobPort(size_t printerBuffer = 65536) : printer_(kSimModel, printerBuffer) {
     port_.lower().Attach(&printer_);
-    port_->Guard = CreatePortGuard();
     TryTakePortJob(port_.get());
     port_->Streaming = 1;
     port_->PrintableDots = 0xFFFF;
@@ -50,7 +49,6 @@ class JobPort {
   ~JobPort() {
     CleanupPortJob(port_.get());
     FreePathBlocks(port_.get());
-    DestroyPortGuard(port_->Guard);
   }
   LM_PORT_RECORD* operator->() { return port_.get(); }
   LM_PORT_RECORD* get() { return port_.get(); }
