@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "langmon/data_path.h"
+#include "langmon/job_files.h"
 #include "langmon/port_io.h"
 #include "langmon/port_record.h"
 
@@ -15,31 +16,17 @@ constexpr BYTE kEsc = 0x1B;
 constexpr BYTE kFormFeed = 0x0C;
 constexpr DWORD kRasterHeaderBytes = 8;
 
-bool WriteBytes(HANDLE file, const BYTE* data, DWORD length) {
-  while (length > 0) {
-    DWORD done = 0;
-    if (!WriteFile(file, data, length, &done, nullptr) || done == 0) return false;
-    data += done;
-    length -= done;
-  }
-  return true;
-}
-
 bool HasFile(HANDLE file) { return file && file != INVALID_HANDLE_VALUE; }
 
-// The pending label offsets, now offsets in the job data file, at the end of the page index.
+// The pending label offsets, made offsets in the job data file, go to the end of the page index.
 bool FlushOffsets(LM_PORT_RECORD* port) {
-  DWORD count = port->IndexCount;
-  port->IndexCount = 0;
-  if (count == 0 || !HasFile(port->PageIndexFile)) return true;
-  BYTE entries[kLmPendingPages * 8];
-  for (DWORD k = 0; k < count; ++k) {
-    UINT64 at = UINT64(port->PageOffsets[k]) + port->JobDataBytes;
-    for (int b = 0; b < 8; ++b) entries[k * 8 + b] = BYTE(at >> (8 * b));
+  if (port->IndexCount == 0) return true;
+  if (!HasFile(port->PageIndexFile)) {
+    port->IndexCount = 0;
+    return true;
   }
-  LARGE_INTEGER zero{};
-  if (!SetFilePointerEx(port->PageIndexFile, zero, nullptr, FILE_END)) return false;
-  return WriteBytes(port->PageIndexFile, entries, count * 8);
+  for (DWORD k = 0; k < port->IndexCount; ++k) port->PageOffsets[k] += INT64(port->JobDataBytes);
+  return FlushPageOffsets(port);
 }
 
 // Bytes of the packet whose first `have` bytes are `head`; 0 when more are needed to tell, 1 for an
@@ -81,12 +68,12 @@ bool WriteJobDataTo(LM_PORT_RECORD* port, HANDLE file, const BYTE* data, DWORD l
     port->IndexCount = 0;
     return true;
   }
-  if (length > 0 && (!data || !WriteBytes(file, data, length))) {
+  if (length > 0 && (!data || !WriteAll(file, data, length))) {
     port->DetailCode = kDetailJobDataWrite;
     return false;
   }
   if (!FlushOffsets(port)) {
-    port->DetailCode = kDetailPageIndexWrite;
+    if (!port->DetailCode) port->DetailCode = kDetailPageIndexWrite;
     return false;
   }
   port->JobDataBytes += length;

@@ -232,21 +232,17 @@ struct LM_PORT_RECORD {
   BYTE* TapeImage;   // global memory of TapeImageBytes
   DWORD TapeImageBytes;
 
-  // ---- the job header's print-log fields
-  WCHAR LogName[32];
-  WCHAR LogSubName[16];
-  BYTE LogBlock[2048];
-
   // ---- lifetime (this build's own): the lock under which the request thread's names are read, and the
   // count of server callbacks that ClosePort waits out before the record goes
   LmPortGuard* Guard;
+
+  // ---- completion
+  DWORD WaitEachCopy;  // each resent copy waits until the printer has printed it
 
   // ---- the print data path (appended)
   BYTE* PathBlockBuffer;  // global memory, PathBlockBytes long
   BYTE ProgressTail[8];   // CountPages: the start of a packet whose size is not known yet
   DWORD ProgressTailBytes;
-  // ---- completion
-  DWORD WaitEachCopy;  // each resent copy waits until the printer has printed it
 
   // ---- the port name follows, UTF-16 with its terminator
 };

@@ -20,8 +20,13 @@ bool WritePreviewBitmaps(LM_PORT_RECORD* port);
 // Allocates the page buffer for `lines` lines and the tape-wide image; sets TapeBytes and TapeStride.
 // A failed allocation sets detail code 204.
 bool AllocPreviewPage(LM_PORT_RECORD* port, DWORD lines);
-// Frees the page buffer and the tape-wide image (the job's clean-up).
+// Frees the page buffer and the tape-wide image.
 void FreePreviewPage(LM_PORT_RECORD* port);
+// The job's clean-up: the buffers go and the page count starts again.
+void EndPreviewPages(LM_PORT_RECORD* port);
+// The viewer's INI path, "<folder><printer>_Preview.ini"; false when the printer name is no plain file
+// name or the path would not pass whole on the viewer's command line.
+bool PreviewIniPath(LM_PORT_RECORD* port, LPWSTR path);
 
 // Turns `groups` groups of 8 source lines (byte `column` of each, lines `sourceStride` bytes apart)
 // into 8 target rows of `groups` bytes: row k takes the bit 2^k of each line, the first line in the

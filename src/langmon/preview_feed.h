@@ -9,3 +9,5 @@ struct LM_PORT_RECORD;
 bool PreviewStartLabel(LM_PORT_RECORD* port, DWORD lengthDots);
 bool PreviewAddLines(LM_PORT_RECORD* port, const BYTE* rasterBlock);
 bool PreviewFinishPage(LM_PORT_RECORD* port);
+// The preview's line geometry from the loaded tape's row (all in dots).
+void SetPreviewGeometry(LM_PORT_RECORD* port, DWORD printableDots, DWORD tapeDots, DWORD margin1, DWORD margin3);
