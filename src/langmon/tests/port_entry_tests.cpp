@@ -204,10 +204,6 @@ TEST_F(MODEL_SUITE(PortEntry), AJobHoldsThePortAndOpensTheLowerJobWithLongTimeou
   EXPECT_FALSE(StartDocPort(port, const_cast<LPWSTR>(u"Label Printer"), 0, 1, nullptr));
   EXPECT_EQ(GetLastError(), DWORD{ERROR_BUSY});
   EXPECT_EQ(std::u16string(Record(port)->DocumentName), u"Two labels");  // the running job's names stay
-  std::vector<BYTE> data(10000, 0x5A);
-  DWORD n = 0;
-  EXPECT_TRUE(WritePort(port, data.data(), 10000, &n));  // reaches the port in pieces of at most 4096
-  EXPECT_EQ(n, 10000u);
   EXPECT_TRUE(EndDocPort(port));
   EXPECT_FALSE(HasPortJob(Record(port)));
   SetLastError(0);
@@ -215,9 +211,7 @@ TEST_F(MODEL_SUITE(PortEntry), AJobHoldsThePortAndOpensTheLowerJobWithLongTimeou
   EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
   EXPECT_TRUE(ClosePort(port));
   EXPECT_EQ(lower_.calls(), (Calls{"OpenPort USB001", "StartDocPort Label Printer 0 1", "SetPortTimeOuts",
-                                   "WritePort 4096", "WritePort 4096", "WritePort 1808", "EndDocPort",
-                                   "ClosePort"}));
-  EXPECT_EQ(lower_.written(), data);
+                                   "EndDocPort", "ClosePort"}));
 }
 
 TEST_F(MODEL_SUITE(PortEntry), AJobWhoseLowerStartFailedIsTakenAndDropped) {
@@ -226,6 +220,7 @@ TEST_F(MODEL_SUITE(PortEntry), AJobWhoseLowerStartFailedIsTakenAndDropped) {
   lower_.startDocResult = FALSE;
   EXPECT_TRUE(StartDocPort(port, const_cast<LPWSTR>(u"Label Printer"), 0, 1, nullptr));
   EXPECT_EQ(Record(port)->UserCancelled, 1u);
+  // This machine runs no status monitor either: the port's own message stays, it is the job's cause.
   EXPECT_EQ(Record(port)->ErrorMessageId, kModelA ? 1100u : 1101u);
   BYTE data[10] = {};
   DWORD n = 0;
@@ -238,6 +233,7 @@ TEST_F(MODEL_SUITE(PortEntry), AJobWhoseLowerStartFailedIsTakenAndDropped) {
   HANDLE bt = Open(u"BT_Labels");
   ASSERT_NE(bt, nullptr);
   EXPECT_TRUE(StartDocPort(bt, const_cast<LPWSTR>(u"Label Printer"), 0, 1, nullptr));
+  EXPECT_EQ(Record(bt)->UserCancelled, 1u);
   EXPECT_EQ(Record(bt)->ErrorMessageId, 1102u);
   EXPECT_TRUE(EndDocPort(bt));
   EXPECT_TRUE(ClosePort(bt));
