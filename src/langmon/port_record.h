@@ -243,9 +243,13 @@ struct LM_PORT_RECORD {
 
   // ---- completion
   DWORD WaitEachCopy;  // each resent copy waits until the printer has printed it
+  WCHAR JobOwner[kLmPathChars];  // the job's submitter, the account its files are written as
 
   // ---- the print data path (appended)
   BYTE* PathBlockBuffer;  // global memory, PathBlockBytes long
+  WCHAR LogName[32];      // header bytes 33..96
+  WCHAR LogSubName[16];   // header bytes 97..128
+  BYTE LogBlock[2048];    // header bytes 129..2176
   BYTE ProgressTail[8];   // CountPages: the start of a packet whose size is not known yet
   DWORD ProgressTailBytes;
 
