@@ -107,7 +107,7 @@ BOOL WINAPI PrinterPortMonitor::Control(HANDLE h, DWORD code, LPWSTR, LPWSTR in,
       if (!bytes) break;
       std::vector<uint8_t> block = m->printer_ ? m->printer_->StatusBlock() : m->status;
       DWORD n = std::min<DWORD>(outSize, DWORD(block.size()));
-      std::memcpy(bytes, block.data(), n);
+      if (n) std::memcpy(bytes, block.data(), n);
       *returned = n;
       return TRUE;
     }
