@@ -9,6 +9,7 @@
 #include "job_test_support.h"
 #include "langmon/data_path.h"
 #include "langmon/job_completion.h"
+#include "langmon/job_end.h"
 #include "langmon/job_files.h"
 #include "langmon/port_io.h"
 #include "printer/sim_printer.h"
@@ -225,6 +226,45 @@ TEST_F(MODEL_SUITE(JobCompletion), TheJobsEndReportsThePrinterErrorElseTheJobsMe
     } else {
       EXPECT_EQ(text, "<missing>");
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The end of a job that only rendered previews: the printer's exclusive session is given back all the
+// same, and a preview that wrote no page is the job's error.
+TEST_F(MODEL_SUITE(JobCompletion), APreviewJobGivesBackTheExclusiveSessionItTook) {
+  struct Case {
+    DWORD viewer, pagesWritten;
+    DWORD message;
+  } cases[] = {
+      {0, 0, 1315},  // an application preview without a page
+      {0, 2, 0},
+      {1, 3, 0},     // the viewer's preview, cancelled by its user
+  };
+  DWORD job = SubmitJob("User");
+  for (const Case& c : cases) {
+    sim::SimPrinter printer(SimModel());
+    lmtest::JobPort port;
+    printer.LoadTape(5);
+    port.lower().Attach(&printer);
+    JoinJob(port, job);
+    port->PreviewMode = 1;
+    port->PreviewViewer = c.viewer;
+    port->UserCancelled = c.viewer;  // the viewer's user chose not to print
+    port->JobEndSeen = 0;
+    port->LowerJobClosed = 1;
+    if (c.viewer)
+      port->PageNumber = c.pagesWritten;
+    else
+      port->AppPreviewCounter = c.pagesWritten;
+    port->Locked = 1;
+    FinishPortJob(port.get());
+    EXPECT_EQ(port->Locked, 0u) << c.viewer << "/" << c.pagesWritten;
+    EXPECT_EQ(port.lower().sessionCommands, std::vector<uint8_t>{3}) << c.viewer << "/" << c.pagesWritten;
+    EXPECT_EQ(port->ErrorMessageId, c.message) << c.viewer << "/" << c.pagesWritten;
   }
 }
 
