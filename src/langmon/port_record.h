@@ -232,12 +232,18 @@ struct LM_PORT_RECORD {
   BYTE* TapeImage;   // global memory of TapeImageBytes
   DWORD TapeImageBytes;
 
+  // ---- the job header's print-log fields
+  WCHAR LogName[32];
+  WCHAR LogSubName[16];
+  BYTE LogBlock[2048];
+
   // ---- lifetime (this build's own): the lock under which the request thread's names are read, and the
   // count of server callbacks that ClosePort waits out before the record goes
   LmPortGuard* Guard;
 
   // ---- completion
   DWORD WaitEachCopy;  // each resent copy waits until the printer has printed it
+  WCHAR JobOwner[kLmPathChars];  // the job's submitter, the account its files are written as
 
   // ---- the print data path (appended)
   BYTE* PathBlockBuffer;  // global memory, PathBlockBytes long

@@ -133,6 +133,29 @@ TEST_F(MODEL_SUITE(PrintLog), IsSetUpOnlyWithARecentSystemTheSenderAndItsUuid) {
   }
 }
 
+TEST_F(MODEL_SUITE(PrintLog), TheSenderIsLoadedFromTheSystemFolderOnly) {
+  WriteUuid();
+  std::filesystem::copy_file(LMTEST_LOG_SENDER_DLL, host(u"C:\\Windows\\ZPSWebSvc.dll"));
+  LM_PORT_RECORD* port = OpenPort();
+  ASSERT_NE(port, nullptr);
+  EXPECT_FALSE(port->PrintLogSetUp);
+  EXPECT_EQ(port->LogLibrary, nullptr);
+}
+
+TEST_F(MODEL_SUITE(PrintLog), ShuttingDownEndsTheThreadAndUnloadsTheSender) {
+  InstallSender();
+  WriteUuid();
+  LM_PORT_RECORD* port = OpenPort();
+  ASSERT_NE(port, nullptr);
+  ASSERT_NE(port->LogThread, nullptr);
+  ShutDownPrintLog(port);
+  EXPECT_EQ(port->LogThread, nullptr);
+  EXPECT_EQ(port->LogThreadId, 0u);
+  EXPECT_EQ(port->LogLibrary, nullptr);
+  MakePrintedJob(port);
+  EXPECT_FALSE(BuildPrintLogRecord(port));  // nobody takes it: dropped
+}
+
 TEST_F(MODEL_SUITE(PrintLog), ASenderWithoutItsFunctionsOrBuildTextLeavesLoggingOff) {
   WriteUuid();
   InstallSender(LMTEST_LOG_SENDER_NO_SEND_DLL);

@@ -10,6 +10,18 @@ PrinterPortMonitor::PrinterPortMonitor() {
   table_.pfnWritePort = &Write;
   table_.pfnReadPort = &Read;
   table_.pfnGetPrinterDataFromPort = &Control;
+  table_.pfnStartDocPort = &StartDoc;
+  table_.pfnEndDocPort = &EndDoc;
+}
+
+BOOL WINAPI PrinterPortMonitor::StartDoc(HANDLE h, LPWSTR, DWORD, DWORD, LPBYTE) {
+  ++Of(h)->startDocs;
+  return Of(h)->startDocResult;
+}
+
+BOOL WINAPI PrinterPortMonitor::EndDoc(HANDLE h) {
+  ++Of(h)->endDocs;
+  return TRUE;
 }
 
 // False when the step fails the call; otherwise *moved is the most the call may move.
@@ -74,6 +86,19 @@ BOOL WINAPI PrinterPortMonitor::Control(HANDLE h, DWORD code, LPWSTR, LPWSTR in,
       return TRUE;
     }
     case IOCTL_USBPRINT_VENDOR_GET_COMMAND: {
+      uint8_t command = inBytes && inSize > 0 ? inBytes[0] : 1;
+      if (command >= 2 && command <= 4) {  // the exclusive session: take, release, query
+        m->sessionCommands.push_back(command);
+        if (m->failSession || !bytes) {
+          SetLastError(ERROR_GEN_FAILURE);
+          return FALSE;
+        }
+        uint8_t reply[3] = {command, m->sessionStatus[command], 0};
+        DWORD n = std::min<DWORD>(outSize, 3);
+        std::memcpy(bytes, reply, n);
+        *returned = n;
+        return TRUE;
+      }
       ++m->statusReads;
       if (m->failStatus) {
         SetLastError(ERROR_GEN_FAILURE);

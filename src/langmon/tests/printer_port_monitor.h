@@ -39,6 +39,10 @@ class PrinterPortMonitor {
   std::vector<uint8_t> written;
   std::deque<uint8_t> readable;
 
+  // The lower port job: StartDocPort's answer and the calls of both ends.
+  BOOL startDocResult = TRUE;
+  int startDocs = 0, endDocs = 0;
+
   // The vendor block when no printer is attached (zero-filled to what is asked).
   std::vector<uint8_t> status;
   bool failStatus = false;
@@ -47,6 +51,11 @@ class PrinterPortMonitor {
   int lptReadyAfter = 0;
   int lptPolls = 0, resets = 0;
   std::vector<DWORD> controls;
+  // The exclusive-session requests (commands 2 take, 3 release, 4 query) in order, the status byte each
+  // command answers with, and a switch that makes them fail.
+  std::vector<uint8_t> sessionCommands;
+  uint8_t sessionStatus[5] = {};
+  bool failSession = false;
   // What the last control call carried in, and how much room it gave for the answer.
   std::vector<uint8_t> lastIn;
   DWORD lastOutSize = 0;
@@ -54,6 +63,8 @@ class PrinterPortMonitor {
  private:
   static PrinterPortMonitor* Of(HANDLE h) { return static_cast<PrinterPortMonitor*>(h); }
   static BOOL WINAPI Write(HANDLE h, LPBYTE data, DWORD size, LPDWORD written);
+  static BOOL WINAPI StartDoc(HANDLE h, LPWSTR printer, DWORD jobId, DWORD level, LPBYTE docInfo);
+  static BOOL WINAPI EndDoc(HANDLE h);
   static BOOL WINAPI Read(HANDLE h, LPBYTE data, DWORD size, LPDWORD read);
   static BOOL WINAPI Control(HANDLE h, DWORD code, LPWSTR name, LPWSTR in, DWORD inSize, LPWSTR out, DWORD outSize,
                              LPDWORD returned);
