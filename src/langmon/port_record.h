@@ -232,11 +232,6 @@ struct LM_PORT_RECORD {
   BYTE* TapeImage;   // global memory of TapeImageBytes
   DWORD TapeImageBytes;
 
-  // ---- the job header's print-log fields
-  WCHAR LogName[32];
-  WCHAR LogSubName[16];
-  BYTE LogBlock[2048];
-
   // ---- lifetime (this build's own): the lock under which the request thread's names are read, and the
   // count of server callbacks that ClosePort waits out before the record goes
   LmPortGuard* Guard;
