@@ -13,7 +13,8 @@ bool WaitJobComplete(LM_PORT_RECORD* port);
 bool PrintRemainingCopies(LM_PORT_RECORD* port);
 // Non-zero when the job must stop: deleted in the spooler, or Stop pressed in the printing dialog.
 DWORD CheckJobCancelled(LM_PORT_RECORD* port);
-// The status bits of the job's level-1 or level-2 information; 0 when it cannot be read.
+// The status bits of the job's level-1 or level-2 information; JOB_STATUS_DELETED for a job the spooler
+// no longer holds, 0 when it cannot be read otherwise.
 DWORD JobStatusBits(LM_PORT_RECORD* port, DWORD level);
 // Shows the job's error (printer error, job error or detail code) and writes it to the error log.
 void ReportJobEnd(LM_PORT_RECORD* port);

@@ -238,6 +238,7 @@ struct LM_PORT_RECORD {
 
   // ---- completion
   DWORD WaitEachCopy;  // each resent copy waits until the printer has printed it
+  WCHAR JobOwner[kLmPathChars];  // the job's submitter, the account its files are written as
 
   // ---- the print data path (appended)
   BYTE* PathBlockBuffer;  // global memory, PathBlockBytes long

@@ -2,9 +2,10 @@
 // real one, with its server name as the whole command line, it does what C:\lmtest\monitor.mode says:
 //   record  registers, answers every command with C:\lmtest\answer.bin (else result 1, value 0) cut to
 //           the client's room, appends each request (its length as 4 bytes, then its bytes) to
-//           C:\lmtest\commands.bin, and ends on the close command
+//           C:\lmtest\commands.bin, and ends on the close command (or when the managers stop)
 //   zero    registers and answers the probe with 0
 //   absent  ends at once without registering
+// Every start writes its command line (UTF-16) to C:\lmtest\launch_<process id>.txt.
 #include <windows.h>
 
 #include <algorithm>
@@ -63,14 +64,30 @@ void WINAPI OnRequest(POU_SERVER_INFO server, POU_MESSAGE_INFO message, LPVOID, 
 
 }  // namespace
 
+void NoteLaunch() {
+  std::u16string line(GetCommandLineW());
+  std::string digits = std::to_string(GetCurrentProcessId());
+  std::u16string path = u"C:\\lmtest\\launch_" + std::u16string(digits.begin(), digits.end()) + u".txt";
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, line.data(), static_cast<DWORD>(line.size() * sizeof(WCHAR)), &written, nullptr);
+  CloseHandle(file);
+}
+
 int main() {
+  NoteLaunch();
   std::string mode = ReadAll(u"C:\\lmtest\\monitor.mode");
   g_mode = mode.substr(0, mode.find_first_of("\r\n "));
   if (g_mode == "absent" || !CouInitLibrary()) return 0;
   g_done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   POU_SERVER_INFO server = RtouInitServerW(GetCommandLineW());
   if (!server) return 2;
-  if (RtouSetMessageCallback(server, OnRequest, nullptr)) WaitForSingleObject(g_done, kLifetimeMs);
+  // Like the manager that started it, it also ends when the managers are told to stop.
+  HANDLE stop = OpenEventW(SYNCHRONIZE, FALSE, u"Global\\ZpsOuServiceStopEvent");
+  HANDLE ends[2] = {g_done, stop};
+  if (RtouSetMessageCallback(server, OnRequest, nullptr)) WaitForMultipleObjects(stop ? 2 : 1, ends, FALSE, kLifetimeMs);
+  if (stop) CloseHandle(stop);
   RtouCloseServer(server);
   return 0;
 }

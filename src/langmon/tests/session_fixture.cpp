@@ -45,8 +45,8 @@ void SessionTest::SetUp() {
 
 void SessionTest::TearDown() {
   Revert();
+  SetEvent(managerStop_);  // also a manager the restart tool started
   if (manager_) {
-    SetEvent(managerStop_);
     EXPECT_EQ(manager_.finish(brokertest::kProcessWaitMs), 0u) << "the manager did not end";
   }
   if (recorder_ && recorder_.finish(0) == STILL_ACTIVE) {
@@ -62,6 +62,16 @@ void SessionTest::StartManager() {
   ASSERT_TRUE(manager_);
   for (DWORD waited = 0; waited < brokertest::kProcessWaitMs && CouCallServerProcEx(2) == 0; waited += 20) Sleep(20);
   ASSERT_EQ(CouCallServerProcEx(2), 1u) << "the manager did not register";
+}
+
+void SessionTest::InstallInSystemFolder() {
+  WCHAR system[MAX_PATH] = {};
+  ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
+  program_ = brokertest::InstallBroker(system);
+  ASSERT_FALSE(program_.empty());
+  ASSERT_FALSE(testkit::install_program(STATUS_MONITOR, system, kLmStatusMonitorProgram).empty());
+  ASSERT_FALSE(testkit::install_program(RESTART_TOOL, system, u"ZPSOuRestart64A.exe").empty());
+  ASSERT_FALSE(testkit::install_program(RUNTIME_LIBRARY, system, u"ZPSOUSUP64A.dll").empty());
 }
 
 void SessionTest::InstallRealStatusMonitor() {
@@ -85,14 +95,30 @@ void SessionTest::InstallRestartTool(const std::string& code) {
   WriteMachineFile(u"C:\\lmtest\\restart.code", code.data(), code.size());
 }
 
-std::vector<std::u16string> SessionTest::RestartRuns() const {
+namespace {
+
+std::vector<std::u16string> Lines(std::u16string_view path) {
   std::vector<std::u16string> runs;
-  auto bytes = testkit::read_file(u"C:\\lmtest\\restart.log");
+  auto bytes = testkit::read_file(path);
   if (!bytes) return runs;
   std::u16string text(reinterpret_cast<const char16_t*>(bytes->data()), bytes->size() / 2);
   for (size_t start = 0, end; (end = text.find(u'\n', start)) != std::u16string::npos; start = end + 1)
     runs.push_back(text.substr(start, end - start));
   return runs;
+}
+
+}  // namespace
+
+std::vector<std::u16string> SessionTest::RestartRuns() const { return Lines(u"C:\\lmtest\\restart.log"); }
+
+std::vector<std::u16string> SessionTest::Launches() const {
+  std::vector<std::u16string> lines;
+  for (const std::string& name : testkit::list_folder(kTestFolder)) {
+    if (name.rfind("launch_", 0) != 0) continue;
+    auto bytes = testkit::read_file(u"C:\\lmtest\\" + std::u16string(name.begin(), name.end()));
+    if (bytes) lines.emplace_back(reinterpret_cast<const char16_t*>(bytes->data()), bytes->size() / 2);
+  }
+  return lines;
 }
 
 void SessionTest::Impersonate(const char* user) {
