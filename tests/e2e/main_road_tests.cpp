@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "main_road.h"
+#include "testkit/drawn_labels.h"
 
 namespace e2e_test {
 namespace {
@@ -206,6 +207,43 @@ TEST_F(MODEL_SUITE(MainRoad), AJobThePrinterCannotTakeEndsWithItsMessage) {
   std::vector<std::u16string> shown = MessagesShown();
   const std::u16string cleaning = u"ヘッド・クリーニングテープがセットされています。印刷を中止しました。\nクリーニングをする場合はテープ送りを行ってください。";
   EXPECT_EQ(std::count(shown.begin(), shown.end(), cleaning), 1) << shown.size();
+}
+
+// Two pages an application draws straight into the band bitmap with the printer's own settings (which
+// ask for the tape, answered by the scripted user): the spooled labels carry the drawn dots, and the
+// printer prints them cut to the loaded tape's printable width. Closing the port at the service's stop
+// empties the session name the monitor publishes for its printer.
+TEST_F(MODEL_SUITE(MainRoad), TwoDrawnLabelsArePrintedAsDrawn) {
+  winplat::AgentRule rule;
+  rule.kind = "dialog";
+  rule.answer = IDOK;
+  winplat::AddAgentRule(rule);
+  testkit::DrawnJob job = testkit::print_drawn_labels(PrinterName());
+  ASSERT_FALSE(job.bytes.empty());
+  testkit::DecodedStream spooled = testkit::DecodeStream(job.bytes, kDecoderModel);
+  ASSERT_TRUE(spooled.ok) << spooled.error;
+  ASSERT_EQ(spooled.labels.size(), 2u);
+  bool portrait = spooled.header.orientation != DMORIENT_LANDSCAPE;
+  int lines = portrait ? job.height : job.width;
+  for (int page = 0; page < 2; ++page) {
+    const testkit::DecodedLabel& label = spooled.labels[page];
+    ASSERT_GE(label.lines.size(), static_cast<size_t>(lines));
+    for (int i = 0; i < lines; ++i)
+      for (int k = 0; k < label.lines[i].dots; ++k)
+        ASSERT_EQ(label.lines[i].Dot(k), testkit::drawn_label_dot(portrait, job.width, job.height, i, k, page))
+            << "page " << page << " line " << i << " dot " << k;
+  }
+  ExpectPrintedAsSpooled(spooled, 1, Printable24mm(spooled));
+  ASSERT_TRUE(spooler_.stop());
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(PrinterName()), &printer, nullptr));
+  BYTE value[8] = {1, 1};
+  DWORD type = 0, needed = 0;
+  EXPECT_EQ(GetPrinterDataW(printer, const_cast<LPWSTR>(u"SessionName"), &type, value, sizeof value, &needed),
+            DWORD{ERROR_SUCCESS});
+  EXPECT_EQ(type, DWORD{REG_SZ});
+  EXPECT_EQ(needed, 2u);
+  ClosePrinter(printer);
 }
 
 }  // namespace

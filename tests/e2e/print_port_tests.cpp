@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -62,17 +64,17 @@ class MODEL_SUITE(PrintPort) : public testkit::MachineTest {
     MachineTest::TearDown();
   }
 
-  // orbell-print on the test's machine, to its end: its exit status and what it wrote.
+  // orbell-print on the test's machine, to its end: its exit status and what it wrote. Its output goes
+  // through a file: the programs it starts on the machine may hold a pipe open after it ended.
   ToolResult PrintTool(const std::string& args) {
+    fs::path out = root() / "orbell-print.out";
     std::string command = std::string(ORBELL_PRINT_PROGRAM) + " --model " + kModel + " --machine " + root().string() +
-                          " " + args + " 2>&1";
+                          " " + args + " >" + out.string() + " 2>&1 </dev/null";
     ToolResult run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[512];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
-    int status = pclose(pipe);
+    int status = std::system(command.c_str());
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(out, std::ios::binary);
+    run.output.assign(std::istreambuf_iterator<char>(in), {});
     return run;
   }
 
@@ -104,7 +106,7 @@ class MODEL_SUITE(PrintPort) : public testkit::MachineTest {
 
   void StartPrinterAndSpooler() {
     std::string error;
-    ASSERT_TRUE(printer_.Start({"--model", kModel, "--device", "USB001"}, &error)) << error;
+    ASSERT_TRUE(printer_.Start({"--model", kModel, "--device", "USB001", "--run-reads", "3"}, &error)) << error;
     ASSERT_TRUE(spooler_.start_program(SPOOLSV_EXE)) << GetLastError();
   }
 
@@ -127,7 +129,9 @@ TEST_F(MODEL_SUITE(PrintPort), OrbellPrintSendsItsLabelThroughThePort) {
 // A printer on the network: the tool makes its port through the TCP/IP monitor's "AddPortPlus" first.
 TEST_F(MODEL_SUITE(PrintPort), OrbellPrintMakesATcpPortAndPrintsThere) {
   std::string error;
-  ASSERT_TRUE(printer_.Start({"--model", kModel, "--tcp", "9100", "--address", "192.168.10.20"}, &error)) << error;
+  ASSERT_TRUE(printer_.Start({"--model", kModel, "--tcp", "9100", "--address", "192.168.10.20", "--run-reads", "3"},
+                             &error))
+      << error;
   ASSERT_TRUE(spooler_.start_program(SPOOLSV_EXE)) << GetLastError();
   fs::path picture = root() / "picture.pbm";
   WritePicture(picture);
@@ -171,6 +175,25 @@ TEST_F(MODEL_SUITE(PrintPort), TheExitStatusSaysWhetherTheJobPrinted) {
   EXPECT_EQ(failed.status, 3) << failed.output;
   EXPECT_NE(failed.output.find("did not print"), std::string::npos) << failed.output;
   EXPECT_EQ(failed.output.find("printed 1 of 1"), std::string::npos) << failed.output;
+}
+
+// The printer holds 24 mm tape and the label is for 12 mm: the status monitor's question is shown in
+// words and answered by the command line. Cancel prints nothing and exits 3; print prints the label.
+TEST_F(MODEL_SUITE(PrintPort), TheTapeQuestionIsAnsweredAsTheCommandLineSays) {
+  StartPrinterAndSpooler();
+  fs::path picture = root() / "picture.pbm";
+  WritePicture(picture);
+  const std::string question = "the printer holds 24mm tape, the label is for 12mm: [p]rint clipped / [c]ancel";
+  ToolResult cancelled = PrintTool("--tape 12mm --port USB001 --answer tape=cancel " + picture.string());
+  EXPECT_EQ(cancelled.status, 3) << cancelled.output;
+  EXPECT_NE(cancelled.output.find(question), std::string::npos) << cancelled.output;
+  EXPECT_NE(cancelled.output.find("cancelled at the tape question"), std::string::npos) << cancelled.output;
+  EXPECT_EQ(printer_.LabelCount(), 0);
+  ToolResult printed = PrintTool("--tape 12mm --port USB001 --answer tape=print " + picture.string());
+  EXPECT_EQ(printed.status, 0) << printed.output;
+  EXPECT_NE(printed.output.find(question), std::string::npos) << printed.output;
+  EXPECT_NE(printed.output.find("answered print (--answer tape=print)"), std::string::npos) << printed.output;
+  ExpectTheLabel();
 }
 
 // Answers for questions it does not know, or choices a question does not have, are refused at once.

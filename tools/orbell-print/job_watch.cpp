@@ -2,11 +2,15 @@
 
 #include <winplat/spool_control.h>
 #include <winplat/ui_agent_control.h>
+#include <winplat/ui_picture_control.h>
 #include <winplat/ui_robot_control.h>
 #include <winspool.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -21,10 +25,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr DWORD kSeeMs = 5000;
+constexpr DWORD kSeeMs = 1000;
 constexpr auto kPoll = std::chrono::milliseconds(100);
 // Nothing moved for this long (no progress, no question, no change of the job): the job is given up.
-constexpr auto kQuiet = std::chrono::seconds(60);
+// Beyond the monitor's own longest wait, the 120 s for a printing phase after the job's end.
+constexpr auto kQuiet = std::chrono::seconds(150);
 
 // The status monitor's controls.
 constexpr int kSetWidth = 2001, kLoadedWidth = 2002, kLowTape = 2004, kPrintCount = 2012, kResumePage = 2013,
@@ -53,20 +58,40 @@ std::string StaticTexts(const winplat::SeenWindow& w) {
   return out;
 }
 
-// The status monitor's shown windows: another process's, captioned with the driver's name.
-std::vector<HWND> MonitorWindows(const std::u16string& caption) {
+// The file name of the program a process runs; empty when it cannot be asked.
+std::u16string ProgramOf(DWORD pid) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!process) return {};
+  char16_t path[MAX_PATH] = {};
+  DWORD size = MAX_PATH;
+  bool known = QueryFullProcessImageNameW(process, 0, path, &size);
+  CloseHandle(process);
+  std::u16string text = known ? std::u16string(path, size) : std::u16string();
+  size_t slash = text.find_last_of(u"\\/");
+  return slash == std::u16string::npos ? text : text.substr(slash + 1);
+}
+
+bool SameName(const std::u16string& a, const std::u16string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
+           auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+           return lower(x) == lower(y);
+         });
+}
+
+// The status monitor's windows: those of another process running its program (whether one is shown is
+// told by its controls, as its own process sees them).
+std::vector<HWND> MonitorWindows(const std::u16string& program) {
   struct Search {
-    const std::u16string* caption;
+    const std::u16string* program;
     std::vector<HWND> found;
-  } search{&caption, {}};
+  } search{&program, {}};
   EnumWindows(
       [](HWND h, LPARAM lp) -> BOOL {
         auto* s = reinterpret_cast<Search*>(lp);
         DWORD pid = 0;
         GetWindowThreadProcessId(h, &pid);
-        char16_t text[256] = {};
-        GetWindowTextW(h, text, 256);
-        if (pid != GetCurrentProcessId() && IsWindowVisible(h) && *s->caption == text) s->found.push_back(h);
+        if (pid != GetCurrentProcessId() && SameName(ProgramOf(pid), *s->program))
+          s->found.push_back(h);
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&search));
@@ -89,7 +114,11 @@ int NumberIn(const std::u16string& text) {
 
 class Watch {
  public:
-  Watch(const WatchSettings& s, std::ostream& out) : s_(s), out_(out), logSeen_(winplat::ReadUiLog().size()) {}
+  // Windows there before the job (an earlier job's status monitor) are not this job's.
+  Watch(const WatchSettings& s, std::ostream& out)
+      : s_(s), out_(out), logSeen_(winplat::ReadUiLog().size()) {
+    for (HWND h : MonitorWindows(s.monitor)) before_.insert(h);
+  }
 
   JobOutcome Run() {
     auto quietSince = Clock::now();
@@ -99,7 +128,7 @@ class Watch {
       if (end) return Finish(*end);
       if (moved) quietSince = Clock::now();
       if (Clock::now() - quietSince > kQuiet)
-        return Finish({false, "nothing happened to job " + std::to_string(s_.job) + " for 60 s"});
+        return Finish({false, "nothing happened to job " + std::to_string(s_.job) + " for 150 s"});
       std::this_thread::sleep_for(kPoll);
     }
   }
@@ -108,9 +137,14 @@ class Watch {
   // What the status monitor shows now; true when something new was there.
   bool LookAtScreen() {
     bool moved = false;
-    for (HWND h : MonitorWindows(s_.caption)) {
+    for (HWND h : MonitorWindows(s_.monitor)) {
+      if (before_.count(h) || silent_.count(h)) continue;
       std::optional<winplat::SeenWindow> w = winplat::SeeWindow(h, kSeeMs);
-      if (!w) continue;
+      if (!w) {
+        silent_.insert(h);  // a window that does not answer is not one a person acts on
+        continue;
+      }
+      if (!w->controls.empty()) Picture(h);
       if (const winplat::SeenControl* count = Control(*w, kPrintCount)) {
         moved |= Progress(NumberIn(count->text));
       } else if (Control(*w, kSetWidth) && Control(*w, IDOK)) {
@@ -126,6 +160,17 @@ class Watch {
       }
     }
     return moved;
+  }
+
+  // ORBELL_UI_SHOTS=<folder>: a picture of each window the person saw, the first time it is seen.
+  void Picture(HWND h) {
+    const char* folder = std::getenv("ORBELL_UI_SHOTS");
+    if (!folder || !*folder || !pictured_.insert(h).second) return;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    char name[32];
+    std::snprintf(name, sizeof name, "dialog-%02zu.png", pictured_.size());
+    winplat::RequestWindowPicture(h, std::filesystem::path(folder) / name, kSeeMs);
   }
 
   static std::string TapeQuestion(const winplat::SeenWindow& w) {
@@ -202,7 +247,7 @@ class Watch {
     for (; logSeen_ < log.size(); ++logSeen_) {
       const winplat::UiLogEntry& e = log[logSeen_];
       if (e.pid == GetCurrentProcessId() || (e.kind != "messagebox" && e.kind != "wtsmessage")) continue;
-      Say(Utf8(e.caption) + ": " + OneLine(e.text));
+      Say((e.caption.empty() ? "" : Utf8(e.caption) + ": ") + OneLine(e.text));
       if ((e.style & MB_TYPEMASK) == MB_OK && (e.style & MB_SETFOREGROUND)) failure_ = OneLine(e.text);
       moved = true;
     }
@@ -214,6 +259,7 @@ class Watch {
     std::vector<winplat::SpoolJob> jobs = winplat::SpoolJobs(s_.printer);
     for (const winplat::SpoolJob& j : jobs)
       if (j.id == s_.job) job = &j;
+
     if (!job) return JobOutcome{false, Failed("job " + std::to_string(s_.job) + " left the queue before it was printed")};
     if (job->status != *lastStatus) *moved = true;
     *lastStatus = job->status;
@@ -242,7 +288,7 @@ class Watch {
   const WatchSettings& s_;
   std::ostream& out_;
   size_t logSeen_;
-  std::set<HWND> answered_, shown_;
+  std::set<HWND> answered_, shown_, before_, silent_, pictured_;
   int label_ = 0;
   bool progressShown_ = false;
   std::string cancelled_, failure_;

@@ -18,7 +18,7 @@ struct JobOutcome {
 
 struct WatchSettings {
   std::u16string printer;
-  std::u16string caption;  // the status monitor's windows carry the driver's name
+  std::u16string monitor;  // the status monitor's program file name: its windows are the ones followed
   DWORD job = 0;
   int labels = 1;  // labels the job prints, all copies
   std::map<std::string, std::string> answers;

@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   orbell_print::BoxAnswers boxAnswers(options->answers);
   bool jobFailed = false;
   auto watch = [&](unsigned long id, std::string* why) {
-    orbell_print::WatchSettings s{printer, orbell_print::ThisModel().printer, static_cast<DWORD>(id), options->copies,
+    orbell_print::WatchSettings s{printer, orbell_print::ThisModel().statusMonitor, static_cast<DWORD>(id), options->copies,
                                   options->answers, isatty(STDOUT_FILENO) == 1, isatty(STDIN_FILENO) == 1};
     orbell_print::JobOutcome outcome = orbell_print::WatchJob(s, std::cout);
     if (!outcome.printed) *why = "job " + std::to_string(id) + " did not print: " + outcome.why;

@@ -3,6 +3,7 @@
 #include <winplat/control.h>
 #include <winplat/spool_control.h>
 #include <winspool.h>
+#include <winsvc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -24,6 +25,7 @@ namespace {
 constexpr char16_t kTcpMonitor[] = u"ORBELL TCP/IP Port";
 constexpr char16_t kTcpPrefix[] = u"TCP_";
 constexpr std::chrono::seconds kDespoolWait{60};
+constexpr std::chrono::seconds kServiceWait{30};
 
 std::string Failed(const std::string& what) { return what + ": error " + std::to_string(GetLastError()); }
 
@@ -95,14 +97,44 @@ bool AddTcpPort(const std::u16string& port, std::string* error) {
   return true;
 }
 
+// The service "Spooler" under the machine's service manager: `control` sent (0: started), then a
+// bounded wait for `state`. ERROR_SERVICE_ALREADY_RUNNING when another start runs it.
+bool DriveSpooler(DWORD control, DWORD state) {
+  SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+  SC_HANDLE service = manager ? OpenServiceW(manager, u"Spooler", SERVICE_ALL_ACCESS) : nullptr;
+  SERVICE_STATUS status{};
+  bool ok = service && (control ? ControlService(service, control, &status) : StartServiceW(service, 0, nullptr));
+  DWORD error = GetLastError();
+  for (auto end = std::chrono::steady_clock::now() + kServiceWait; ok;) {
+    if (!QueryServiceStatus(service, &status) || status.dwCurrentState == state) break;
+    if (status.dwCurrentState == SERVICE_STOPPED || std::chrono::steady_clock::now() > end) {
+      ok = false;
+      error = status.dwWin32ExitCode ? status.dwWin32ExitCode : ERROR_SERVICE_REQUEST_TIMEOUT;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (service) CloseServiceHandle(service);
+  if (manager) CloseServiceHandle(manager);
+  SetLastError(error);
+  return ok;
+}
+
 }  // namespace
 
 PortSpooler::~PortSpooler() {
-  if (started_) winplat::StopSpoolerService();
+  if (started_) DriveSpooler(SERVICE_CONTROL_STOP, SERVICE_STOPPED);
 }
 
+// The spooler service program from the build, as Windows runs it: the language monitor then runs in
+// the service's process, apart from the person's programs.
 bool PortSpooler::Prepare(const std::u16string& port, std::string* error) {
-  started_ = winplat::StartSpoolerService();
+  started_ = DriveSpooler(0, SERVICE_RUNNING);
+  if (!started_ && GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST) {
+    if (!winplat::InstallSpoolerService(ProgramFolder() / "spoolsv.exe"))
+      return *error = Failed("cannot install the spooler service program"), false;
+    started_ = DriveSpooler(0, SERVICE_RUNNING);
+  }
   if (!started_ && GetLastError() != ERROR_SERVICE_ALREADY_RUNNING)
     return *error = Failed("cannot start the spooler service"), false;
   const ModelNames& m = ThisModel();

@@ -104,9 +104,9 @@ bool SetPrinterPort(const char16_t* name, const std::u16string& port, bool keepP
 
 const ModelNames& ThisModel() {
 #if defined(ORBELL_MODEL_A)
-  static const ModelNames names{u"ORBELL VT-M3100", "ORBM310.dll", u"ORBM310LM", "ORBM310LM.dll"};
+  static const ModelNames names{u"ORBELL VT-M3100", "ORBM310.dll", u"ORBM310LM", "ORBM310LM.dll", u"ORBM310S.exe"};
 #else
-  static const ModelNames names{u"ORBELL VT-M220", "ORBM220.dll", u"ORBM220LM", "ORBM220LM.dll"};
+  static const ModelNames names{u"ORBELL VT-M220", "ORBM220.dll", u"ORBM220LM", "ORBM220LM.dll", u"ORBM220S.exe"};
 #endif
   return names;
 }

@@ -11,6 +11,7 @@ struct ModelNames {
   const char* driverFile;    // the graphics driver library
   const char16_t* monitor;   // the language monitor the driver names
   const char* monitorFile;   // its library
+  const char16_t* statusMonitor;  // the status monitor's program
 };
 const ModelNames& ThisModel();
 
