@@ -22,6 +22,7 @@ constexpr uint8_t kHeldByDocument = 1, kHeldInSession = 3, kAfterSession = 5;
 PrinterService::PrinterService(const ServiceOptions& options)
     : options_(options), printer_(options.model, options.buffer) {
   printer_.SetRunReads(options.runReads);
+  if (!received_.Open(options.received)) outputError_ = "cannot write " + options.received;
 }
 
 int PrinterService::Connect() {
@@ -56,6 +57,7 @@ size_t PrinterService::Data(int connection, std::span<const uint8_t> bytes) {
   if (bytes.empty() || HeldByOther(connection, true)) return 0;
   document_ = connection;
   size_t taken = printer_.Receive(bytes);
+  received_.Record(ReceivedKind::kData, static_cast<uint32_t>(bytes.size()), bytes.first(taken));
   AfterData(connection);
   return taken;
 }
@@ -156,15 +158,18 @@ std::vector<uint8_t> PrinterService::Handle(int connection, const Frame& request
     }
     case frame::kSoftReset:
       printer_.SoftReset();
+      received_.Record(ReceivedKind::kSoftReset, 0, {});
       resetPollsLeft_ = options_.resetPolls;
       return EncodeFrame(reply, std::span<const uint8_t>());
     case frame::kStartDoc: {
       uint8_t held = HeldByOther(connection, true) ? 1 : 0;
       if (!held) document_ = connection;
+      if (!held) received_.Record(ReceivedKind::kStartDoc, 0, {});
       return EncodeFrame(reply, std::span(&held, 1));
     }
     case frame::kEndDoc:
       if (document_ == connection) document_ = 0;
+      received_.Record(ReceivedKind::kEndDoc, 0, {});
       return EncodeFrame(reply, std::span<const uint8_t>());
     default:
       return EncodeFrame(frame::kError, "unknown request");

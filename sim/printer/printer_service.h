@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "printer/device_frame.h"
+#include "printer/received_log.h"
 #include "printer/sim_printer.h"
 
 namespace sim {
@@ -24,6 +25,7 @@ struct ServiceOptions {
   std::string output;   // folder for the label pictures and labels.json; empty: none written
   int resetPolls = 0;   // LPT status reads after a soft reset before the printer reports ready
   int runReads = 1;     // status reads a finished run or a feed stays in its phase
+  std::string received;  // file recording what the channels were handed (received_log.h); empty: none
 };
 
 class PrinterService {
@@ -68,6 +70,7 @@ class PrinterService {
   size_t written_ = 0;
   int jobsSeen_ = 0;
   std::string outputError_;
+  ReceivedLog received_;
 };
 
 }  // namespace sim

@@ -1,25 +1,41 @@
-// The job's start and end as far as the port needs them: the job's names and printer, the port job
-// held for the job's run, and the lower monitor's job opened and ended around it.
+// The job's start and end on a port: the port job taken for the job's run, the job's names, printer,
+// status monitor and questions at the start; completion, copies, the job's messages and logs and the
+// spooler's job control at the end.
 #include <windows.h>
 #include <winsplp.h>
 
 #include <cstring>
+#include <vector>
 
-#include "langmon/lm_model.h"
-#include "langmon/lm_text.h"
+#include "langmon/data_path.h"
+#include "langmon/job_completion.h"
+#include "langmon/job_end.h"
+#include "langmon/job_start.h"
 #include "langmon/lower_port.h"
 #include "langmon/monitor_entry.h"
+#include "langmon/monitor_session.h"
+#include "langmon/os_classify.h"
 #include "langmon/port_guard.h"
-#include "langmon/port_job_cleanup.h"
 #include "langmon/record_list.h"
 
 namespace {
 
-constexpr DWORD kPortTimeoutMs = 100000;
+constexpr int kOsCodeRetains = 203;
 
 LM_PORT_RECORD* PortRecord(HANDLE port) {
   auto* record = static_cast<LM_PORT_RECORD*>(port);
   return IsValidRecord(record) && record->OwnerMonitor != record ? record : nullptr;
+}
+
+// The job's level-1 or level-2 information, empty when it cannot be read.
+std::vector<BYTE> ReadJob(HANDLE printer, DWORD jobId, DWORD level) {
+  if (!printer) return {};
+  DWORD needed = 0;
+  GetJobW(printer, jobId, level, nullptr, 0, &needed);
+  if (needed < (level == 1 ? sizeof(JOB_INFO_1W) : sizeof(JOB_INFO_2W))) return {};
+  std::vector<BYTE> info(needed);
+  if (!GetJobW(printer, jobId, level, info.data(), needed, &needed)) return {};
+  return info;
 }
 
 void TakeJobIdentity(LM_PORT_RECORD* record, LPWSTR printerName, DWORD jobId, DWORD level, LPBYTE docInfo) {
@@ -37,28 +53,31 @@ void TakeJobIdentity(LM_PORT_RECORD* record, LPWSTR printerName, DWORD jobId, DW
   }
   record->JobId = jobId;
   record->InJob = 1;
+  std::vector<BYTE> job = ReadJob(record->Printer, jobId, 1);
+  if (!job.empty() && reinterpret_cast<JOB_INFO_1W*>(job.data())->pDocument)
+    lstrcpynW(record->DocumentName, reinterpret_cast<JOB_INFO_1W*>(job.data())->pDocument, kLmDocumentNameChars);
 }
 
-DWORD LowerStartFailureMessage(LPCWSTR portName) {
-  if (StartsWithNoCase(portName, u"BT") || StartsWithNoCase(portName, u"BLE")) return 1102;
-  return kModelA ? 1100 : 1101;
-}
-
-// Opens the lower port job for a port job the caller holds.
-BOOL BeginPortJob(LM_PORT_RECORD* record, LPWSTR printerName, DWORD jobId, DWORD level, LPBYTE docInfo) {
-  record->UserCancelled = 0;
-  record->ErrorMessageId = 0;
-  record->LowerJobClosed = 0;
-  GetSystemTime(&record->JobStartTime);
-  record->Streaming = LowerStartDocPort(record, printerName, jobId, level, docInfo);
-  if (!record->Streaming) {
-    record->UserCancelled = 1;
-    record->ErrorMessageId = LowerStartFailureMessage(record->PortName);
-    return FALSE;
+// The job-start steps after the port job is held.
+void StartPortJob(LM_PORT_RECORD* record, LPWSTR printerName, DWORD jobId, DWORD level, LPBYTE docInfo) {
+  bool started = BeginPortJob(record, printerName, jobId, level, docInfo);
+  ResetPathBlocks(record);
+  record->AppPreviewCounter = 0;
+  std::memset(record->TapeRecordPath, 0, sizeof record->TapeRecordPath);
+  if (!started) record->UserCancelled = 1;
+  std::vector<BYTE> job = ReadJob(record->Printer, jobId, 2);
+  LPCWSTR machine = job.empty() ? nullptr : TakeJobOrigin(record, reinterpret_cast<JOB_INFO_2W*>(job.data())->pMachineName);
+  DWORD startMessage = record->ErrorMessageId;
+  bool session = OpenJobSession(record, machine);
+  // A port that did not open its job keeps that message: the missing status monitor is not the cause.
+  if (!started && startMessage) record->ErrorMessageId = startMessage;
+  if (session && started) {
+    if (AskTestPageQuestion(record))
+      record->UserCancelled = 1;
+    else
+      ReadUserDialogSettings(record);
   }
-  COMMTIMEOUTS timeouts{kPortTimeoutMs, kPortTimeoutMs, kPortTimeoutMs, kPortTimeoutMs, kPortTimeoutMs};
-  LowerSetPortTimeOuts(record, &timeouts);
-  return TRUE;
+  ResetProgress(record);
 }
 
 void MarkLastPageEjected(LM_PORT_RECORD* record) {
@@ -67,6 +86,13 @@ void MarkLastPageEjected(LM_PORT_RECORD* record) {
     return;
   }
   SetJobW(record->Printer, record->JobId, 0, nullptr, JOB_CONTROL_LAST_PAGE_EJECTED);
+}
+
+void ReleaseRetainedJobAtEnd(LM_PORT_RECORD* record) {
+  if (ClassifyOsVersion() != kOsCodeRetains) return;
+  std::vector<BYTE> job = ReadJob(record->Printer, record->JobId, 2);
+  if (!job.empty() && (reinterpret_cast<JOB_INFO_2W*>(job.data())->Status & JOB_STATUS_RETAINED))
+    SetJobW(record->Printer, record->JobId, 0, nullptr, JOB_CONTROL_RELEASE);
 }
 
 void ClosePrinterOfJob(LM_PORT_RECORD* record) {
@@ -87,12 +113,14 @@ BOOL WINAPI StartDocPort(HANDLE port, LPWSTR printerName, DWORD jobId, DWORD lev
     TakeJobIdentity(record, printerName, jobId, level, docInfo);
     return LowerStartDocPort(record, printerName, jobId, level, docInfo);
   }
+  // The port job is taken before anything of the record changes: a refused start leaves the running
+  // operation's names and printer alone.
   if (!TryTakePortJob(record)) {
     SetLastError(ERROR_BUSY);
     return FALSE;
   }
   TakeJobIdentity(record, printerName, jobId, level, docInfo);
-  BeginPortJob(record, printerName, jobId, level, docInfo);  // a failed start is reported at the job's end
+  StartPortJob(record, printerName, jobId, level, docInfo);  // a job that cannot print is reported at its end
   return TRUE;
 }
 
@@ -110,18 +138,20 @@ BOOL WINAPI EndDocPort(HANDLE port) {
     SetLastError(error);
     return ok;
   }
+  DWORD error = ERROR_SUCCESS;
   if (!HasPortJob(record)) {
-    ClosePrinterOfJob(record);
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return TRUE;
+    error = ERROR_INVALID_PARAMETER;
+  } else {
+    FinishPortJob(record);
+    MarkLastPageEjected(record);
+    CleanupPortJob(record);
+    FreePathBlocks(record);
+    FreeProgressCarry(record);
+    ReleasePortJob(record);  // last: a request may take the port only once the job's state is gone
+    error = GetLastError();
   }
-  if (!record->LowerJobClosed && record->Streaming) {
-    LowerEndDocPort(record);
-    record->LowerJobClosed = 1;
-  }
-  MarkLastPageEjected(record);
-  CleanupPortJob(record);
-  ReleasePortJob(record);
+  ReleaseRetainedJobAtEnd(record);
   ClosePrinterOfJob(record);
+  SetLastError(error);
   return TRUE;
 }

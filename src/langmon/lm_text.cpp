@@ -33,3 +33,10 @@ DWORD TicksSince(DWORD start) { return TicksBetween(start, GetTickCount()); }
 void* ReallocGlobal(void* block, SIZE_T bytes) { return GlobalReAlloc(block, bytes, GMEM_MOVEABLE | GMEM_ZEROINIT); }
 
 BOOL ReleaseGlobal(void* block) { return GlobalFree(block) == nullptr; }
+
+int LmLoadString(UINT id, LPWSTR buffer, int chars) {
+  if (!buffer || chars <= 0) return 0;
+  int n = LoadStringW(LmModuleHandle(), id, buffer, chars);
+  if (n <= 0) buffer[0] = 0;
+  return n > 0 ? n : 0;
+}

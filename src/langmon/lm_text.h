@@ -19,3 +19,6 @@ DWORD TicksBetween(DWORD start, DWORD now);
 void* ReallocGlobal(void* block, SIZE_T bytes);
 // GlobalFree; TRUE when the block was released.
 BOOL ReleaseGlobal(void* block);
+// A text of the monitor's string table (at most `chars` - 1 characters, terminated); the length, 0 when
+// the table has no such text.
+int LmLoadString(UINT id, LPWSTR buffer, int chars);

@@ -10,6 +10,7 @@
 #include "langmon/monitor_entry.h"
 #include "langmon/port_guard.h"
 #include "langmon/port_hooks.h"
+#include "langmon/print_log_sender.h"
 #include "langmon/port_job_cleanup.h"
 #include "langmon/record_list.h"
 

@@ -41,6 +41,11 @@ void MarkPortClosing(LM_PORT_RECORD* record) {
   record->Closing = 1;
 }
 
+bool IsPortClosing(LM_PORT_RECORD* record) {
+  std::lock_guard hold(record->Guard->lock);
+  return record->Closing != 0;
+}
+
 bool WaitPortIdleOrHandOver(LM_PORT_RECORD* record, DWORD timeoutMs, void (*teardown)(LM_PORT_RECORD*)) {
   LmPortGuard* guard = record->Guard;
   std::unique_lock hold(guard->lock);

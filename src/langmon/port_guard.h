@@ -32,6 +32,8 @@ class PortUse {
 
 // ClosePort's side. Sets Closing; from then on EnterPortUse refuses.
 void MarkPortClosing(LM_PORT_RECORD* record);
+// Whether MarkPortClosing has run, read under the record's lock (for threads that hold a use).
+bool IsPortClosing(LM_PORT_RECORD* record);
 // Waits up to `timeoutMs` for the uses to end. True: none is left and the caller tears down now; false:
 // `teardown` runs when the last use ends.
 bool WaitPortIdleOrHandOver(LM_PORT_RECORD* record, DWORD timeoutMs, void (*teardown)(LM_PORT_RECORD*));

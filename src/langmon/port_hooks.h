@@ -12,9 +12,5 @@
 HANDLE StartRequestServerThread(LM_PORT_RECORD* record);
 // Closes both request servers (their callbacks in flight end before this returns).
 void CloseRequestServers(LM_PORT_RECORD* record);
-// Zeroes the print-log area and sets the print-log sender up.
-void SetUpPrintLog(LM_PORT_RECORD* record);
-// Asks the log thread to end; the thread's handle and the sender's library are released at teardown.
-void StopPrintLog(LM_PORT_RECORD* record);
 // The print data of a normal port.
 BOOL WritePortData(LM_PORT_RECORD* record, LPBYTE buffer, DWORD size, LPDWORD written);

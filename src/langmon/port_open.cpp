@@ -8,6 +8,7 @@
 #include "langmon/monitor_entry.h"
 #include "langmon/port_guard.h"
 #include "langmon/port_hooks.h"
+#include "langmon/print_log_sender.h"
 #include "langmon/port_io.h"
 #include "langmon/record_list.h"
 

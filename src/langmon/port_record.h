@@ -211,9 +211,44 @@ struct LM_PORT_RECORD {
   DWORD ProgressCarry;
   DWORD ProgressJobId;
 
+  // ---- preview pages: the geometry of the loaded tape's printable width, the page being filled and the
+  // tape-wide image it is placed into
+  DWORD PageLimitReached;
+  DWORD PageNumber;  // pages finished
+  DWORD AppPreviewCounter;
+  DWORD PreviewDpi;
+  DWORD PreviewLineDots;
+  DWORD PreviewLineBytes;
+  DWORD PreviewStride;  // PreviewLineBytes rounded up to 4
+  DWORD TapeDots;
+  DWORD PreviewMargin1;  // dots from the tape's first edge to the printable width
+  DWORD PreviewMargin3;
+  DWORD PageLines;
+  BYTE* PageBuffer;  // global memory of PageBufferBytes
+  DWORD PageBufferBytes;
+  BYTE* PageWritePointer;
+  DWORD TapeBytes;
+  DWORD TapeStride;  // TapeBytes rounded up to 4
+  BYTE* TapeImage;   // global memory of TapeImageBytes
+  DWORD TapeImageBytes;
+
+  // ---- the job header's print-log fields
+  WCHAR LogName[32];
+  WCHAR LogSubName[16];
+  BYTE LogBlock[2048];
+
   // ---- lifetime (this build's own): the lock under which the request thread's names are read, and the
   // count of server callbacks that ClosePort waits out before the record goes
   LmPortGuard* Guard;
+
+  // ---- completion
+  DWORD WaitEachCopy;  // each resent copy waits until the printer has printed it
+  WCHAR JobOwner[kLmPathChars];  // the job's submitter, the account its files are written as
+
+  // ---- the print data path (appended)
+  BYTE* PathBlockBuffer;  // global memory, PathBlockBytes long
+  BYTE ProgressTail[8];   // CountPages: the start of a packet whose size is not known yet
+  DWORD ProgressTailBytes;
 
   // ---- the port name follows, UTF-16 with its terminator
 };

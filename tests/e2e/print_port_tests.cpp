@@ -11,6 +11,8 @@
 #include <fstream>
 #include <string>
 
+#include <winplat/control.h>
+
 #include "label_png.h"
 #include "printer_process.h"
 #include "testkit/machine_test.h"
@@ -152,6 +154,31 @@ TEST_F(MODEL_SUITE(PrintPort), PortsItCannotPrintToAreNamedInTheError) {
     ToolResult run = PrintTool(std::string("--tape 12mm --port ") + c.port + " " + picture.string());
     EXPECT_EQ(run.status, 1) << c.port << "\n" << run.output;
     EXPECT_NE(run.output.find(c.error), std::string::npos) << c.port << "\n" << run.output;
+  }
+}
+
+// orbell-print waits for its job: 0 once it printed, 3 when it reached the port and did not print (here
+// every write to the printer times out), with the progress and the reason in words.
+TEST_F(MODEL_SUITE(PrintPort), TheExitStatusSaysWhetherTheJobPrinted) {
+  StartPrinterAndSpooler();
+  fs::path picture = root() / "picture.pbm";
+  WritePicture(picture);
+  ToolResult printed = PrintTool("--tape 12mm --port USB001 " + picture.string());
+  EXPECT_EQ(printed.status, 0) << printed.output;
+  EXPECT_NE(printed.output.find("printed 1 of 1 label\n"), std::string::npos) << printed.output;
+  winplat::SetMachineSetting("faults", "usbmon!WritePort", "1460,0,100000");
+  ToolResult failed = PrintTool("--tape 12mm --port USB001 " + picture.string());
+  EXPECT_EQ(failed.status, 3) << failed.output;
+  EXPECT_NE(failed.output.find("did not print"), std::string::npos) << failed.output;
+  EXPECT_EQ(failed.output.find("printed 1 of 1"), std::string::npos) << failed.output;
+}
+
+// Answers for questions it does not know, or choices a question does not have, are refused at once.
+TEST_F(MODEL_SUITE(PrintPort), AnswersItDoesNotKnowAreRefused) {
+  for (const char* answer : {"tape=maybe", "colour=red", "tape", "=print", "temperature=yes"}) {
+    ToolResult run = PrintTool(std::string("--port USB001 --text x --answer ") + answer);
+    EXPECT_EQ(run.status, 2) << answer << "\n" << run.output;
+    EXPECT_NE(run.output.find("bad value for --answer"), std::string::npos) << answer << "\n" << run.output;
   }
 }
 

@@ -67,7 +67,7 @@ void MarkPrinted(const std::u16string& printer, DWORD job, bool despooled) {
 }  // namespace
 
 std::optional<PrintedJob> PrintLabel(const std::u16string& printer, const PrintOptions& o,
-                                     const SourcePicture* picture, std::string* error) {
+                                     const SourcePicture* picture, std::string* error, const JobWait& wait) {
   std::optional<JobSettings> settings = BuildJobSettings(printer, o, error);
   if (!settings) return std::nullopt;
   // A first device context measures the tape; the label length follows the content unless given.
@@ -89,7 +89,10 @@ std::optional<PrintedJob> PrintLabel(const std::u16string& printer, const PrintO
   job.jobId = PrintPage(dc.dc, *layout, fitted, picture, error);
   if (!job.jobId) return std::nullopt;
   bool despooled = !o.port.empty();
-  if (despooled && !WaitForDespooled(printer, job.jobId, error)) return std::nullopt;
+  if (despooled && !(wait ? wait(job.jobId, error) : WaitForDespooled(printer, job.jobId, error))) {
+    MarkPrinted(printer, job.jobId, true);
+    return std::nullopt;
+  }
   std::optional<std::vector<uint8_t>> bytes = winplat::SpoolJobData(job.jobId);
   if (!bytes) return *error = "the spooler has no data for job " + std::to_string(job.jobId), std::nullopt;
   job.bytes = std::move(*bytes);

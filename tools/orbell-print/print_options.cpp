@@ -1,5 +1,7 @@
 #include "print_options.h"
 
+#include "answers.h"
+
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -44,6 +46,7 @@ const std::map<std::string, Setter>& ValueOptions() {
       {"--text", [](PrintOptions& o, const std::string& v) { return !(o.text = v).empty(); }},
       {"--font", [](PrintOptions& o, const std::string& v) { return !(o.font = v).empty(); }},
       {"--size", [](PrintOptions& o, const std::string& v) { return ToInt(v, 1, 999, &o.sizePt); }},
+      {"--answer", [](PrintOptions& o, const std::string& v) { return AddAnswer(&o.answers, v); }},
   };
   return options;
 }
@@ -53,7 +56,7 @@ const std::map<std::string, Setter>& ValueOptions() {
 const char* Usage() {
   return "usage: orbell-print [--model A|B] [--tape CODE|NAME] [--length MM] [--orientation portrait|landscape]\n"
          "                    [--mirror] [--copies N] [--machine DIR] [--port PORT] [--out FILE.prn]\n"
-         "                    [--tape-image FILE.png]\n"
+         "                    [--tape-image FILE.png] [--answer QUESTION=CHOICE]...\n"
          "                    [[--fit] IMAGE.png | IMAGE.pbm] [--text TEXT [--font FACE] [--size PT]]\n"
          "       orbell-print --help\n"
          "A picture prints one pixel per dot, or at its physical size when the PNG records a resolution; a\n"
@@ -61,7 +64,15 @@ const char* Usage() {
          "width. A picture and a text together print side by side along the tape, the picture first.\n"
          "--port sends the job through the spooler service and the language monitor to a printer on that\n"
          "port (USB001, or TCP_<address>, made through the \"ORBELL TCP/IP Port\" monitor when missing) and\n"
-         "waits until it is printed; without it the job ends in its spool file.\n";
+         "waits until it is printed or has failed: the exit status is 0 when it printed, 3 when it failed\n"
+         "or was cancelled (1 when it could not be sent). While it waits the terminal shows the labels\n"
+         "printed and the status monitor's questions, answered at the terminal or by --answer:\n"
+         "  tape=print|cancel          the loaded tape is not the label's\n"
+         "  temperature=continue|cancel  the printer is cold\n"
+         "  settings=yes|no            the job's print settings before printing\n"
+         "  reprint=resume|cancel      printing stopped and can go on from the next label\n"
+         "  winder=resume|cancel       the label winder waits for its label\n"
+         "Without --port the job ends in its spool file.\n";
 }
 
 std::optional<PrintOptions> ParseOptions(int argc, char** argv, std::string* error) {

@@ -1,5 +1,6 @@
 // What orbell-print was asked to do.
 #pragma once
+#include <map>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,7 @@ struct PrintOptions {
   std::string text;   // a line of text, or both
   std::string font = "ＭＳ ゴシック";
   int sizePt = 0;  // 0: as large as the tape allows
+  std::map<std::string, std::string> answers;  // --answer QUESTION=CHOICE: the status monitor's questions
 };
 
 // Parses the command line; nullopt with `error` set for a bad one.

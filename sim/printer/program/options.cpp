@@ -58,6 +58,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options* out, std::strin
       out->address = v;
     } else if (a == "--output") {
       out->service.output = v;
+    } else if (a == "--received") {
+      out->service.received = v;
     } else if (a == "--faults") {
       out->faults = v;
     } else if (a == "--control") {

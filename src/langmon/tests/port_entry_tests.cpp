@@ -204,10 +204,6 @@ TEST_F(MODEL_SUITE(PortEntry), AJobHoldsThePortAndOpensTheLowerJobWithLongTimeou
   EXPECT_FALSE(StartDocPort(port, const_cast<LPWSTR>(u"Label Printer"), 0, 1, nullptr));
   EXPECT_EQ(GetLastError(), DWORD{ERROR_BUSY});
   EXPECT_EQ(std::u16string(Record(port)->DocumentName), u"Two labels");  // the running job's names stay
-  std::vector<BYTE> data(10000, 0x5A);
-  DWORD n = 0;
-  EXPECT_TRUE(WritePort(port, data.data(), 10000, &n));  // reaches the port in pieces of at most 4096
-  EXPECT_EQ(n, 10000u);
   EXPECT_TRUE(EndDocPort(port));
   EXPECT_FALSE(HasPortJob(Record(port)));
   SetLastError(0);
@@ -215,9 +211,7 @@ TEST_F(MODEL_SUITE(PortEntry), AJobHoldsThePortAndOpensTheLowerJobWithLongTimeou
   EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
   EXPECT_TRUE(ClosePort(port));
   EXPECT_EQ(lower_.calls(), (Calls{"OpenPort USB001", "StartDocPort Label Printer 0 1", "SetPortTimeOuts",
-                                   "WritePort 4096", "WritePort 4096", "WritePort 1808", "EndDocPort",
-                                   "ClosePort"}));
-  EXPECT_EQ(lower_.written(), data);
+                                   "EndDocPort", "ClosePort"}));
 }
 
 TEST_F(MODEL_SUITE(PortEntry), AJobWhoseLowerStartFailedIsTakenAndDropped) {

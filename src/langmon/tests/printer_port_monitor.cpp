@@ -74,6 +74,19 @@ BOOL WINAPI PrinterPortMonitor::Control(HANDLE h, DWORD code, LPWSTR, LPWSTR in,
       return TRUE;
     }
     case IOCTL_USBPRINT_VENDOR_GET_COMMAND: {
+      uint8_t command = inBytes && inSize > 0 ? inBytes[0] : 1;
+      if (command >= 2 && command <= 4) {  // the exclusive session: take, release, query
+        m->sessionCommands.push_back(command);
+        if (m->failSession || !bytes) {
+          SetLastError(ERROR_GEN_FAILURE);
+          return FALSE;
+        }
+        uint8_t reply[3] = {command, m->sessionStatus[command], 0};
+        DWORD n = std::min<DWORD>(outSize, 3);
+        std::memcpy(bytes, reply, n);
+        *returned = n;
+        return TRUE;
+      }
       ++m->statusReads;
       if (m->failStatus) {
         SetLastError(ERROR_GEN_FAILURE);

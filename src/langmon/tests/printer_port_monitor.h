@@ -47,6 +47,11 @@ class PrinterPortMonitor {
   int lptReadyAfter = 0;
   int lptPolls = 0, resets = 0;
   std::vector<DWORD> controls;
+  // The exclusive-session requests (commands 2 take, 3 release, 4 query) in order, the status byte each
+  // command answers with, and a switch that makes them fail.
+  std::vector<uint8_t> sessionCommands;
+  uint8_t sessionStatus[5] = {};
+  bool failSession = false;
   // What the last control call carried in, and how much room it gave for the answer.
   std::vector<uint8_t> lastIn;
   DWORD lastOutSize = 0;

@@ -4,6 +4,18 @@
 #include "res/statusmon_res.h"
 #include "statusmon_messages.h"
 
+namespace {
+
+// One debugger line per command served: the code, its value and parameter words and the answer.
+void TraceCommand(const LMUI_COMMAND& c, const LMUI_RESULT& answer) {
+  char line[160] = {};
+  wsprintfA(line, "statusmon: command %u values %u %u params %u %u %u result %u value %u", c.code, c.head.values[0],
+            c.head.values[1], c.body.params[0], c.body.params[1], c.body.params[2], answer.result, answer.value);
+  OutputDebugStringA(line);
+}
+
+}  // namespace
+
 BEGIN_MESSAGE_MAP(CMainWnd, CWnd)
 ON_WM_CREATE()
 ON_MESSAGE(WM_LMUI_REQUEST, &CMainWnd::OnRtouRequest)
@@ -47,6 +59,7 @@ LRESULT CMainWnd::OnRtouRequest(WPARAM wParam, LPARAM lParam) {
   if (!ReadCommand(wParam, lParam, command, &message)) return 0;
   LMUI_RESULT answer{};
   Dispatch(command, answer);
+  TraceCommand(command, answer);
   auto* m = static_cast<POU_MESSAGE_INFO>(message);
   RtouResponseMessage(server_, m, &answer, sizeof answer);
   RtouCloseMessage(server_, m);

@@ -10,8 +10,10 @@
 #pragma once
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace winplat {
 
@@ -41,5 +43,27 @@ WINPLAT_EXPORT std::string UserClose(HWND dialog);
 // InputMarkSeen answers (once) whether it came through.
 constexpr UINT kInputMarkMessage = 0x03F0;
 WINPLAT_EXPORT bool InputMarkSeen(LPARAM token);
+
+// A window of any process of the machine as a person sees it: its caption and its controls (the
+// top-level window's children) with their texts. The window's own process answers; this waits up to
+// `ms` (real time). nullopt with ERROR_INVALID_WINDOW_HANDLE or ERROR_TIMEOUT.
+struct SeenControl {
+  int id = 0;
+  std::u16string cls;
+  std::u16string text;
+  bool visible = false, enabled = false;
+};
+struct SeenWindow {
+  std::u16string caption;
+  std::vector<SeenControl> controls;
+};
+WINPLAT_EXPORT std::optional<SeenWindow> SeeWindow(HWND window, DWORD ms);
+// UserClick on the control `id` of a window of any process, made by a thread of the window's process;
+// an empty string when done (also when the window goes before its process answers: the click closed
+// it), else what stopped it.
+WINPLAT_EXPORT std::string UserClickItem(HWND window, int id, DWORD ms);
+// Posted to the window by SeeWindow and UserClickItem (wParam: the asker's token; lParam: the control).
+constexpr UINT kSeeRequestMessage = 0x03F2;
+constexpr UINT kClickRequestMessage = 0x03F3;
 
 }  // namespace winplat

@@ -2,11 +2,13 @@
 #include <algorithm>
 
 #include <winplat/ui_picture_control.h>
+#include <winplat/ui_robot_control.h>
 
 #include "base/api_edge.h"
 #include "base/utf16.h"
 #include "user/api_edge.h"
 #include "user/picture/picture_request.h"
+#include "user/robot/remote_robot.h"
 #include "user/user_state.h"
 
 namespace winplat::user {
@@ -65,6 +67,10 @@ WINBASEAPI LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPA
         return u::text_length(hWnd);
       case winplat::kPictureRequestMessage:
         return winplat::picture::answer_picture_request(hWnd, wParam);
+      case winplat::kSeeRequestMessage:
+        return winplat::robot::answer_see_request(hWnd, wParam);
+      case winplat::kClickRequestMessage:
+        return winplat::robot::answer_click_request(hWnd, wParam, lParam);
       default:
         return 0;
     }

@@ -1,0 +1,95 @@
+// The main road of a label job across real processes: the option service program (ZPSOUSVR.exe) with its
+// session manager in the user's session, which starts the model's real status monitor for each job; the
+// simulated printer on USB001 recording what its channel was handed; the spooler service program with the
+// USB port monitor and the model's language monitor; and the application's document drawn through the
+// graphics driver with a chosen DEVMODE. What the printer took, printed and what the status monitor
+// served are read back for the test.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "driver/common/private_devmode.h"
+#include "printer/received_log.h"
+#include "printer_process.h"
+#include "testkit/machine_test.h"
+#include "testkit/spooler.h"
+#include "testkit/stream_decoder.h"
+
+namespace e2e_test {
+
+// One command the status monitor served, as its debugger line gives it.
+struct ServedCommand {
+  DWORD code = 0;
+  DWORD values[2] = {};
+  DWORD params[3] = {};
+  DWORD result = 0, value = 0;
+};
+
+// The job's end as the spooler holds it.
+struct JobEnd {
+  bool found = false;
+  DWORD status = 0;  // JOB_STATUS_*
+};
+
+// The printer's packets in the order taken: settings, per label L .. raster .. FF, the job end.
+struct ReceivedStream {
+  std::vector<uint8_t> bytes;             // every byte taken, in order
+  std::vector<uint32_t> writes;           // the size of each data write offered
+  int startDocs = 0, endDocs = 0, resets = 0;
+  std::string walk_error;                 // where the walk of the bytes stopped; empty when whole
+  std::vector<std::string> packets;       // "C", "L", "raster", "FF", "job end", ... in order
+  std::vector<std::vector<uint8_t>> setting_packets;  // the whole ESC { packets
+};
+
+class MainRoad : public testkit::MachineTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The printer's arguments beyond model, device and capture (a tape, a fault script file, ...).
+  virtual std::vector<std::string> PrinterArgs() const { return {}; }
+
+  // The user's document of `pages` labels drawn with the printer's DEVMODE as `edit` leaves it; the
+  // job's spooled bytes. `escape` sends the private escape's job data when set (size 1588).
+  struct Document {
+    int pages = 2;
+    std::function<void(PRIVATE_DEVMODE&)> edit;
+    std::vector<uint8_t> escape;
+    std::u16string name = u"Labels";
+  };
+  std::vector<uint8_t> Print(const Document& document);
+  // Waits (bounded) until the spooler is done with the job: printed, complete or gone.
+  JobEnd WaitJobEnd(DWORD job);
+  DWORD last_job() const { return job_; }
+
+  ReceivedStream Received() const;
+  std::vector<ServedCommand> Served() const;
+  // The codes of the commands served, in order.
+  std::vector<DWORD> ServedCodes() const;
+
+  // The labels the printer printed, compared as pictures with the spooled stream's labels, `copies`
+  // times over.
+  void ExpectPrintedAsSpooled(const testkit::DecodedStream& spooled, int copies);
+
+  static const char16_t* PrinterName();
+
+  sim_test::PrinterProcess printer_;
+  testkit::SpoolerService spooler_;
+  std::filesystem::path received_;
+  int width_ = 0, height_ = 0;
+
+ private:
+  void InstallOptionService();
+  void StartManager();
+  void InstallPrinter();
+
+  HANDLE broker_ = nullptr, manager_ = nullptr;
+  DWORD job_ = 0;
+};
+
+}  // namespace e2e_test
