@@ -5,6 +5,7 @@
 #include <strsafe.h>
 
 #include <cstring>
+#include <mutex>
 
 #include "common/lm_records.h"
 #include "langmon/lm_model.h"
@@ -27,11 +28,32 @@ struct ManagerSession {
   }
 };
 
-// The new command server's name: the driver name and the UTC time. False when it does not fit the
-// runtime's server names (the status monitor could not register it).
-bool MakeServerName(const LM_PORT_RECORD* record, WCHAR (&name)[OU_SERVER_NAME_CHARS]) {
+// The time stamp of a new server name: the UTC time, at least a millisecond after the last one this
+// process used, so that jobs starting at once on two ports never share a name.
+SYSTEMTIME NextStamp() {
+  static std::mutex lock;
+  static UINT64 last = 0;
+  constexpr UINT64 kMillisecond = 10000;  // in 100 ns units
   SYSTEMTIME now{};
   GetSystemTime(&now);
+  FILETIME ft{};
+  if (!SystemTimeToFileTime(&now, &ft)) return now;
+  UINT64 stamp = (UINT64{ft.dwHighDateTime} << 32 | ft.dwLowDateTime) / kMillisecond * kMillisecond;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (stamp <= last) stamp = last + kMillisecond;
+    last = stamp;
+  }
+  ft.dwLowDateTime = static_cast<DWORD>(stamp);
+  ft.dwHighDateTime = static_cast<DWORD>(stamp >> 32);
+  SYSTEMTIME out = now;
+  return FileTimeToSystemTime(&ft, &out) ? out : now;
+}
+
+// The new command server's name: the driver name and the time stamp. False when it does not fit the
+// runtime's server names (the status monitor could not register it).
+bool MakeServerName(const LM_PORT_RECORD* record, WCHAR (&name)[OU_SERVER_NAME_CHARS]) {
+  SYSTEMTIME now = NextStamp();
   WCHAR driver[kLmPathChars] = {};
   lstrcpynW(driver, record->DriverName, kLmPathChars);
   HRESULT hr = StringCchPrintfW(name, OU_SERVER_NAME_CHARS, kLmuiServerNameFormat, driver, now.wYear, now.wMonth,

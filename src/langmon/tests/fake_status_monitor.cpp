@@ -5,6 +5,7 @@
 //           C:\lmtest\commands.bin, and ends on the close command
 //   zero    registers and answers the probe with 0
 //   absent  ends at once without registering
+// Every start appends its command line and a line feed (UTF-16) to C:\lmtest\launched.log.
 #include <windows.h>
 
 #include <algorithm>
@@ -63,7 +64,18 @@ void WINAPI OnRequest(POU_SERVER_INFO server, POU_MESSAGE_INFO message, LPVOID, 
 
 }  // namespace
 
+void NoteLaunch() {
+  std::u16string line = std::u16string(GetCommandLineW()) + u"\n";
+  HANDLE file = CreateFileW(u"C:\\lmtest\\launched.log", FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, line.data(), static_cast<DWORD>(line.size() * sizeof(WCHAR)), &written, nullptr);
+  CloseHandle(file);
+}
+
 int main() {
+  NoteLaunch();
   std::string mode = ReadAll(u"C:\\lmtest\\monitor.mode");
   g_mode = mode.substr(0, mode.find_first_of("\r\n "));
   if (g_mode == "absent" || !CouInitLibrary()) return 0;

@@ -5,6 +5,7 @@
 #include <winplat/clock_control.h>
 
 #include <string>
+#include <thread>
 
 #include "langmon/lm_model.h"
 #include "langmon/monitor_session.h"
@@ -122,6 +123,46 @@ TEST_F(MODEL_SUITE(MonitorSession), ProbesTenTimesASecondApart) {
   EXPECT_EQ(port->SessionError, kSessionProbeAnsweredZero);
   EXPECT_GE(elapsed, 10000u);
   EXPECT_LT(elapsed, 20000u);
+}
+
+// Jobs starting at once on two ports get two status monitors, whose names differ in their time stamp.
+TEST_F(MODEL_SUITE(MonitorSession), TwoJobsAtOnceGetTwoStatusMonitors) {
+  StartBrokerConsole();
+  InstallFakeStatusMonitor("record");
+  StartManager();
+  PortRecordBox first(u"ORBELL VT"), second(u"ORBELL VT");
+  HANDLE sessions[2] = {};
+  std::thread other([&] { sessions[1] = OpenStatusMonitorSession(second.get(), nullptr, nullptr); });
+  sessions[0] = OpenStatusMonitorSession(first.get(), nullptr, nullptr);
+  other.join();
+  ASSERT_NE(sessions[0], nullptr) << first->SessionError;
+  ASSERT_NE(sessions[1], nullptr) << second->SessionError;
+  auto names = Launches();
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_NE(names[0], names[1]);
+  for (const auto& name : names) {
+    ASSERT_EQ(name.substr(0, 14), u"ORBELL VT UI:2") << brokertest::Narrow(name);
+    EXPECT_TRUE(name.size() == 29 || name.size() == 30) << brokertest::Narrow(name);
+    EXPECT_EQ(name.find_first_not_of(u"0123456789", 13), std::u16string::npos) << brokertest::Narrow(name);
+  }
+  CloseMonitorSession(sessions[0]);
+  CloseMonitorSession(sessions[1]);
+}
+
+// A job from another computer asks that computer's manager first; where it refuses (this broker's manager
+// refuses requests from other machines), the job gets this computer's status monitor, without a restart.
+TEST_F(MODEL_SUITE(MonitorSession), AJobFromAnotherComputerFallsBackToThisOne) {
+  StartBrokerConsole();
+  InstallFakeStatusMonitor("record");
+  StartManager();
+  InstallRestartTool("0");
+  PortRecordBox port;
+  EXPECT_EQ(OpenStatusMonitorSession(port.get(), u"127.0.0.1", nullptr), nullptr);
+  EXPECT_EQ(port->SessionError, kSessionLaunchFailed);
+  EXPECT_TRUE(OpenJobSession(port.get(), u"127.0.0.1"));
+  EXPECT_EQ(Launches().size(), 1u);
+  EXPECT_TRUE(RestartRuns().empty());
+  CloseMonitorSession(port->MonitorSession);
 }
 
 struct ToolRow {

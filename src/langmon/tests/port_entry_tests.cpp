@@ -220,7 +220,9 @@ TEST_F(MODEL_SUITE(PortEntry), AJobWhoseLowerStartFailedIsTakenAndDropped) {
   lower_.startDocResult = FALSE;
   EXPECT_TRUE(StartDocPort(port, const_cast<LPWSTR>(u"Label Printer"), 0, 1, nullptr));
   EXPECT_EQ(Record(port)->UserCancelled, 1u);
-  EXPECT_EQ(Record(port)->ErrorMessageId, kModelA ? 1100u : 1101u);
+  // This machine runs no status monitor: that message (1308) replaces the port's own, whose choice by
+  // port kind the message-mapping tests check.
+  EXPECT_EQ(Record(port)->ErrorMessageId, 1308u);
   BYTE data[10] = {};
   DWORD n = 0;
   EXPECT_TRUE(WritePort(port, data, 10, &n));
@@ -232,7 +234,8 @@ TEST_F(MODEL_SUITE(PortEntry), AJobWhoseLowerStartFailedIsTakenAndDropped) {
   HANDLE bt = Open(u"BT_Labels");
   ASSERT_NE(bt, nullptr);
   EXPECT_TRUE(StartDocPort(bt, const_cast<LPWSTR>(u"Label Printer"), 0, 1, nullptr));
-  EXPECT_EQ(Record(bt)->ErrorMessageId, 1102u);
+  EXPECT_EQ(Record(bt)->UserCancelled, 1u);
+  EXPECT_EQ(Record(bt)->ErrorMessageId, 1308u);
   EXPECT_TRUE(EndDocPort(bt));
   EXPECT_TRUE(ClosePort(bt));
 }

@@ -85,15 +85,23 @@ void SessionTest::InstallRestartTool(const std::string& code) {
   WriteMachineFile(u"C:\\lmtest\\restart.code", code.data(), code.size());
 }
 
-std::vector<std::u16string> SessionTest::RestartRuns() const {
+namespace {
+
+std::vector<std::u16string> Lines(std::u16string_view path) {
   std::vector<std::u16string> runs;
-  auto bytes = testkit::read_file(u"C:\\lmtest\\restart.log");
+  auto bytes = testkit::read_file(path);
   if (!bytes) return runs;
   std::u16string text(reinterpret_cast<const char16_t*>(bytes->data()), bytes->size() / 2);
   for (size_t start = 0, end; (end = text.find(u'\n', start)) != std::u16string::npos; start = end + 1)
     runs.push_back(text.substr(start, end - start));
   return runs;
 }
+
+}  // namespace
+
+std::vector<std::u16string> SessionTest::RestartRuns() const { return Lines(u"C:\\lmtest\\restart.log"); }
+
+std::vector<std::u16string> SessionTest::Launches() const { return Lines(u"C:\\lmtest\\launched.log"); }
 
 void SessionTest::Impersonate(const char* user) {
   Revert();

@@ -41,6 +41,8 @@ class SessionTest : public brokertest::BrokerTest {
   void InstallRestartTool(const std::string& code);
   // Its runs so far, one "<user>|<command line>" each.
   std::vector<std::u16string> RestartRuns() const;
+  // The command lines of the stand-in status monitors started so far.
+  std::vector<std::u16string> Launches() const;
   // The calling thread acts as `user` of session 1 until Revert.
   void Impersonate(const char* user);
   void Revert();

@@ -6,6 +6,7 @@
 
 #include "common/scoped_handles.h"
 #include "manager_request.h"
+#include "manager_window.h"
 #include "optionui/runtime/ou_server.h"
 
 namespace broker {
@@ -30,7 +31,7 @@ POU_SERVER_INFO Register(HANDLE stop) {
   for (;;) {
     if (POU_SERVER_INFO server = RtouInitServerW(kManagerName)) return server;
     if (RtouGetLastError() != OU_ERR_CONNECT) return nullptr;
-    if (WaitForSingleObject(stop, kBrokerRetryMs) == WAIT_OBJECT_0) return nullptr;
+    if (ManagerWindow::WaitForStop(stop, kBrokerRetryMs)) return nullptr;
   }
 }
 
@@ -55,10 +56,11 @@ int RunManager() {
   if (!CouInitLibrary()) return 1;
   ScopedHandle stop(OpenStopEvent());
   if (!stop) return 2;
+  ManagerWindow window;
   POU_SERVER_INFO server = Register(stop.get());
   if (!server) return WaitForSingleObject(stop.get(), 0) == WAIT_OBJECT_0 ? 0 : 3;
   int code = RtouSetMessageCallback(server, OnRequest, nullptr) ? 0 : 4;
-  if (code == 0) WaitForSingleObject(stop.get(), INFINITE);
+  if (code == 0) ManagerWindow::WaitForStop(stop.get(), INFINITE);
   RtouCloseServer(server);
   return code;
 }

@@ -81,6 +81,9 @@ class CWnd : public CCmdTarget {
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   virtual void DoDataExchange(CDataExchange* /*dx*/) {}
+  // A message a modal dialog's loop took for this window or one of its children, before the dialog
+  // handles it; TRUE keeps it from the dialog.
+  virtual BOOL PreTranslateMessage(MSG* /*msg*/) { return FALSE; }
   virtual void PostNcDestroy() {}
 
   static LRESULT CALLBACK FrameworkWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -174,12 +177,15 @@ class CWinThread : public CCmdTarget {
   CWnd* m_pMainWnd = nullptr;
 
   DWORD ResumeThread() { return ::ResumeThread(m_hThread); }
+  // Starts the thread of this object (CREATE_SUSPENDED: waiting for ResumeThread); it runs InitInstance,
+  // then Run when that returned TRUE, else ExitInstance.
+  BOOL CreateThread(DWORD createFlags = 0, UINT stackSize = 0, LPSECURITY_ATTRIBUTES security = nullptr);
   virtual BOOL InitInstance() { return TRUE; }
   // The message loop of the thread until WM_QUIT; then ExitInstance.
   virtual int Run();
   virtual int ExitInstance();
-  // The worker's procedure (AfxBeginThread).
-  UINT RunProc() { return proc_ ? proc_(param_) : 0; }
+  // The thread's work: the worker's procedure (AfxBeginThread), else the object's own start and run.
+  UINT RunProc() { return proc_ ? proc_(param_) : static_cast<UINT>(InitInstance() ? Run() : ExitInstance()); }
 
  protected:
   int exit_code_ = 0;

@@ -22,11 +22,48 @@ class DialogCommands : public CDialog {
   }
 };
 
+// While a thread runs modal dialogs, one message filter offers their messages to the framework's
+// windows: the target first, then each parent up to its dialog.
+struct ModalFilter {
+  HHOOK hook = nullptr;
+  int depth = 0;
+};
+thread_local ModalFilter t_filter;
+
+LRESULT CALLBACK FilterModalMessage(int code, WPARAM wParam, LPARAM lParam) {
+  auto* msg = reinterpret_cast<MSG*>(lParam);
+  if (code == MSGF_DIALOGBOX && msg) {
+    for (HWND h = msg->hwnd; h; h = ::GetParent(h)) {
+      CWnd* wnd = CWnd::FromHandlePermanent(h);
+      if (wnd && wnd->PreTranslateMessage(msg)) return TRUE;
+      if (!(::GetWindowLongPtrW(h, GWL_STYLE) & WS_CHILD)) break;
+    }
+  }
+  return ::CallNextHookEx(t_filter.hook, code, wParam, lParam);
+}
+
+class ModalRun {
+ public:
+  ModalRun() {
+    if (t_filter.depth++ == 0)
+      t_filter.hook = ::SetWindowsHookExW(WH_MSGFILTER, &FilterModalMessage, nullptr, ::GetCurrentThreadId());
+  }
+  ~ModalRun() {
+    if (--t_filter.depth == 0 && t_filter.hook) {
+      ::UnhookWindowsHookEx(t_filter.hook);
+      t_filter.hook = nullptr;
+    }
+  }
+  ModalRun(const ModalRun&) = delete;
+  ModalRun& operator=(const ModalRun&) = delete;
+};
+
 }  // namespace
 
 INT_PTR CDialog::DoModal() {
   if (m_hWnd) return -1;
   HWND parent = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
+  ModalRun filter;
   return ::DialogBoxParamW(AfxGetResourceHandle(), MAKEINTRESOURCEW(m_nIDHelp), parent, &FrameworkDialogProc,
                            reinterpret_cast<LPARAM>(this));
 }

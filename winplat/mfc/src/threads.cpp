@@ -27,6 +27,14 @@ int CWinThread::Run() {
 
 int CWinThread::ExitInstance() { return exit_code_; }
 
+BOOL CWinThread::CreateThread(DWORD createFlags, UINT stackSize, LPSECURITY_ATTRIBUTES security) {
+  if (m_hThread) return FALSE;
+  m_hThread = ::CreateThread(security, stackSize, &StartThread, this, CREATE_SUSPENDED, &m_nThreadID);
+  if (!m_hThread) return FALSE;
+  if (!(createFlags & CREATE_SUSPENDED)) ::ResumeThread(m_hThread);
+  return TRUE;
+}
+
 CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority, UINT stackSize, DWORD createFlags,
                            LPSECURITY_ATTRIBUTES security) {
   if (!proc) return nullptr;

@@ -1,5 +1,6 @@
 // Thread hooks: WH_CALLWNDPROC procedures see each message sent to a window before its procedure does,
-// the most recently set first; each passes it on with CallNextHookEx.
+// WH_MSGFILTER procedures each message a dialog's or message box's modal loop takes (CallMsgFilterW);
+// the most recently set first, each passing it on with CallNextHookEx.
 #include <algorithm>
 #include <optional>
 
@@ -29,7 +30,7 @@ std::optional<Hook> next_hook(int kind, HHOOK after) {
   return std::nullopt;
 }
 
-constexpr int kKinds[] = {WH_CALLWNDPROC};
+constexpr int kKinds[] = {WH_CALLWNDPROC, WH_MSGFILTER};
 
 }  // namespace
 
@@ -82,6 +83,14 @@ WINBASEAPI LRESULT WINAPI CallNextHookEx(HHOOK hhk, int nCode, WPARAM wParam, LP
     }
     auto next = u::next_hook(kind, hhk);
     return next ? next->proc(nCode, wParam, lParam) : 0;
+  });
+}
+
+WINBASEAPI BOOL WINAPI CallMsgFilterW(LPMSG lpMsg, int nCode) {
+  return winplat::edge::call("CallMsgFilterW", FALSE, [&]() -> BOOL {
+    if (!lpMsg) return FALSE;
+    auto hook = u::next_hook(WH_MSGFILTER, nullptr);
+    return hook && hook->proc(nCode, 0, reinterpret_cast<LPARAM>(lpMsg)) != 0;
   });
 }
 

@@ -76,14 +76,16 @@ void record_unanswered(const ModalSubject& s) {
                                                          {"by", "unanswered"}});
 }
 
-// Reads and dispatches what is there; false once WM_QUIT came.
-bool drain(HWND window, bool is_dialog, const std::function<bool()>& done) {
+// Reads and dispatches what is there; false once WM_QUIT came. The thread's message filters see each
+// message first (`filter`: MSGF_DIALOGBOX or MSGF_MESSAGEBOX) and may keep it from the dialog.
+bool drain(HWND window, bool is_dialog, int filter, const std::function<bool()>& done) {
   MSG m;
   while (!done() && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
     if (m.message == WM_QUIT) {
       PostQuitMessage(static_cast<int>(m.wParam));
       return false;
     }
+    if (CallMsgFilterW(&m, filter)) continue;
     if (is_dialog && IsDialogMessageW(window, &m)) continue;
     TranslateMessage(&m);
     DispatchMessageW(&m);
@@ -118,11 +120,12 @@ ModalOutcome run_modal_loop(HWND window, HWND owner, const ModalSubject& subject
   ModalPlan plan;
   if (on_shown) on_shown(plan);
   const bool is_dialog = dialog_of(window) != nullptr;
+  const int filter = subject.kind == "messagebox" ? MSGF_MESSAGEBOX : MSGF_DIALOGBOX;
   const uint64_t guard = std::max<uint64_t>(plan.guard_ms, modal_guard_ms());
   std::optional<uint64_t> due;
   if (plan.end_after_ms) due = *plan.end_after_ms;
   for (;;) {
-    if (!drain(window, is_dialog, done)) {
+    if (!drain(window, is_dialog, filter, done)) {
       out.quit = true;
       break;
     }

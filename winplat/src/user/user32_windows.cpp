@@ -77,6 +77,7 @@ const bool g_user32_windows = winplat::modules::register_virtual_exports(
                        {"SetWindowsHookExW", &SetWindowsHookExW},
                        {"CallNextHookEx", &CallNextHookEx},
                        {"UnhookWindowsHookEx", &UnhookWindowsHookEx},
+                       {"CallMsgFilterW", &CallMsgFilterW},
                        {"DefDlgProcW", &DefDlgProcW},
                        {"TrackPopupMenu", &TrackPopupMenu},
                        {"LoadCursorW", &LoadCursorW},

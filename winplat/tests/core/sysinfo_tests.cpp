@@ -184,7 +184,11 @@ TEST_F(SysInfoTest, ProcessorFollowsTheMachine) {
     USHORT native_machine;
     WORD architecture;
   } cases[] = {{"ARM64", IMAGE_FILE_MACHINE_ARM64, PROCESSOR_ARCHITECTURE_ARM64},
-               {"AMD64", IMAGE_FILE_MACHINE_AMD64, PROCESSOR_ARCHITECTURE_AMD64}};
+               {"AMD64", IMAGE_FILE_MACHINE_AMD64, PROCESSOR_ARCHITECTURE_AMD64},
+               {"x86", IMAGE_FILE_MACHINE_I386, PROCESSOR_ARCHITECTURE_INTEL},
+               // No processor named, or one the machine does not know: 64-bit Arm.
+               {"", IMAGE_FILE_MACHINE_ARM64, PROCESSOR_ARCHITECTURE_ARM64},
+               {"IA64", IMAGE_FILE_MACHINE_ARM64, PROCESSOR_ARCHITECTURE_ARM64}};
   for (const auto& c : cases) {
     winplat::SetMachineSetting("os", "Processor", c.processor);
     USHORT process = 0xFFFF, native = 0;

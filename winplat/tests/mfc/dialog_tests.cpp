@@ -112,4 +112,29 @@ TEST_F(FrameworkDialog, ModelessDialogEndsWithItsWindow) {
   EXPECT_EQ(modeless.line.m_hWnd, nullptr);
 }
 
+// A dialog that keeps Escape to itself: the framework offers it each key before the dialog's own
+// handling, so only the Cancel button ends it.
+class NoEscapeDialog : public CDialogEx {
+ public:
+  NoEscapeDialog() : CDialogEx(kForm) {}
+  BOOL PreTranslateMessage(MSG* msg) override {
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) return TRUE;
+    return CDialogEx::PreTranslateMessage(msg);
+  }
+};
+
+TEST_F(FrameworkDialog, PreTranslateMessageSeesKeysBeforeTheDialog) {
+  NoEscapeDialog dialog;
+  INT_PTR result = 0;
+  std::thread shower([&] { result = dialog.DoModal(); });
+  testkit::Dialog d = testkit::Dialog::WaitFor(kForm);
+  ASSERT_TRUE(d);
+  EXPECT_TRUE(d.Press(VK_ESCAPE));
+  EXPECT_TRUE(IsWindow(d.hwnd()));
+  EXPECT_TRUE(d.Click(IDCANCEL));
+  EXPECT_TRUE(d.WaitClosed());
+  shower.join();
+  EXPECT_EQ(result, IDCANCEL);
+}
+
 }  // namespace

@@ -36,6 +36,42 @@ TEST_F(FrameworkThreads, KeptThreadCanBeWaitedForAndGivesItsCode) {
   EXPECT_EQ(AfxBeginThread(nullptr, nullptr), nullptr);
 }
 
+// A thread object of its own class: its start decides whether Run or only ExitInstance runs.
+class CountingThread : public CWinThread {
+ public:
+  explicit CountingThread(BOOL start) : start_(start) { m_bAutoDelete = FALSE; }
+  BOOL InitInstance() override { return start_; }
+  int Run() override {
+    ran = true;
+    return 5;
+  }
+  int ExitInstance() override { return 9; }
+  bool ran = false;
+
+ private:
+  BOOL start_;
+};
+
+TEST_F(FrameworkThreads, ThreadObjectRunsItsOwnStartRunAndEnd) {
+  struct Case {
+    BOOL start;
+    bool ran;
+    DWORD code;
+  } cases[] = {{TRUE, true, 5}, {FALSE, false, 9}};
+  for (const Case& c : cases) {
+    CountingThread t(c.start);
+    ASSERT_TRUE(t.CreateThread(CREATE_SUSPENDED));
+    EXPECT_FALSE(t.CreateThread());  // one thread per object
+    EXPECT_EQ(WaitForSingleObject(t.m_hThread, 50), static_cast<DWORD>(WAIT_TIMEOUT));
+    t.ResumeThread();
+    ASSERT_EQ(WaitForSingleObject(t.m_hThread, 5000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeThread(t.m_hThread, &code));
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(t.ran, c.ran);
+  }
+}
+
 class TestApp : public CWinAppEx {
  public:
   TestApp() : CWinAppEx(u"Framework test") {}

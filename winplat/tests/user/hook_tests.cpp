@@ -1,11 +1,14 @@
-// Thread hooks: WH_CALLWNDPROC sees what is sent to the thread's windows before their procedures do.
+// Thread hooks: WH_CALLWNDPROC sees what is sent to the thread's windows before their procedures do;
+// WH_MSGFILTER sees what a modal dialog's loop takes before the dialog does.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testkit/machine_test.h"
+#include "testkit/scripted_user.h"
 #include "user_test_util.h"
 
 namespace {
@@ -89,6 +92,51 @@ TEST_F(HookTest, UnknownKindsAndMissingProceduresAreRefused) {
     EXPECT_EQ(SetWindowsHookExW(c.kind, c.proc, nullptr, GetCurrentThreadId()), nullptr) << c.kind;
     EXPECT_EQ(GetLastError(), c.error) << c.kind;
   }
+}
+
+std::vector<int>* g_filter_codes;
+HHOOK g_filter;
+
+// Keeps Escape from the dialog; lets everything else through.
+LRESULT CALLBACK escape_filter(int code, WPARAM wp, LPARAM lp) {
+  auto* m = reinterpret_cast<MSG*>(lp);
+  if (m->message == WM_KEYDOWN) {
+    g_filter_codes->push_back(code);
+    if (m->wParam == VK_ESCAPE) return 1;
+  }
+  return CallNextHookEx(g_filter, code, wp, lp);
+}
+
+INT_PTR CALLBACK ends_on_command(HWND h, UINT m, WPARAM wp, LPARAM) {
+  if (m == WM_INITDIALOG) return TRUE;
+  if (m != WM_COMMAND || (LOWORD(wp) != IDOK && LOWORD(wp) != IDCANCEL)) return FALSE;
+  EndDialog(h, LOWORD(wp));
+  return TRUE;
+}
+
+TEST_F(HookTest, MessageFiltersSeeWhatAModalDialogTakesAndMayKeepIt) {
+  MSG plain{};
+  plain.message = WM_KEYDOWN;
+  EXPECT_FALSE(CallMsgFilterW(&plain, MSGF_DIALOGBOX));  // no filter yet
+  std::vector<int> codes;
+  g_filter_codes = &codes;
+  testkit::RobotAnswers robot;
+  g_filter = SetWindowsHookExW(WH_MSGFILTER, &escape_filter, nullptr, 0);
+  ASSERT_NE(g_filter, nullptr);
+  INT_PTR result = 0;
+  std::thread shower([&] { result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(101), nullptr, &ends_on_command, 0); });
+  testkit::Dialog d = testkit::Dialog::WaitFor(101);
+  ASSERT_TRUE(d);
+  EXPECT_TRUE(d.Press(VK_ESCAPE));
+  EXPECT_TRUE(IsWindow(d.hwnd())) << "Escape reached the dialog";
+  EXPECT_TRUE(d.Press(VK_RETURN));
+  EXPECT_TRUE(d.WaitClosed());
+  shower.join();
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(codes, (std::vector<int>{MSGF_DIALOGBOX, MSGF_DIALOGBOX}));
+  plain.wParam = VK_ESCAPE;  // the filter answers a direct call too
+  EXPECT_TRUE(CallMsgFilterW(&plain, MSGF_MESSAGEBOX));
+  EXPECT_TRUE(UnhookWindowsHookEx(g_filter));
 }
 
 }  // namespace

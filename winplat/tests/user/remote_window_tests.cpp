@@ -4,11 +4,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "testkit/child.h"
 #include "testkit/machine_test.h"
+#include "testkit/processes.h"
 #include "user_test_util.h"
 
 namespace {
@@ -116,6 +118,48 @@ TEST_F(RemoteWindowTest, AnotherProcesssWindowIsFoundListedAndReachedWithInteger
   SetLastError(0xDEAD);
   EXPECT_FALSE(PostMessageW(h, kPosted, 0, 0));
   EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_WINDOW_HANDLE});
+}
+
+// What a program does to find another by its windows: the window's process, opened for query and
+// read, names its program file; a process that was ended leaves no window behind.
+TEST_F(RemoteWindowTest, AWindowLeadsToItsProcesssProgramUntilTheProcessEnds) {
+  const std::u16string path = u"C:\\Tests\\windows.exe";
+  ASSERT_EQ(testkit::install_program(std::filesystem::read_symlink("/proc/self/exe").string(), u"C:\\Tests",
+                                     u"windows.exe"),
+            path);
+  testkit::Process p = testkit::start_process(u"\"" + path + u"\" --testkit-child=remote_owner");
+  ASSERT_TRUE(p);
+  HWND h = wait_for_remote();
+  ASSERT_NE(h, nullptr);
+  DWORD pid = 0;
+  EXPECT_NE(GetWindowThreadProcessId(h, &pid), 0u);
+  ASSERT_EQ(pid, p.pid());
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+  ASSERT_NE(process, nullptr) << GetLastError();
+  const auto needed = static_cast<DWORD>(path.size() + 1);
+  struct Case {
+    DWORD size;
+    DWORD copied;  // without the NUL; a short buffer gets the start of the path
+  } cases[] = {{needed - 1, needed - 2}, {needed, needed - 1}, {needed + 1, needed - 1}};
+  for (const Case& c : cases) {
+    WCHAR name[64];
+    std::fill(std::begin(name), std::end(name), u'x');
+    EXPECT_EQ(GetModuleFileNameExW(process, nullptr, name, c.size), c.copied) << c.size;
+    EXPECT_EQ(std::u16string(name), path.substr(0, c.copied)) << c.size;
+  }
+  CloseHandle(process);
+
+  EXPECT_TRUE(TerminateProcess(p.handle(), 9));
+  EXPECT_EQ(p.finish(), 9u);
+  std::vector<HWND> all;
+  EnumWindows(&collect, reinterpret_cast<LPARAM>(&all));
+  EXPECT_EQ(std::find(all.begin(), all.end(), h), all.end());
+  SetLastError(0xDEAD);
+  EXPECT_EQ(GetWindowThreadProcessId(h, &pid), 0u);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_WINDOW_HANDLE});
+  SetLastError(0xDEAD);
+  EXPECT_EQ(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
 }
 
 TEST_F(RemoteWindowTest, APointerParameterDoesNotGoToAnotherProcess) {

@@ -243,6 +243,12 @@ WINBASEAPI HANDLE WINAPI LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, in
 // Thread hooks. WH_CALLWNDPROC sees every message sent to a window of the thread (SendMessageW and the
 // messages the system sends, such as WM_INITDIALOG) before its procedure does. dwThreadId 0 hooks
 // every thread of this process.
+// WH_MSGFILTER sees each message the modal loop of a dialog (code MSGF_DIALOGBOX) or a message box
+// (MSGF_MESSAGEBOX) of the thread takes, before the dialog does; a procedure that returns nonzero keeps
+// it from the dialog. CallMsgFilterW runs the thread's filters on a message.
+#define WH_MSGFILTER (-1)
+#define MSGF_DIALOGBOX 0
+#define MSGF_MESSAGEBOX 1
 #define WH_CALLWNDPROC 4
 #define WH_CBT 5
 #define WH_GETMESSAGE 3
@@ -259,6 +265,7 @@ static_assert(sizeof(CWPSTRUCT) == 32 && offsetof(CWPSTRUCT, message) == 16 && o
 WINBASEAPI HHOOK WINAPI SetWindowsHookExW(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD dwThreadId);
 WINBASEAPI LRESULT WINAPI CallNextHookEx(HHOOK hhk, int nCode, WPARAM wParam, LPARAM lParam);
 WINBASEAPI BOOL WINAPI UnhookWindowsHookEx(HHOOK hhk);
+WINBASEAPI BOOL WINAPI CallMsgFilterW(LPMSG lpMsg, int nCode);
 
 // Menus: loaded from RT_MENU, or a window's system menu. Items are found by command (MF_BYCOMMAND, also
 // in submenus) or by position.
