@@ -89,6 +89,10 @@ bool TakePacket(Walk& w, DWORD size) {
   if (command == 'L' && port->IndexCount >= kLmPendingPages) return false;  // the rest waits for the flush
   if (command == 'd') return true;
   if (command == 0x40 && n == 3) {
+    if (port->LabelsPerCopy == 0) {  // a job without a label has nothing to print, copy or resume
+      Fail(w);
+      return false;
+    }
     port->JobEndSeen = 1;
     Copy(w, p, size);
     if (!PreviewFinishPage(port)) Fail(w);

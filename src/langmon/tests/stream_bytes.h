@@ -46,9 +46,10 @@ inline Bytes Join(std::initializer_list<Bytes> parts) {
   return all;
 }
 
-// A job header of the model's size: tape 24 mm at `dpi`, one copy, no confirmations, no path blocks.
+// A job header of the model's size: tape 24 mm at the model's resolution, one copy, no confirmations, no
+// path blocks.
 struct HeaderFields {
-  uint16_t dpi = 300;
+  uint16_t dpi = kModelA ? 300 : 360;
   uint16_t copies = 1;
   uint16_t paperCode = 263;
   uint32_t escapeFlags = 0;

@@ -231,9 +231,15 @@ TEST_F(MODEL_SUITE(StreamFilter), TheMarkPacketAndTheJobEndAreNoted) {
   Prepare(port);
   Walk(port, Join({Packet('m', {0x00, 0x00}), Bytes{0x0C}}));
   EXPECT_EQ(port->MarkFlag, 0u);
-  Walk(port, Join({Packet('m', {0x02, 0x00}), lmtest::kJobEnd}));
+  Walk(port, Join({Packet('m', {0x02, 0x00}), Label(10), lmtest::kJobEnd}));
   EXPECT_EQ(port->MarkFlag, 1u);
   EXPECT_EQ(port->JobEndSeen, 1u);
+  // A job that ends without a label has nothing to print.
+  TestPort empty;
+  Prepare(empty);
+  Walk(empty, Join({Bytes{0x0C}, lmtest::kJobEnd}));
+  EXPECT_EQ(empty->JobEndSeen, 0u);
+  EXPECT_EQ(empty->DetailCode, kDetailBadStream);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "langmon/port_guard.h"
+
 namespace lmtest {
 
 TestPort::TestPort(std::u16string name) : name_(std::move(name)) {
@@ -14,9 +16,13 @@ TestPort::TestPort(std::u16string name) : name_(std::move(name)) {
   std::memcpy(record_->PortName, name_.c_str(), (name_.size() + 1) * sizeof(WCHAR));
   record_->LowerMonitor = lower_.table();
   record_->LowerPort = lower_.port();
+  record_->Guard = CreatePortGuard();
 }
 
-TestPort::~TestPort() { std::free(record_); }
+TestPort::~TestPort() {
+  DestroyPortGuard(record_->Guard);
+  std::free(record_);
+}
 
 void TestPort::GiveReadBuffer() {
   readBuffer_.assign(4096, 0);

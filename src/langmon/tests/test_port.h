@@ -1,4 +1,4 @@
-// A port record for the port I/O and status code, zero-filled as the monitor makes it, named and
+// A port record for the port I/O and status code, zero-filled as the monitor makes it (with its lock), named and
 // joined to a test lower monitor; the status block it reads can be set byte by byte.
 #pragma once
 #include <gtest/gtest.h>
