@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "common/scoped_handles.h"
-#include "driver/common/resource_helpers.h"
 #include "driver/common/string_helpers.h"
 #include "langmon/data_path.h"
+#include "langmon/job_logs.h"
+#include "langmon/job_user.h"
 #include "langmon/lmui_commands.h"
-#include "langmon/monitor_globals.h"
+#include "langmon/message_text.h"
 #include "langmon/port_guard.h"
 #include "langmon/preview_image.h"
 #include "langmon/preview_ini.h"
@@ -53,7 +54,7 @@ bool PagePath(LM_PORT_RECORD* port, DWORD page, LPWSTR path) {
     block.path[kLmPathChars - 1] = 0;
     if (lstrlenW(block.path) + 14 >= kLmPathChars) return false;  // up to 10 digits and ".bmp"
     FormatStringW(path, kLmPathChars, u"%s%d.bmp", block.path, ++port->AppPreviewCounter);
-    return true;
+    return EnsureLogDir(path);
   }
   if (!IsPlainName(port->PrinterName) ||
       lstrlenW(port->PreviewFolder) + lstrlenW(port->PrinterName) + 21 >= kLmPathChars)  // "_PreviewBmp_00000.bmp"
@@ -64,7 +65,7 @@ bool PagePath(LM_PORT_RECORD* port, DWORD page, LPWSTR path) {
 }
 
 // The page as a picture: across the tape for orientation 1, else turned so the label runs across.
-bool WritePage(LM_PORT_RECORD* port, LPCWSTR path) {
+bool WritePage(LM_PORT_RECORD* port, LPCWSTR path, SECURITY_ATTRIBUTES* rights) {
   DWORD lines = HeldLines(port);
   if (port->PageLines && !lines) return false;
   PlaceLines(port->TapeImage, port->TapeStride, port->PageBuffer, port->PreviewStride,
@@ -72,11 +73,11 @@ bool WritePage(LM_PORT_RECORD* port, LPCWSTR path) {
   DWORD padded = std::min((lines + 7) / 8 * 8, port->TapeImageBytes / port->TapeStride);
   ZeroMemory(port->TapeImage + size_t(lines) * port->TapeStride, size_t(padded - lines) * port->TapeStride);
   if (port->PreviewOrientation == 1)
-    return WriteBitmapFile(path, PreviewPicture{port->TapeImage, port->TapeDots, lines, port->TapeStride});
+    return WriteBitmapFile(path, PreviewPicture{port->TapeImage, port->TapeDots, lines, port->TapeStride}, rights);
   DWORD rowStride = 0;
   GlobalBlock<BYTE> turned(RotateBand(port->TapeImage, port->TapeStride, port->TapeDots, lines, &rowStride));
   if (!turned) return false;
-  return WriteBitmapFile(path, PreviewPicture{turned.get(), lines, port->TapeDots, rowStride});
+  return WriteBitmapFile(path, PreviewPicture{turned.get(), lines, port->TapeDots, rowStride}, rights);
 }
 
 // The viewer hears of a page every k pages, k from the size of a page image (an empty image: every page).
@@ -89,7 +90,7 @@ bool AnnouncesPage(const LM_PORT_RECORD* port, DWORD page) {
 void TellPageLimit(LM_PORT_RECORD* port) {
   WCHAR format[kLmPathChars] = {0};
   WCHAR text[kLmPathChars] = {0};
-  LoadStringText(LmModuleHandle(), kPageLimitText, format, kLmPathChars);
+  LoadMessageText(kPageLimitText, format, kLmPathChars);
   FormatStringW(text, kLmPathChars, format, int(kPreviewPageLimit));
   LmPortNames names = ReadPortNames(port);
   SendMessageBox(port, port->MonitorSession, text, names.DriverName, kStyleErrorReport, IDOK, true);
@@ -101,11 +102,26 @@ bool AfterViewerPage(LM_PORT_RECORD* port, DWORD page) {
     return true;
   }
   WCHAR ini[kLmPathChars];
-  if (!PreviewIniPath(port, ini) || !WritePreviewIni(port, ini) || !StartViewer(port, ini)) {
+  bool written = false;
+  {
+    ActAsFileUser user(port);
+    FileAttributes rights(UserFileDescriptor());
+    written = user.ok() && PreviewIniPath(port, ini) && WritePreviewIni(port, ini, rights.get());
+  }
+  if (!written || !StartViewer(port, ini)) {
     port->DetailCode = kDetailViewerStart;
     return false;
   }
   return true;
+}
+
+// The page's file, written as the job's owner with the rights of that user and of SYSTEM only.
+bool WritePageFile(LM_PORT_RECORD* port, DWORD page) {
+  ActAsFileUser user(port);
+  if (!user.ok()) return false;
+  FileAttributes rights(UserFileDescriptor());
+  WCHAR path[kLmPathChars];
+  return PagePath(port, page, path) && WritePage(port, path, rights.get());
 }
 
 // Writes the page's bitmap, or nothing when the page is outside what the job previews.
@@ -122,8 +138,7 @@ bool ProducePage(LM_PORT_RECORD* port) {
   } else if (page < port->PreviewBlock.firstPage || page > port->PreviewBlock.lastPage) {
     return true;
   }
-  WCHAR path[kLmPathChars];
-  if (!PagePath(port, page, path) || !WritePage(port, path)) return false;
+  if (!WritePageFile(port, page)) return false;
   return IsAppPreview(port) || AfterViewerPage(port, page);
 }
 

@@ -87,8 +87,8 @@ void BitmapHeaders(const PreviewPicture& picture, BYTE out[kBitmapHeaderBytes]) 
   out[54] = out[55] = out[56] = 0xFF;  // entry 0 white; entry 1 (bytes 58..61) black
 }
 
-bool WriteBitmapFile(LPCWSTR path, const PreviewPicture& picture) {
-  ScopedHandle file(CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+bool WriteBitmapFile(LPCWSTR path, const PreviewPicture& picture, SECURITY_ATTRIBUTES* rights) {
+  ScopedHandle file(CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, rights, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                 nullptr));
   if (!file) return false;
   BYTE headers[kBitmapHeaderBytes];

@@ -26,6 +26,6 @@ void PlaceLines(BYTE* dst, DWORD dstStride, const BYTE* src, DWORD srcStride, DW
 BYTE* RotateBand(const BYTE* source, DWORD stride, DWORD dots, DWORD lines, DWORD* rowStride);
 // The file header, the info header and the white and black palette entries of a picture.
 void BitmapHeaders(const PreviewPicture& picture, BYTE out[kBitmapHeaderBytes]);
-// Writes the picture to a new file (bottom row first); false when the file cannot be created or a write
-// fails.
-bool WriteBitmapFile(LPCWSTR path, const PreviewPicture& picture);
+// Writes the picture to a new file with the given rights (bottom row first); false when the file cannot
+// be created or a write fails.
+bool WriteBitmapFile(LPCWSTR path, const PreviewPicture& picture, SECURITY_ATTRIBUTES* rights);

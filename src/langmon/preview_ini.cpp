@@ -2,9 +2,8 @@
 
 #include "common/scoped_handles.h"
 #include "driver/common/memory_helpers.h"
-#include "driver/common/resource_helpers.h"
 #include "driver/common/string_helpers.h"
-#include "langmon/monitor_globals.h"
+#include "langmon/message_text.h"
 #include "langmon/preview_bitmaps.h"
 
 namespace {
@@ -46,8 +45,8 @@ bool WriteNumber(LPCWSTR iniPath, LPCWSTR section, LPCWSTR key, DWORD value) {
 }
 
 // A new file gets its byte-order mark, so the keys are written as UTF-16; an existing one is kept.
-bool CreateIniFile(LPCWSTR iniPath) {
-  ScopedHandle file(CreateFileW(iniPath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+bool CreateIniFile(LPCWSTR iniPath, SECURITY_ATTRIBUTES* rights) {
+  ScopedHandle file(CreateFileW(iniPath, GENERIC_READ | GENERIC_WRITE, 0, rights, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                 nullptr));
   if (!file) return GetLastError() == ERROR_FILE_EXISTS;
   const BYTE bom[2] = {0xFF, 0xFE};
@@ -79,15 +78,15 @@ JOB_INFO_2W* JobInfo2(HANDLE printer, DWORD jobId) {
   return job;
 }
 
-bool WritePreviewIni(LM_PORT_RECORD* port, LPCWSTR iniPath) {
-  if (!CreateIniFile(iniPath)) return false;
+bool WritePreviewIni(LM_PORT_RECORD* port, LPCWSTR iniPath, SECURITY_ATTRIBUTES* rights) {
+  if (!CreateIniFile(iniPath, rights)) return false;
   WCHAR base[kLmPathChars];
   FormatStringW(base, kLmPathChars, u"%s%s", port->PrinterName, u"_PreviewBmp");
   WCHAR tapeName[kValueChars] = {0};
-  if (UINT id = TapeNameId(port->PaperCode)) LoadStringText(LmModuleHandle(), id, tapeName, kValueChars);
+  if (UINT id = TapeNameId(port->PaperCode)) LoadMessageText(id, tapeName, kValueChars);
   WCHAR format[kValueChars] = {0};
   WCHAR tapeLength[kValueChars] = {0};
-  if (LoadStringText(LmModuleHandle(), kTapeLengthFormat, format, kValueChars) > 0)
+  if (LoadMessageText(kTapeLengthFormat, format, kValueChars) > 0)
     FormatStringW(tapeLength, kValueChars, format, port->MaxTapeLength);
   WCHAR document[kLmDocumentNameChars];
   JobDocumentName(port, document, kLmDocumentNameChars);

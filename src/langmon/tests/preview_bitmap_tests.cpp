@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <winplat/files_control.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -96,6 +97,9 @@ TEST_F(MODEL_SUITE(PreviewBitmap), ALabelBecomesAOneBitBitmapAcrossOrAlongTheTap
     ASSERT_TRUE(PreviewAddLines(port.get(), block.data()));
     ASSERT_TRUE(PreviewFinishPage(port.get()));
     EXPECT_EQ(ReadHostFile(host(u"C:\\pv\\page1.bmp")), c.file) << "orientation " << c.orientation;
+    std::string rights = testkit::u8(winplat::FileDescriptorSddl(u"C:\\pv\\page1.bmp"));
+    EXPECT_NE(rights.find(";FA;;;SY)"), std::string::npos) << rights;
+    EXPECT_EQ(rights.find(";WD)"), std::string::npos) << rights;
     EXPECT_EQ(port->PageNumber, 1u);
     EXPECT_EQ(port->DetailCode, 0u);
     EndPreviewPages(port.get());
@@ -103,9 +107,9 @@ TEST_F(MODEL_SUITE(PreviewBitmap), ALabelBecomesAOneBitBitmapAcrossOrAlongTheTap
 }
 
 TEST_F(MODEL_SUITE(PreviewBitmap), AnApplicationGetsOnlyThePagesItAskedForNumberedFromOne) {
-  std::filesystem::create_directories(host(u"C:\\pv"));
   lmtest::TestPort port;
   PreparePreview(port.get(), 1, 2, 3);
+  lstrcpyW(port->PreviewBlock.path, u"C:\\pv\\new\\page");  // its folder is made
   for (uint8_t label = 1; label <= 5; ++label) {
     ASSERT_TRUE(PreviewStartLabel(port.get(), 1));
     Bytes block = RasterBlock(8, {uint8_t(0x80 >> label)});
@@ -115,13 +119,13 @@ TEST_F(MODEL_SUITE(PreviewBitmap), AnApplicationGetsOnlyThePagesItAskedForNumber
   EXPECT_EQ(port->PageNumber, 5u);
   EXPECT_EQ(port->AppPreviewCounter, 2u);
   // Label 2 (0x20) and label 3 (0x10) moved 3 dots in; nothing else was written.
-  Bytes first = ReadHostFile(host(u"C:\\pv\\page1.bmp"));
-  Bytes second = ReadHostFile(host(u"C:\\pv\\page2.bmp"));
+  Bytes first = ReadHostFile(host(u"C:\\pv\\new\\page1.bmp"));
+  Bytes second = ReadHostFile(host(u"C:\\pv\\new\\page2.bmp"));
   ASSERT_EQ(first.size(), 66u);
   ASSERT_EQ(second.size(), 66u);
   EXPECT_EQ(first[62], 0x04);
   EXPECT_EQ(second[62], 0x02);
-  EXPECT_FALSE(std::filesystem::exists(host(u"C:\\pv\\page3.bmp")));
+  EXPECT_FALSE(std::filesystem::exists(host(u"C:\\pv\\new\\page3.bmp")));
   EndPreviewPages(port.get());
 }
 
@@ -170,7 +174,9 @@ TEST_F(MODEL_SUITE(PreviewBitmap), BuffersThatCannotBeHadFailTheJobWith204) {
 TEST_F(MODEL_SUITE(PreviewBitmap), APageThatCannotBeWrittenSets203) {
   lmtest::TestPort port;
   PreparePreview(port.get(), 1);
-  lstrcpyW(port->PreviewBlock.path, u"C:\\no such folder\\page");
+  std::filesystem::create_directories(host(u"C:\\pv"));
+  std::ofstream(host(u"C:\\pv\\blocker")) << "a file where the folder would go";
+  lstrcpyW(port->PreviewBlock.path, u"C:\\pv\\blocker\\page");
   ASSERT_TRUE(PreviewStartLabel(port.get(), 1));
   Bytes block = RasterBlock(8, {0xFF});
   ASSERT_TRUE(PreviewAddLines(port.get(), block.data()));
@@ -357,7 +363,7 @@ TEST_F(MODEL_SUITE(PreviewIni), DescribesTheJobInANewUtf16File) {
   WCHAR path[kLmPathChars];
   ASSERT_TRUE(PreviewIniPath(port.get(), path));
   EXPECT_EQ(testkit::u8(path), "C:\\pv\\Label Printer_Preview.ini");
-  ASSERT_TRUE(WritePreviewIni(port.get(), path));
+  ASSERT_TRUE(WritePreviewIni(port.get(), path, nullptr));
   EXPECT_EQ(ReadHostFile(host(path)),
             Utf16File(u"[DRVSPEC]\r\nMaxTapeWidth=24\r\nMaxTapeLength=50\r\n[BMPFILE]\r\nFilePath=C:\\pv\\\r\n"
                       u"FileName=Label Printer_PreviewBmp\r\nCopies=2\r\nTapeWidth=24mmテープ\r\n"
@@ -378,7 +384,7 @@ TEST_F(MODEL_SUITE(PreviewIni), AnIniAlreadyThereIsKeptAndItsKeysRewritten) {
   lmtest::TestPort port;
   PrepareIni(port.get());
   port->PaperCode = 265;  // a code without a tape name
-  ASSERT_TRUE(WritePreviewIni(port.get(), path));
+  ASSERT_TRUE(WritePreviewIni(port.get(), path, nullptr));
   EXPECT_EQ(ReadHostFile(host(path)),
             Utf16File(u"[BMPFILE]\r\nViewer=kept\r\nCopies=2\r\nFilePath=C:\\pv\\\r\n"
                       u"FileName=Label Printer_PreviewBmp\r\nTapeWidth=\r\nTapeLength=50 mm\r\nDocName=\r\n"
