@@ -20,13 +20,12 @@ void JobTest::SetUp() {
   printer_ = testkit::create_test_printer(u"Label Printer");
 }
 
-JobPort::JobPort(std::u16string name) : TestPort(std::move(name)) { get()->Guard = CreatePortGuard(); }
+JobPort::JobPort(std::u16string name) : TestPort(std::move(name)) {}  // the test port carries its guard
 
 JobPort::~JobPort() {
   LM_PORT_RECORD* r = get();
   if (r->Printer) ClosePrinter(r->Printer);
   if (r->ErrorLogFile && r->ErrorLogFile != INVALID_HANDLE_VALUE) CloseHandle(r->ErrorLogFile);
-  DestroyPortGuard(r->Guard);
 }
 
 void JobTest::TearDown() {
