@@ -40,12 +40,15 @@ bool ReadWhole(HANDLE file, std::vector<BYTE>* data) {
   return size == 0 || (ReadFile(file, data->data(), size, &got, nullptr) && got == size);
 }
 
-// The soft buffer holds at least `bytes`; false when it cannot grow.
+// The soft buffer holds at least `bytes`, keeping what it held; false when it cannot grow.
 bool GrowSoftBuffer(LM_PORT_RECORD* port, DWORD bytes) {
   if (port->SoftBuffer && port->SoftBufferCapacity >= bytes) return true;
   auto* grown = static_cast<BYTE*>(GlobalAlloc(GPTR, bytes));
   if (!grown) return false;
-  if (port->SoftBuffer) GlobalFree(port->SoftBuffer);
+  if (port->SoftBuffer) {
+    std::memcpy(grown, port->SoftBuffer, std::min(port->SoftBufferCapacity, bytes));  // what was read so far
+    GlobalFree(port->SoftBuffer);
+  }
   port->SoftBuffer = grown;
   port->SoftBufferCapacity = bytes;
   return true;

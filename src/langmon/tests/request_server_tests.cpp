@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "langmon/request_user_choice.h"
 #include "langmon/wp_request.h"
 #include "optionui/runtime/ou_session.h"
+#include "printer_port_monitor.h"
 #include "test_port.h"
 #include "testkit/spool.h"
 
@@ -38,6 +41,10 @@ std::u16string PrinterText(const WCHAR* value) {
   return rc == ERROR_SUCCESS ? std::u16string(text) : u"<missing>";
 }
 
+// The scripted port below takes the port jobs of the requests.
+BOOL WINAPI StartDoc(HANDLE, LPWSTR, DWORD, DWORD, LPBYTE) { return TRUE; }
+BOOL WINAPI EndDoc(HANDLE) { return TRUE; }
+
 std::string Narrow(const std::u16string& s) { return brokertest::Narrow(s); }
 
 class RequestServers : public brokertest::BrokerTest {
@@ -45,13 +52,16 @@ class RequestServers : public brokertest::BrokerTest {
   void SetUp() override {
     BrokerTest::SetUp();
     StartBrokerConsole();
-    testkit::create_test_printer(kPrinter, kDriver, u"USB001");
+    testkit::create_test_printer(kPrinter, kDriver, PortName());
     SetDirectoryNames();
-    LM_PORT_RECORD* r = port_.get();
+    port_ = std::make_unique<TestPort>(PortName());
+    LM_PORT_RECORD* r = port_->get();
+    r->LowerMonitor.pfnStartDocPort = StartDoc;
+    r->LowerMonitor.pfnEndDocPort = EndDoc;
     lstrcpynW(r->ServerPrinterName, kPrinter, kLmPathChars);
-    lstrcpynW(r->ServerPortName, u"USB001", kLmPathChars);
+    lstrcpynW(r->ServerPortName, PortName().c_str(), kLmPathChars);
     lstrcpynW(r->PrinterName, kPrinter, kLmPrinterNameChars);
-    port_.lower().failStatus = true;  // no printer answers unless a test says so
+    port_->lower().failStatus = true;  // no printer answers unless a test says so
     ASSERT_TRUE(EnterPortUse(r));
     HANDLE thread = StartRequestServerThread(r);
     ASSERT_TRUE(thread);
@@ -62,8 +72,9 @@ class RequestServers : public brokertest::BrokerTest {
     wpName_ = PrinterText(kWpSessionNameValue);
   }
   void TearDown() override {
-    MarkPortClosing(port_.get());
-    CloseRequestServers(port_.get());
+    if (!port_) return BrokerTest::TearDown();
+    MarkPortClosing(port_->get());
+    CloseRequestServers(port_->get());
     BrokerTest::TearDown();
   }
 
@@ -123,7 +134,10 @@ class RequestServers : public brokertest::BrokerTest {
     return n;
   }
 
-  TestPort port_{u"USB001"};
+  virtual std::u16string PortName() const { return u"USB001"; }
+
+  std::unique_ptr<TestPort> port_;
+  TestPort& port() { return *port_; }
   std::u16string name_, wpName_;
 };
 
@@ -169,8 +183,8 @@ TEST_F(RequestServers, CodeTable) {
     EXPECT_EQ(CountOf(reply, 4 + row.ffBytes, 1036, 0), 1032 - row.ffBytes);
   }
   // Nothing was ever sent to the printer; the status requests reached it through short port jobs.
-  EXPECT_TRUE(port_.lower().written.empty());
-  EXPECT_FALSE(HasPortJob(port_.get()));
+  EXPECT_TRUE(port_->lower().written.empty());
+  EXPECT_FALSE(HasPortJob(port_->get()));
 }
 
 // From another computer every code that changes something is refused before it touches the port; a
@@ -180,7 +194,7 @@ TEST_F(RequestServers, RemotePeerRefusedForEveryStateChangingCode) {
                          LMREQ_TAPE_FEED2_API, LMREQ_SOFT_START,    LMREQ_SOFT_END,      LMREQ_SOFT_RUN,
                          LMREQ_SOFT_PUT_DATA, LMREQ_SOFT_GET_RESULT, LMREQ_SOFT_START2,  LMREQ_SOFT_END2,
                          LMREQ_SOFT_RUN2,   LMREQ_SOFT_GET_ERROR,     LMREQ_SAVE_USER_CHOICE};
-  port_.lower().failStatus = false;
+  port_->lower().failStatus = false;
   for (DWORD code : codes) {
     SCOPED_TRACE(code);
     EXPECT_TRUE(ChangesState(code));
@@ -198,8 +212,8 @@ TEST_F(RequestServers, RemotePeerRefusedForEveryStateChangingCode) {
     EXPECT_EQ(U32(reply, 0), 0u);
     EXPECT_EQ(CountOf(reply, 4, 1036, 0), 1032u);
   }
-  EXPECT_EQ(port_.lower().statusReads, 0);
-  EXPECT_TRUE(port_.lower().written.empty());
+  EXPECT_EQ(port_->lower().statusReads, 0);
+  EXPECT_TRUE(port_->lower().written.empty());
   EXPECT_EQ(PrinterText(u"PC\\User"), u"<missing>");
   LM_REQUEST ping{};
   ping.code = LMREQ_PING;
@@ -211,7 +225,7 @@ TEST_F(RequestServers, RemotePeerRefusedForEveryStateChangingCode) {
 // While a print job holds the port, requests answer busy or fail and leave the job's bit, fields and
 // error log as they were; nothing reaches the printer.
 TEST_F(RequestServers, RequestsRacingAPrintJobNeverTouchIt) {
-  LM_PORT_RECORD* r = port_.get();
+  LM_PORT_RECORD* r = port_->get();
   ASSERT_TRUE(TryTakePortJob(r));
   r->JobId = 7;
   r->ProgressJobId = 7;
@@ -220,7 +234,7 @@ TEST_F(RequestServers, RequestsRacingAPrintJobNeverTouchIt) {
   r->ErrorLogBlock.showMessages = 1;
   lstrcpyW(r->ErrorLogBlock.path, u"C:\\Labels\\job.log");
   r->ErrorMessageId = 0;
-  port_.lower().failStatus = false;
+  port_->lower().failStatus = false;
 
   auto request = [](DWORD code, DWORD value = 0) {
     LM_REQUEST q{};
@@ -280,9 +294,86 @@ TEST_F(RequestServers, RequestsRacingAPrintJobNeverTouchIt) {
   EXPECT_EQ(std::u16string(r->ErrorLogBlock.path), u"C:\\Labels\\job.log");
   EXPECT_EQ(r->ErrorLogBlock.showMessages, 1u);
   EXPECT_EQ(r->ErrorMessageId, 0u);
-  EXPECT_EQ(port_.lower().statusReads, 0);
-  EXPECT_TRUE(port_.lower().written.empty());
+  EXPECT_EQ(port_->lower().statusReads, 0);
+  EXPECT_TRUE(port_->lower().written.empty());
   ReleasePortJob(r);
+}
+
+// The soft mode over a network port: the upload goes to the printer less its 32-byte head, a mode-2
+// answer longer than the port's 4096-byte read buffer and the soft buffer's 8192 bytes comes back whole
+// in chunks of 1024, and the end gives the port back.
+class RequestServersTcp : public RequestServers {
+ protected:
+  std::u16string PortName() const override { return u"TCP_10.0.0.9"; }
+};
+
+TEST_F(RequestServersTcp, SoftModeRoundTripWithALongAnswer) {
+  PrinterPortMonitor& lower = port_->lower();
+  lower.failStatus = false;
+  port_->SetPrinterBlock({});
+  auto reply = Lm(LMREQ_SOFT_START2, 2);
+  ASSERT_EQ(U32(reply, 0), 1u) << "error code " << U32(Lm(LMREQ_SOFT_GET_ERROR), 4);
+  const std::vector<uint8_t> start = {0x1B, 0x7B, 0x04, 0x55, 0x01, 0x56, 0x7D};
+  EXPECT_EQ(lower.written, start);
+  lower.written.clear();
+
+  std::vector<BYTE> body(1500);
+  for (size_t i = 0; i < body.size(); ++i) body[i] = BYTE(i * 7 + 1);
+  std::vector<BYTE> upload(32, 0);
+  upload.insert(upload.end(), body.begin(), body.end());
+  for (size_t at = 0, part = 1; at < upload.size(); at += 1024, ++part) {
+    LM_UPLOAD_REQUEST put{};
+    put.code = LMREQ_SOFT_PUT_DATA;
+    put.sequence = DWORD(part);
+    put.length = DWORD(std::min<size_t>(1024, upload.size() - at));
+    std::memcpy(put.data, upload.data() + at, put.length);
+    ASSERT_EQ(U32(Send(name_, &put, sizeof(LM_REQUEST), sizeof(LM_REPLY)), 0), 1u) << part;
+  }
+  // Parts longer than their field or than what the request carries are refused.
+  LM_UPLOAD_REQUEST bad{};
+  bad.code = LMREQ_SOFT_PUT_DATA;
+  bad.sequence = 2;
+  bad.length = 2061;
+  EXPECT_EQ(U32(Send(name_, &bad, sizeof(LM_REQUEST), sizeof(LM_REPLY)), 0), 0u);
+  bad.length = 100;
+  EXPECT_EQ(U32(Send(name_, &bad, 12 + 99, sizeof(LM_REPLY)), 0), 0u);
+
+  // The printer's answer: a 5-byte head whose bytes 3..4 give 9000 more bytes (little-endian 0x2328).
+  std::vector<uint8_t> answer = {0x1B, 0x7B, 0x00, 0x28, 0x23};
+  for (int i = 0; i < 9000; ++i) answer.push_back(uint8_t(i * 13));
+  lower.readable.assign(answer.begin(), answer.end());
+  reply = Lm(LMREQ_SOFT_RUN2, 1);
+  ASSERT_EQ(U32(reply, 0), 1u);
+  EXPECT_EQ(U32(reply, 4), 32u + 9005u);
+  EXPECT_EQ(std::vector<BYTE>(lower.written.begin(), lower.written.end()), body);
+
+  // 9037 bytes: eight chunks of 1024 and one of 845, then nothing more.
+  std::vector<BYTE> result;
+  DWORD remaining = 9037;
+  for (int chunk = 0; chunk < 9; ++chunk) {
+    auto got = Lm(LMREQ_SOFT_GET_RESULT);
+    ASSERT_EQ(U32(got, 0), 1u);
+    DWORD count = U32(got, 4);
+    EXPECT_EQ(count, chunk < 8 ? 1024u : 845u);
+    remaining -= count;
+    EXPECT_EQ(U32(got, 8), remaining);
+    result.insert(result.end(), got.begin() + 12, got.begin() + 12 + count);
+  }
+  auto after = Lm(LMREQ_SOFT_GET_RESULT);
+  EXPECT_EQ(U32(after, 0), 1u);
+  EXPECT_EQ(U32(after, 4), 0u);
+  std::vector<BYTE> expected(32, 0);
+  expected.insert(expected.end(), answer.begin(), answer.end());
+  ASSERT_EQ(result.size(), expected.size());
+  auto differ = std::mismatch(result.begin(), result.end(), expected.begin());
+  EXPECT_TRUE(differ.first == result.end()) << "first difference at " << (differ.first - result.begin());
+
+  lower.written.clear();
+  EXPECT_EQ(U32(Lm(LMREQ_SOFT_END2), 0), 1u);
+  const std::vector<uint8_t> end = {0x1B, 0x7B, 0x04, 0x55, 0x00, 0x55, 0x7D};
+  EXPECT_EQ(lower.written, end);
+  EXPECT_FALSE(HasPortJob(port_->get()));
+  EXPECT_EQ(U32(Lm(LMREQ_SOFT_RUN2, 1), 0), 0u);  // no soft mode any more
 }
 
 // A caller's stored choices: the port's own server may store any user's; the value follows the rule.
