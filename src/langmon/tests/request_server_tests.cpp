@@ -22,7 +22,9 @@
 #include "optionui/runtime/ou_session.h"
 #include "printer_port_monitor.h"
 #include "test_port.h"
+#include "testkit/child.h"
 #include "testkit/spool.h"
+#include "winplat/control.h"
 
 namespace lmtest {
 namespace {
@@ -46,6 +48,35 @@ BOOL WINAPI StartDoc(HANDLE, LPWSTR, DWORD, DWORD, LPBYTE) { return TRUE; }
 BOOL WINAPI EndDoc(HANDLE) { return TRUE; }
 
 std::string Narrow(const std::u16string& s) { return brokertest::Narrow(s); }
+
+// A client process of its own: sends one request to the server named by args[0] and exits with the
+// reply's status (100 when the exchange failed). Code 33: args computer, user; code 6: the record path.
+TESTKIT_CHILD(lm_request) {
+  if (args.size() < 3) return 101;
+  std::u16string server = brokertest::Wide(args[0]);
+  LM_REQUEST request{};
+  auto* named = reinterpret_cast<LM_NAMED_REQUEST*>(&request);
+  named->code = DWORD(std::stoul(args[1]));
+  if (named->code == LMREQ_SAVE_USER_CHOICE && args.size() >= 4) {
+    lstrcpynW(named->computerName, brokertest::Wide(args[2]).c_str(), LM_NAME_CHARS);
+    lstrcpynW(named->userName, brokertest::Wide(args[3]).c_str(), LM_NAME_CHARS);
+    named->data.userChoice[0] = 1;
+  } else if (named->code == LMREQ_GET_TAPE_WIDTH_API) {
+    std::u16string path = brokertest::Wide(args[2]);
+    std::memcpy(named->data.tapeWidth.recordPath, path.c_str(), (path.size() + 1) * sizeof(WCHAR));
+    LM_ERROR_LOG_BLOCK log{};  // logged only, into the caller's own folder
+    lstrcpyW(log.path, u"C:\\Users\\Guest\\errors");
+    std::memcpy(named->data.tapeWidth.errorLog, &log, sizeof log);
+  }
+  if (!CouInitLibrary()) return 102;
+  POU_SESSION_INFO session = RtouOpenSessionByAddrW(server.c_str(), 1, nullptr, nullptr);
+  if (!session) return 100;
+  LM_REPLY reply{};
+  DWORD got = 0;
+  BOOL sent = RtouSendMessage(session, &request, sizeof request, &reply, sizeof reply, &got);
+  RtouCloseSession(session);
+  return sent ? int(reply.status) : 100;
+}
 
 class RequestServers : public brokertest::BrokerTest {
  protected:
@@ -401,6 +432,58 @@ TEST_F(RequestServers, OwnServerStoresUserChoices) {
   EXPECT_EQ(stored[0], 2);
   EXPECT_EQ(stored[1], 0);
   EXPECT_EQ(stored[2], 2);
+}
+
+// Another local process may store only its own account's choices, whatever names it sends.
+TEST_F(RequestServers, OnlyTheCallersOwnChoicesAreStored) {
+  winplat::SetMachineSetting("sessions", "1", "Console,Active,Guest");
+  std::u16string self = brokertest::InstallSelf();
+  ASSERT_FALSE(self.empty());
+  WCHAR computer[64] = {};
+  DWORD chars = 64;
+  ASSERT_TRUE(GetComputerNameW(computer, &chars));
+  std::string pc = Narrow(computer);
+  struct Row {
+    std::string computer, user;
+    DWORD status;
+  };
+  const Row rows[] = {{pc, "Guest", 1}, {pc, "User", 0}, {"OTHERPC", "Guest", 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.computer + "\\" + row.user);
+    testkit::Process child = brokertest::StartChildAs(self, "Guest", 1, "lm_request",
+                                                      {Narrow(name_), "33", row.computer, row.user});
+    ASSERT_TRUE(child);
+    EXPECT_EQ(child.finish(brokertest::kProcessWaitMs), row.status);
+  }
+  EXPECT_NE(PrinterText((std::u16string(computer) + u"\\Guest").c_str()), u"<missing>");
+  EXPECT_EQ(PrinterText((std::u16string(computer) + u"\\User").c_str()), u"<missing>");
+  EXPECT_EQ(PrinterText(u"OTHERPC\\Guest"), u"<missing>");
+}
+
+// The tape-width record of a request is written as its caller: into the caller's folder, never where
+// only the service could write.
+TEST_F(RequestServers, TapeWidthRecordWrittenAsTheCaller) {
+  winplat::SetMachineSetting("sessions", "1", "Console,Active,Guest");
+  CreateDirectoryW(u"C:\\Users\\Guest", nullptr);
+  port_->lower().failStatus = false;
+  port_->SetPrinterBlock({});
+  std::u16string self = brokertest::InstallSelf();
+  ASSERT_FALSE(self.empty());
+  struct Row {
+    const char* path;
+    const char16_t* file;
+    DWORD status;
+  };
+  const Row rows[] = {{"C:\\Users\\Guest\\width", u"C:\\Users\\Guest\\width.txt", 1},
+                      {"C:\\Windows\\width", u"C:\\Windows\\width.txt", 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    testkit::Process child = brokertest::StartChildAs(self, "Guest", 1, "lm_request", {Narrow(name_), "6", row.path});
+    ASSERT_TRUE(child);
+    EXPECT_EQ(child.finish(brokertest::kProcessWaitMs), row.status);
+    EXPECT_EQ(GetFileAttributesW(row.file) != INVALID_FILE_ATTRIBUTES, row.status == 1);
+  }
+  EXPECT_FALSE(HasPortJob(port_->get()));
 }
 
 // The stored-choice rule, worked by hand: a marked choice becomes its stored value (else the request's)
