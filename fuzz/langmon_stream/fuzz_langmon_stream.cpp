@@ -1,7 +1,7 @@
 // Any program can put bytes into a print queue, so the stream a job brings is outside input. Any bytes,
 // written in pieces of any size, either make a job or fail it: the port below never gets a write above
-// 4096 bytes, the record's buffers and label index stay in bounds, and a job that does not fail gives the
-// printer the same bytes however it was cut.
+// 4096 bytes, the record's buffers and label index stay in bounds, and a job that ends without failing
+// gives the printer the same bytes however it was cut.
 #include <windows.h>
 #include <winsplp.h>
 
@@ -95,7 +95,7 @@ struct Port {
 };
 
 struct Outcome {
-  bool failed;
+  bool complete;  // the job ended and did not fail
   std::vector<uint8_t> printed;
 };
 
@@ -116,7 +116,8 @@ Outcome Run(const std::vector<uint8_t>& stream, uint8_t widthCode, const uint8_t
     at += taken;
     stalls = taken ? 0 : stalls + 1;
   }
-  return {port.r->UserCancelled != 0 || port.r->DetailCode != 0, printer.got};
+  bool failed = port.r->UserCancelled != 0 || port.r->DetailCode != 0;
+  return {!failed && port.r->JobEndSeen != 0, printer.got};
 }
 
 // The input: a control byte, a width code, a plan length and its piece sizes, then the stream; with
@@ -162,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Outcome cut = Run(stream, widthCode, plan, planSize);
   if (control & 2) {
     Outcome whole = Run(stream, widthCode, nullptr, 0);
-    if (!cut.failed && !whole.failed) Require(cut.printed == whole.printed);
+    if (cut.complete && whole.complete) Require(cut.printed == whole.printed);
   }
   return 0;
 }

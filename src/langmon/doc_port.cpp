@@ -53,9 +53,13 @@ void TakeJobIdentity(LM_PORT_RECORD* record, LPWSTR printerName, DWORD jobId, DW
   }
   record->JobId = jobId;
   record->InJob = 1;
+  std::memset(record->JobOwner, 0, sizeof record->JobOwner);
   std::vector<BYTE> job = ReadJob(record->Printer, jobId, 1);
-  if (!job.empty() && reinterpret_cast<JOB_INFO_1W*>(job.data())->pDocument)
-    lstrcpynW(record->DocumentName, reinterpret_cast<JOB_INFO_1W*>(job.data())->pDocument, kLmDocumentNameChars);
+  if (job.empty()) return;
+  auto* info = reinterpret_cast<JOB_INFO_1W*>(job.data());
+  if (info->pDocument) lstrcpynW(record->DocumentName, info->pDocument, kLmDocumentNameChars);
+  // Kept for the job's files: a job deleted while it runs still has its result written as its user.
+  if (info->pUserName) lstrcpynW(record->JobOwner, info->pUserName, kLmPathChars);
 }
 
 // The job-start steps after the port job is held.

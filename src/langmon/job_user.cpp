@@ -75,6 +75,7 @@ FileAttributes::~FileAttributes() {
 }
 
 std::u16string JobOwnerName(LM_PORT_RECORD* port) {
+  if (port->JobOwner[0]) return std::u16string(port->JobOwner, std::char_traits<char16_t>::length(port->JobOwner));
   if (!port->Printer || !port->JobId) return {};
   DWORD needed = 0;
   GetJobW(port->Printer, port->JobId, 1, nullptr, 0, &needed);

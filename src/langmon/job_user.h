@@ -45,5 +45,6 @@ class ActAsFileUser {
   HANDLE previous_ = nullptr;  // the thread's token before, put back at the end
 };
 
-// The user name the job was submitted by; empty when the job cannot be read.
+// The user name the job was submitted by: as the job's start kept it, else as the spooler holds it; empty
+// when the job cannot be read.
 std::u16string JobOwnerName(LM_PORT_RECORD* port);

@@ -232,11 +232,6 @@ struct LM_PORT_RECORD {
   BYTE* TapeImage;   // global memory of TapeImageBytes
   DWORD TapeImageBytes;
 
-  // ---- the job header's print-log fields
-  WCHAR LogName[32];
-  WCHAR LogSubName[16];
-  BYTE LogBlock[2048];
-
   // ---- lifetime (this build's own): the lock under which the request thread's names are read, and the
   // count of server callbacks that ClosePort waits out before the record goes
   LmPortGuard* Guard;
@@ -247,6 +242,9 @@ struct LM_PORT_RECORD {
 
   // ---- the print data path (appended)
   BYTE* PathBlockBuffer;  // global memory, PathBlockBytes long
+  WCHAR LogName[32];      // header bytes 33..96
+  WCHAR LogSubName[16];   // header bytes 97..128
+  BYTE LogBlock[2048];    // header bytes 129..2176
   BYTE ProgressTail[8];   // CountPages: the start of a packet whose size is not known yet
   DWORD ProgressTailBytes;
 

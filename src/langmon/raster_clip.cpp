@@ -33,16 +33,14 @@ DWORD LineBytes(DWORD dots) { return (dots + 7) / 8; }
 
 // out dot P = in dot (P - shift) (shift > 0 moves dots towards the line's end), over `bytes` bytes.
 void ShiftDots(const BYTE* in, BYTE* out, DWORD bytes, long shift) {
-  long whole = shift / 8, bits = shift % 8;
-  if (bits < 0) {
-    bits += 8;
-    whole -= 1;
-  }
-  auto at = [&](long i) -> unsigned { return i >= 0 && i < long(bytes) ? in[i] : 0u; };
-  for (long j = 0; j < long(bytes); ++j) {
+  long whole = shift >= 0 ? shift / 8 : -((-shift + 7) / 8);
+  int bits = int(shift - whole * 8);  // 0..7
+  long n = long(bytes);
+  for (long j = 0; j < n; ++j) {
     long src = j - whole;
-    unsigned v = bits ? (at(src) >> bits) | ((at(src - 1) << (8 - bits)) & 0xFF) : at(src);
-    out[j] = BYTE(v);
+    unsigned hi = src >= 0 && src < n ? in[src] : 0u;
+    unsigned lo = bits && src - 1 >= 0 && src - 1 < n ? in[src - 1] : 0u;
+    out[j] = BYTE(bits ? (hi >> bits) | (lo << (8 - bits)) : hi);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "driver/common/devmode.h"
+#include "driver/common/model_tables.h"
 #include "optionui/runtime/ou_core.h"
 #include "optionui/runtime/ou_server.h"
 #include "tape_image.h"
@@ -186,6 +187,12 @@ std::vector<uint8_t> MainRoad::Print(const Document& document) {
   auto buffer = std::make_unique<DEVMODE_BUFFER>();
   EXPECT_TRUE(ReadAndMergeDevMode(buffer.get(), nullptr, printer, kPrinter));
   ClosePrinter(printer);
+  if (document.lengthMm) {
+    DEVMODEW& pub = buffer->dm.dmPublic;
+    pub.dmFields |= DM_PAPERLENGTH;
+    pub.dmPaperLength = static_cast<short>(document.lengthMm * 10);
+    SetCustomLength(&buffer->dm, FindTapeRow(pub.dmPaperSize), document.lengthMm * 10);
+  }
   if (document.edit) document.edit(buffer->dm);
   auto dc = winplat::PrinterDC::Create(kPrinter, &buffer->dm.dmPublic);
   EXPECT_NE(dc, nullptr) << GetLastError();
@@ -228,9 +235,14 @@ JobEnd MainRoad::WaitJobEnd(DWORD job) {
   return end;
 }
 
-ReceivedStream MainRoad::Received() const {
+ReceivedStream MainRoad::Received() const { return ReceivedDocument(-1); }
+
+ReceivedStream MainRoad::ReceivedDocument(int document) const {
   ReceivedStream r;
+  int at = -1;
   for (const sim::ReceivedEvent& e : sim::ReadReceivedLog(received_.string())) {
+    if (e.kind == sim::ReceivedKind::kStartDoc) ++at;
+    if (document >= 0 && at != document) continue;
     switch (e.kind) {
       case sim::ReceivedKind::kData:
         r.writes.push_back(e.offered);

@@ -58,6 +58,7 @@ class MainRoad : public testkit::MachineTest {
   // job's spooled bytes. `escape` sends the private escape's job data when set (size 1588).
   struct Document {
     int pages = 2;
+    int lengthMm = 20;  // the label's length on the loaded tape; 0: the driver's own
     std::function<void(PRIVATE_DEVMODE&)> edit;
     std::vector<uint8_t> escape;
     std::u16string name = u"Labels";
@@ -67,7 +68,9 @@ class MainRoad : public testkit::MachineTest {
   JobEnd WaitJobEnd(DWORD job);
   DWORD last_job() const { return job_; }
 
+  // What the printer took, whole or of one document (0: the first since the printer started).
   ReceivedStream Received() const;
+  ReceivedStream ReceivedDocument(int document) const;
   std::vector<ServedCommand> Served() const;
   // The codes of the commands served, in order.
   std::vector<DWORD> ServedCodes() const;

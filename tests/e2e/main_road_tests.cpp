@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <winspool.h>
 
+#include <winplat/control.h>
+
 #include <algorithm>
+#include <iterator>
 
 #include "main_road.h"
 
@@ -43,6 +46,24 @@ TEST_F(MODEL_SUITE(MainRoad), PlainJobPrintsItsLabelsOnce) {
   JobEnd end = WaitJobEnd(last_job());
   ExpectPrintedAsSpooled(spooled, 1);
   ExpectPrintedJob(this, Received(), end);
+}
+
+// However the spooler cuts the job into writes (down to single bytes, or across the printer's 4096-byte
+// pieces), the printer takes the same bytes.
+TEST_F(MODEL_SUITE(MainRoad), EveryChunkingPlanGivesThePrinterTheSameBytes) {
+  const char* plans[] = {"", "1", "7", "4096", "4097", "random:20261227"};
+  std::vector<uint8_t> first;
+  for (int k = 0; k < static_cast<int>(std::size(plans)); ++k) {
+    winplat::SetMachineSetting("spooler", "WritePlan", plans[k]);
+    ASSERT_FALSE(Print({}).empty()) << plans[k];
+    JobEnd end = WaitJobEnd(last_job());
+    ASSERT_TRUE(printer_.WaitForLabels(2 * (k + 1))) << plans[k];
+    ReceivedStream r = ReceivedDocument(k);
+    ExpectPrintedJob(this, r, end);
+    ASSERT_FALSE(r.bytes.empty()) << plans[k];
+    if (k == 0) first = r.bytes;
+    else EXPECT_TRUE(r.bytes == first) << plans[k] << ": " << r.bytes.size() << " bytes, not " << first.size();
+  }
 }
 
 }  // namespace

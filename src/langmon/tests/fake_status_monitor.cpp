@@ -2,7 +2,7 @@
 // real one, with its server name as the whole command line, it does what C:\lmtest\monitor.mode says:
 //   record  registers, answers every command with C:\lmtest\answer.bin (else result 1, value 0) cut to
 //           the client's room, appends each request (its length as 4 bytes, then its bytes) to
-//           C:\lmtest\commands.bin, and ends on the close command
+//           C:\lmtest\commands.bin, and ends on the close command (or when the managers stop)
 //   zero    registers and answers the probe with 0
 //   absent  ends at once without registering
 // Every start appends its command line and a line feed (UTF-16) to C:\lmtest\launched.log.
@@ -82,7 +82,11 @@ int main() {
   g_done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   POU_SERVER_INFO server = RtouInitServerW(GetCommandLineW());
   if (!server) return 2;
-  if (RtouSetMessageCallback(server, OnRequest, nullptr)) WaitForSingleObject(g_done, kLifetimeMs);
+  // Like the manager that started it, it also ends when the managers are told to stop.
+  HANDLE stop = OpenEventW(SYNCHRONIZE, FALSE, u"Global\\ZpsOuServiceStopEvent");
+  HANDLE ends[2] = {g_done, stop};
+  if (RtouSetMessageCallback(server, OnRequest, nullptr)) WaitForMultipleObjects(stop ? 2 : 1, ends, FALSE, kLifetimeMs);
+  if (stop) CloseHandle(stop);
   RtouCloseServer(server);
   return 0;
 }

@@ -9,11 +9,13 @@
 #include "job_test_support.h"
 #include "langmon/data_path.h"
 #include "langmon/job_completion.h"
+#include "langmon/job_end.h"
 #include "langmon/job_files.h"
 #include "langmon/port_io.h"
 #include "printer/sim_printer.h"
 #include "stream_bytes.h"
 #include "testkit/strings.h"
+#include "testkit/ui_agent.h"
 
 namespace {
 
@@ -163,6 +165,106 @@ TEST_F(MODEL_SUITE(JobCompletion), TheWaitFollowsThePrinterToIdleAndTakesItsFina
     if (c.message != kAny) {
       EXPECT_EQ(port->ErrorMessageId, c.message) << c.fault;
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MODEL_SUITE(JobCompletion), TheJobsEndReportsThePrinterErrorElseTheJobsMessageElseTheDataError) {
+  struct Case {
+    const char* name;
+    BYTE lastError;
+    DWORD messageId, detail, preview, showMessages;
+    const char* shown;  // a part of the text shown; nullptr: nothing shown
+    DWORD style;        // as the users' sessions got it (brought to the foreground)
+    const char* logged;  // the error line after its time stamp
+  } cases[] = {
+      {"printer error first", 33, 1303, 202, 0, 1, "上カバーが開いています。(17)", 0x10040,
+       "00017 「オルベル」本体の上カバーが開いています。(17)カバーを閉じてください。"},
+      {"no status monitor", 0, 1309, 202, 0, 1, "印刷に失敗しました(14003)。", 0x10010,
+       "14003 印刷に失敗しました(14003)。再度印刷を実行してください。ログインし直すことで、復帰できる場合があります。"},
+      {"job message", 0, 1303, 202, 0, 1, "ポートの書き込みに失敗しました。(101)", 0x10040,
+       "00101 ポートの書き込みに失敗しました。(101)"},
+      {"data error", 0, 0, 202, 0, 1, "印刷用データの作成でエラーが発生しました。(202)", 0x10010,
+       "00202 印刷用データの作成でエラーが発生しました。(202)"},
+      {"data error of a preview", 0, 0, 202, 1, 1, nullptr, 0, nullptr},
+      {"logged only", 0, 1303, 0, 0, 0, nullptr, 0, "00101 ポートの書き込みに失敗しました。(101)"},
+      {"nothing to report", 0, 0, 0, 0, 1, nullptr, 0, nullptr},
+  };
+  DWORD job = SubmitJob("User");
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    winplat::ClearUiLog();
+    lmtest::JobPort port;
+    JoinJob(port, job);
+    std::u16string log = u"C:\\Users\\User\\report" + testkit::u16(std::to_string(++n));
+    port->EscapeFlags = kEscapeErrorLog;
+    port->ErrorLogBlock.showMessages = c.showMessages;
+    lstrcpynW(port->ErrorLogBlock.path, log.c_str(), kLmPathChars);
+    port->LastError = c.lastError;
+    port->ErrorMessageId = c.messageId;
+    port->SessionError = 14003;
+    port->DetailCode = c.detail;
+    port->PreviewMode = c.preview;
+    ReportJobEnd(port.get());
+    if (port->ErrorLogFile) CloseHandle(port->ErrorLogFile), port->ErrorLogFile = nullptr;
+    auto shown = testkit::UiLogOf("wtsmessage");
+    if (c.shown) {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_NE(testkit::u8(shown[0].text).find(c.shown), std::string::npos) << testkit::u8(shown[0].text);
+      EXPECT_EQ(shown[0].style, c.style);
+    } else {
+      EXPECT_TRUE(shown.empty());
+    }
+    std::string text = testkit::u8(ReadLog(log + u".txt"));
+    if (c.logged) {
+      ASSERT_GT(text.size(), 20u) << text;
+      EXPECT_EQ(text.substr(20), std::string(c.logged) + "\r\n");
+    } else {
+      EXPECT_EQ(text, "<missing>");
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The end of a job that only rendered previews: the printer's exclusive session is given back all the
+// same, and a preview that wrote no page is the job's error.
+TEST_F(MODEL_SUITE(JobCompletion), APreviewJobGivesBackTheExclusiveSessionItTook) {
+  struct Case {
+    DWORD viewer, pagesWritten;
+    DWORD message;
+  } cases[] = {
+      {0, 0, 1315},  // an application preview without a page
+      {0, 2, 0},
+      {1, 3, 0},     // the viewer's preview, cancelled by its user
+  };
+  DWORD job = SubmitJob("User");
+  for (const Case& c : cases) {
+    sim::SimPrinter printer(SimModel());
+    lmtest::JobPort port;
+    printer.LoadTape(5);
+    port.lower().Attach(&printer);
+    JoinJob(port, job);
+    port->PreviewMode = 1;
+    port->PreviewViewer = c.viewer;
+    port->UserCancelled = c.viewer;  // the viewer's user chose not to print
+    port->JobEndSeen = 0;
+    port->LowerJobClosed = 1;
+    if (c.viewer)
+      port->PageNumber = c.pagesWritten;
+    else
+      port->AppPreviewCounter = c.pagesWritten;
+    port->Locked = 1;
+    FinishPortJob(port.get());
+    EXPECT_EQ(port->Locked, 0u) << c.viewer << "/" << c.pagesWritten;
+    EXPECT_EQ(port.lower().sessionCommands, std::vector<uint8_t>{3}) << c.viewer << "/" << c.pagesWritten;
+    EXPECT_EQ(port->ErrorMessageId, c.message) << c.viewer << "/" << c.pagesWritten;
   }
 }
 

@@ -20,7 +20,7 @@ void JobTest::SetUp() {
   printer_ = testkit::create_test_printer(u"Label Printer");
 }
 
-JobPort::JobPort(std::u16string name) : TestPort(std::move(name)) {}  // the test port carries its guard
+JobPort::JobPort(std::u16string name) : TestPort(std::move(name)) {}
 
 JobPort::~JobPort() {
   LM_PORT_RECORD* r = get();

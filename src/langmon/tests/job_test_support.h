@@ -30,7 +30,7 @@ class JobTest : public LoadedMonitor {
   std::u16string printer_;
 };
 
-// A port record with a guard for its names; its printer and error log are closed with it.
+// A test port whose printer and error log are closed with it.
 class JobPort : public TestPort {
  public:
   explicit JobPort(std::u16string name = u"USB001");

@@ -94,6 +94,21 @@ TEST_F(MODEL_SUITE(MonitorSession), JobSessionTable) {
   }
 }
 
+// The manager is not running: the real restart tool, started in the printing user's session, brings it
+// back, and the second attempt gets the job its status monitor.
+TEST_F(MODEL_SUITE(MonitorSession), RestartToolBringsTheManagerBack) {
+  InstallInSystemFolder();
+  StartBrokerConsole();
+  Impersonate("User");
+  PortRecordBox port(u"ORBELL VT-M3100");
+  EXPECT_TRUE(OpenJobSession(port.get(), nullptr)) << port->SessionError;
+  Revert();
+  EXPECT_EQ(port->ErrorMessageId, 0u);
+  EXPECT_EQ(port->UserCancelled, 0u);
+  ASSERT_NE(port->MonitorSession, nullptr);
+  CloseMonitorSession(port->MonitorSession);
+}
+
 // The manager's folder is taken into the record terminated, whatever the manager answered.
 TEST_F(MODEL_SUITE(MonitorSession), PreviewFolderIsTheManagersAndTerminated) {
   StartBrokerConsole();

@@ -220,9 +220,8 @@ TEST_F(MODEL_SUITE(PortEntry), AJobWhoseLowerStartFailedIsTakenAndDropped) {
   lower_.startDocResult = FALSE;
   EXPECT_TRUE(StartDocPort(port, const_cast<LPWSTR>(u"Label Printer"), 0, 1, nullptr));
   EXPECT_EQ(Record(port)->UserCancelled, 1u);
-  // This machine runs no status monitor: that message (1308) replaces the port's own, whose choice by
-  // port kind the message-mapping tests check.
-  EXPECT_EQ(Record(port)->ErrorMessageId, 1308u);
+  // This machine runs no status monitor either: the port's own message stays, it is the job's cause.
+  EXPECT_EQ(Record(port)->ErrorMessageId, kModelA ? 1100u : 1101u);
   BYTE data[10] = {};
   DWORD n = 0;
   EXPECT_TRUE(WritePort(port, data, 10, &n));
@@ -235,7 +234,7 @@ TEST_F(MODEL_SUITE(PortEntry), AJobWhoseLowerStartFailedIsTakenAndDropped) {
   ASSERT_NE(bt, nullptr);
   EXPECT_TRUE(StartDocPort(bt, const_cast<LPWSTR>(u"Label Printer"), 0, 1, nullptr));
   EXPECT_EQ(Record(bt)->UserCancelled, 1u);
-  EXPECT_EQ(Record(bt)->ErrorMessageId, 1308u);
+  EXPECT_EQ(Record(bt)->ErrorMessageId, 1102u);
   EXPECT_TRUE(EndDocPort(bt));
   EXPECT_TRUE(ClosePort(bt));
 }

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "langmon/monitor_globals.h"
-#include "langmon/port_guard.h"
 #include "langmon/preview_bitmaps.h"
 #include "langmon/preview_feed.h"
 #include "langmon/preview_ini.h"
@@ -208,21 +207,6 @@ void PrepareViewer(LM_PORT_RECORD* port) {
   lstrcpyW(port->PrinterName, u"Label Printer");
 }
 
-// The lock a port record opened by the monitor has, which the driver name is read under.
-class PortLock {
- public:
-  explicit PortLock(LM_PORT_RECORD* port) : port_(port) { port_->Guard = CreatePortGuard(); }
-  ~PortLock() {
-    DestroyPortGuard(port_->Guard);
-    port_->Guard = nullptr;
-  }
-  PortLock(const PortLock&) = delete;
-  PortLock& operator=(const PortLock&) = delete;
-
- private:
-  LM_PORT_RECORD* port_;
-};
-
 std::u16string ViewerPage(const char16_t* number) {
   return u"C:\\pv\\Label Printer_PreviewBmp_" + std::u16string(number) + u".bmp";
 }
@@ -230,7 +214,6 @@ std::u16string ViewerPage(const char16_t* number) {
 TEST_F(MODEL_SUITE(PreviewBitmap), WithoutAStatusMonitorTheViewerCannotStartAndTheFirstPageFailsWith205) {
   std::filesystem::create_directories(host(u"C:\\pv"));
   lmtest::TestPort port;
-  PortLock lock(port.get());
   PrepareViewer(port.get());
   Bytes block = RasterBlock(8, {0x80});
   ASSERT_TRUE(PreviewStartLabel(port.get(), 1));
@@ -245,7 +228,6 @@ TEST_F(MODEL_SUITE(PreviewBitmap), WithoutAStatusMonitorTheViewerCannotStartAndT
 TEST_F(MODEL_SUITE(PreviewBitmap), TheViewerGetsAtMost999PagesAndNothingAfterThem) {
   std::filesystem::create_directories(host(u"C:\\pv"));
   lmtest::TestPort port;
-  PortLock lock(port.get());
   PrepareViewer(port.get());
   port->PageNumber = 997;  // the job has shown 997 pages
   Bytes block = RasterBlock(8, {0x80});
@@ -267,7 +249,6 @@ TEST_F(MODEL_SUITE(PreviewBitmap), TheViewerGetsAtMost999PagesAndNothingAfterThe
 TEST_F(MODEL_SUITE(PreviewBitmap), ALabelOfNoLengthGivesAnEmptyPage) {
   std::filesystem::create_directories(host(u"C:\\pv"));
   lmtest::TestPort port;
-  PortLock lock(port.get());
   PrepareViewer(port.get());
   port->PageNumber = 5;  // past the viewer's start, where the page's size paces the viewer
   Bytes block = RasterBlock(8, {0x80});

@@ -27,7 +27,8 @@ constexpr WCHAR kDriver[] = u"ORBELL VT-M3100";
 using Bytes = std::vector<BYTE>;
 
 // A command's expected bytes: the code, then words or a text at their offsets, every other byte zero.
-Bytes Command(DWORD code, std::vector<std::pair<size_t, DWORD>> words, size_t textAt = 0, std::u16string text = {}) {
+Bytes Command(DWORD code, const std::vector<std::pair<size_t, DWORD>>& words, size_t textAt = 0,
+              const std::u16string& text = {}) {
   Bytes b(sizeof(LMUI_COMMAND), 0);
   std::memcpy(b.data(), &code, 4);
   for (auto [at, w] : words) std::memcpy(b.data() + at, &w, 4);

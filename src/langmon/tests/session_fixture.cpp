@@ -45,8 +45,8 @@ void SessionTest::SetUp() {
 
 void SessionTest::TearDown() {
   Revert();
+  SetEvent(managerStop_);  // also a manager the restart tool started
   if (manager_) {
-    SetEvent(managerStop_);
     EXPECT_EQ(manager_.finish(brokertest::kProcessWaitMs), 0u) << "the manager did not end";
   }
   if (recorder_ && recorder_.finish(0) == STILL_ACTIVE) {
@@ -62,6 +62,16 @@ void SessionTest::StartManager() {
   ASSERT_TRUE(manager_);
   for (DWORD waited = 0; waited < brokertest::kProcessWaitMs && CouCallServerProcEx(2) == 0; waited += 20) Sleep(20);
   ASSERT_EQ(CouCallServerProcEx(2), 1u) << "the manager did not register";
+}
+
+void SessionTest::InstallInSystemFolder() {
+  WCHAR system[MAX_PATH] = {};
+  ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
+  program_ = brokertest::InstallBroker(system);
+  ASSERT_FALSE(program_.empty());
+  ASSERT_FALSE(testkit::install_program(STATUS_MONITOR, system, kLmStatusMonitorProgram).empty());
+  ASSERT_FALSE(testkit::install_program(RESTART_TOOL, system, u"ZPSOuRestart64A.exe").empty());
+  ASSERT_FALSE(testkit::install_program(RUNTIME_LIBRARY, system, u"ZPSOUSUP64A.dll").empty());
 }
 
 void SessionTest::InstallRealStatusMonitor() {

@@ -30,6 +30,9 @@ class SessionTest : public brokertest::BrokerTest {
 
   // The per-user manager ("-uimanage"), serving once this returns.
   void StartManager();
+  // The broker, the real status monitor, the real restart tool and the runtime in the system folder, as
+  // installed, with no manager running: the restart tool starts the system folder's manager.
+  void InstallInSystemFolder();
   // The model's status-monitor file in the manager's folder: the real program or the stand-in, whose
   // behaviour is "record", "zero" or "absent".
   void InstallRealStatusMonitor();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "spoolsv/job_user.h"
+#include "spoolsv/write_plan.h"
 
 namespace winplat::spoolsv {
 namespace {
@@ -83,8 +84,9 @@ class JobWriter {
       return false;
     }
     std::vector<BYTE> chunk(kWriteChunk);
+    WritePlan plan = WritePlan::machine();
     while (in) {
-      in.read(reinterpret_cast<char*>(chunk.data()), std::streamsize(chunk.size()));
+      in.read(reinterpret_cast<char*>(chunk.data()), std::streamsize(plan.next()));
       size_t got = size_t(in.gcount());
       if (got && !write_all(chunk.data(), got)) return false;
     }

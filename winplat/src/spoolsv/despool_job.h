@@ -22,7 +22,8 @@ struct JobOutcome {
 // How many times in a row a write may take nothing before the job fails, and the pause between them.
 inline constexpr int kZeroWriteRetries = 10;
 inline constexpr DWORD kZeroWritePauseMs = 100;
-// The most the despooler offers in one WritePort.
+// The most the despooler offers in one WritePort (machine.ini [spooler] WritePlan may cut smaller:
+// write_plan.h).
 inline constexpr size_t kWriteChunk = 65536;
 
 // `go_on` is called with the job's record each time the despooler reads it between writes; false

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <winsplp.h>
 
+#include <winplat/control.h>
 #include <winplat/spool_control.h>
 
+#include <filesystem>
 #include <string>
 
 #include "spooler_fixture.h"
@@ -160,6 +162,57 @@ INSTANTIATE_TEST_SUITE_P(
         // The first write and ten more that take nothing, then the job is in error.
         WriteCase{"EmptyWritesWithoutEnd", 0, 1000, repeated("WritePort 20 0 Guest", 11), true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// machine.ini [spooler] WritePlan cuts the spool file into the writes a test wants its monitor to see.
+TEST_F(SpoolerServiceTest, TheWritePlanCutsTheJobIntoItsWrites) {
+  add_printer(kPrinterW, u"TST001");
+  const struct {
+    const char* plan;
+    std::vector<std::string> writes;
+  } cases[] = {
+      {"7", {"WritePort 7 7 Guest", "WritePort 7 7 Guest", "WritePort 6 6 Guest"}},
+      {"20", {"WritePort 20 20 Guest"}},
+      {"0", {"WritePort 20 20 Guest"}},  // no plan a write could follow: the whole file
+      {"random:x", {"WritePort 20 20 Guest"}},
+  };
+  ASSERT_TRUE(service_.start_in_process());
+  for (const auto& c : cases) {
+    winplat::SetMachineSetting("spooler", "WritePlan", c.plan);
+    std::filesystem::remove(host(kPortLog));
+    DWORD job = submit_as_guest("doc", "0123456789abcdefghij");
+    ASSERT_TRUE(eventually([&] { return log_has("EndDocPort " + id(job)); })) << c.plan;
+    EXPECT_EQ(starting_with(log_lines(), "WritePort"), c.writes) << c.plan;
+  }
+}
+
+// A random plan cuts pieces of 1 to 8192 bytes, the same ones for the same seed, and the data arrives whole.
+TEST_F(SpoolerServiceTest, ARandomWritePlanIsTheSameForItsSeed) {
+  add_printer(kPrinterW, u"TST001");
+  winplat::SetMachineSetting("spooler", "WritePlan", "random:17");
+  std::string data;
+  for (int i = 0; i < 30000; ++i) data += static_cast<char>('a' + i % 26);
+  ASSERT_TRUE(service_.start_in_process());
+  std::vector<std::string> first;
+  for (int run = 0; run < 2; ++run) {
+    std::filesystem::remove(host(kPortLog));
+    std::filesystem::remove(host(kOutput));
+    DWORD job = submit_as_guest("doc", data);
+    ASSERT_TRUE(eventually([&] { return log_has("EndDocPort " + id(job)); }));
+    std::vector<std::string> writes = starting_with(log_lines(), "WritePort");
+    size_t sum = 0;
+    for (const std::string& w : writes) {
+      size_t offered = std::stoul(w.substr(10));
+      EXPECT_GE(offered, 1u) << w;
+      EXPECT_LE(offered, 8192u) << w;
+      sum += offered;
+    }
+    EXPECT_EQ(sum, data.size());
+    EXPECT_GT(writes.size(), 3u);
+    EXPECT_EQ(output(), data);
+    if (run == 0) first = writes;
+    else EXPECT_EQ(writes, first);
+  }
+}
 
 TEST_F(SpoolerServiceTest, ACancelFromAnotherProcessEndsTheJobBetweenWrites) {
   add_printer(kPrinterW, u"TST001");
