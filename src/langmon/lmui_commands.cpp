@@ -3,6 +3,7 @@
 #include "langmon/lmui_commands.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "langmon/lm_model.h"
 #include "langmon/port_io.h"

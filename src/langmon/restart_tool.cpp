@@ -14,8 +14,10 @@ constexpr DWORD kUserNameChars = 256;
 
 struct Environment {
   LPVOID block = nullptr;
-  ~Environment() {
+  ~Environment() { Release(); }
+  void Release() {
     if (block) DestroyEnvironmentBlock(block);
+    block = nullptr;
   }
 };
 
@@ -72,5 +74,6 @@ bool StartRestartTool(LM_PORT_RECORD* record) {
   ScopedHandle process(info.hProcess), thread(info.hThread);
   threadToken.reset();
   primary.reset();
+  environment.Release();
   return WaitForTool(record, process.get());
 }

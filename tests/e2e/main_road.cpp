@@ -3,6 +3,7 @@
 #include <winplat/control.h>
 #include <winplat/gdi_printer_dc.h>
 #include <winplat/spool_control.h>
+#include <winplat/ui_agent_control.h>
 #include <winspool.h>
 
 #include <cstdio>
@@ -61,6 +62,9 @@ void WalkPackets(ReceivedStream& r) {
     if (b[at] == 0x0C) {
       r.packets.emplace_back("FF");
       ++at;
+    } else if (b[at] == 0x00) {  // the padding that follows a soft reset
+      if (r.packets.empty() || r.packets.back() != "padding") r.packets.emplace_back("padding");
+      ++at;
     } else if (b[at] == 0x1B && at + 1 < b.size() && b[at + 1] == '{') {
       if (at + 3 >= b.size()) return void(r.walk_error = "a short packet at " + std::to_string(at));
       size_t n = b[at + 2], size = n + 3;
@@ -103,7 +107,10 @@ void MainRoad::SetUp() {
   InstallOptionService();
   if (HasFatalFailure()) return;
   received_ = root() / "received.bin";
-  std::vector<std::string> args{"--model", kModel, "--device", "USB001", "--received", received_.string()};
+  // A finished run shows its printing phase for a few status reads, so the monitor's completion wait
+  // sees it even when its sending checks read the status after the job's end.
+  std::vector<std::string> args{"--model",  kModel, "--device",   "USB001",
+                                "--received", received_.string(), "--run-reads", "3"};
   for (const std::string& a : PrinterArgs()) args.push_back(a);
   std::string error;
   ASSERT_TRUE(printer_.Start(args, &error)) << error;
@@ -187,8 +194,14 @@ std::vector<uint8_t> MainRoad::Print(const Document& document) {
   auto buffer = std::make_unique<DEVMODE_BUFFER>();
   EXPECT_TRUE(ReadAndMergeDevMode(buffer.get(), nullptr, printer, kPrinter));
   ClosePrinter(printer);
+  buffer->dm.confirmTapeWidth = document.tapeQuestion ? 1 : 0;
+  buffer->dm.confirmSettings = document.settingsQuestion ? 1 : 0;
+  buffer->dm.dmPublic.dmFields |= DM_COPIES;
+  buffer->dm.dmPublic.dmCopies = static_cast<short>(document.copies);
+  DEVMODEW& pub = buffer->dm.dmPublic;
+  pub.dmFields |= DM_PAPERSIZE;
+  pub.dmPaperSize = static_cast<short>(document.paperCode);
   if (document.lengthMm) {
-    DEVMODEW& pub = buffer->dm.dmPublic;
     pub.dmFields |= DM_PAPERLENGTH;
     pub.dmPaperLength = static_cast<short>(document.lengthMm * 10);
     SetCustomLength(&buffer->dm, FindTapeRow(pub.dmPaperSize), document.lengthMm * 10);
@@ -280,19 +293,43 @@ std::vector<ServedCommand> MainRoad::Served() const {
   return served;
 }
 
+std::vector<std::u16string> MainRoad::MessagesShown() const {
+  std::vector<std::u16string> texts;
+  for (const winplat::UiLogEntry& e : winplat::ReadUiLog())
+    if (e.kind == "messagebox" || e.kind == "wtsmessage") texts.push_back(e.text);
+  return texts;
+}
+
 std::vector<DWORD> MainRoad::ServedCodes() const {
   std::vector<DWORD> codes;
   for (const ServedCommand& c : Served()) codes.push_back(c.code);
   return codes;
 }
 
-void MainRoad::ExpectPrintedAsSpooled(const testkit::DecodedStream& spooled, int copies) {
+namespace {
+
+// A label as a tape of `printable` dots across prints it: longer lines cut there, the last byte's
+// unused dots cleared.
+testkit::DecodedLabel Clipped(testkit::DecodedLabel label, int printable) {
+  if (printable <= 0) return label;
+  for (testkit::RasterLine& line : label.lines) {
+    if (line.dots <= printable) continue;
+    line.dots = printable;
+    line.bits.resize(static_cast<size_t>(printable + 7) / 8);
+    if (printable % 8) line.bits.back() &= static_cast<uint8_t>(0xFF00 >> (printable % 8));
+  }
+  return label;
+}
+
+}  // namespace
+
+void MainRoad::ExpectPrintedAsSpooled(const testkit::DecodedStream& spooled, int copies, int printable) {
   size_t n = spooled.labels.size();
   ASSERT_TRUE(printer_.WaitForLabels(static_cast<int>(n) * copies)) << printer_.LabelLog();
   EXPECT_EQ(printer_.LabelCount(), static_cast<int>(n) * copies) << printer_.LabelLog();
   for (size_t k = 0; k < n * static_cast<size_t>(copies); ++k) {
     testkit::DecodedStream one;
-    one.labels.push_back(spooled.labels[k % n]);
+    one.labels.push_back(Clipped(spooled.labels[k % n], printable));
     fs::path expected = root() / ("expected-" + std::to_string(k) + ".png");
     std::string error;
     ASSERT_TRUE(tape_image::WritePng(tape_image::RenderTape(one), expected.string(), &error)) << error;

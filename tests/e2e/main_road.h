@@ -58,7 +58,11 @@ class MainRoad : public testkit::MachineTest {
   // job's spooled bytes. `escape` sends the private escape's job data when set (size 1588).
   struct Document {
     int pages = 2;
-    int lengthMm = 20;  // the label's length on the loaded tape; 0: the driver's own
+    int paperCode = 263;  // 24 mm tape, as the printer has loaded unless told otherwise
+    int lengthMm = 20;    // the label's length; 0: the driver's own
+    bool tapeQuestion = false;      // the job asks the user to confirm the loaded tape
+    bool settingsQuestion = false;  // ... and its print settings
+    int copies = 1;
     std::function<void(PRIVATE_DEVMODE&)> edit;
     std::vector<uint8_t> escape;
     std::u16string name = u"Labels";
@@ -75,9 +79,15 @@ class MainRoad : public testkit::MachineTest {
   // The codes of the commands served, in order.
   std::vector<DWORD> ServedCodes() const;
 
-  // The labels the printer printed, compared as pictures with the spooled stream's labels, `copies`
-  // times over.
-  void ExpectPrintedAsSpooled(const testkit::DecodedStream& spooled, int copies);
+  // The labels the printer printed, compared as pictures with the spooled stream's labels cut to
+  // `printable` dots across (0: as spooled), `copies` times over.
+  void ExpectPrintedAsSpooled(const testkit::DecodedStream& spooled, int copies, int printable);
+  // The dots across that the loaded 24 mm tape prints: 20.2 mm between its edge margins at the job's dpi.
+  static int Printable24mm(const testkit::DecodedStream& spooled) { return 202 * spooled.header.dpi / 254; }
+  // 12 mm tape: 10.2 mm between its margins.
+  static int Printable12mm(const testkit::DecodedStream& spooled) { return 102 * spooled.header.dpi / 254; }
+  // The message boxes other processes showed (the status monitor's, the spooler's notices), oldest first.
+  std::vector<std::u16string> MessagesShown() const;
 
   static const char16_t* PrinterName();
 

@@ -5,8 +5,10 @@
 #include <winspool.h>
 
 #include <winplat/control.h>
+#include <winplat/ui_agent_control.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 
 #include "main_road.h"
@@ -14,15 +16,56 @@
 namespace e2e_test {
 namespace {
 
+// Status-monitor command codes.
+constexpr DWORD kPing = 8, kGetUser = 4, kEnableStop = 6, kPrintedCount = 14, kClose = 255;
 #if defined(ORBELL_MODEL_A)
 #define MODEL_SUITE(name) name##ModelA
 constexpr testkit::PrinterModel kDecoderModel = testkit::PrinterModel::kA;
+constexpr DWORD kShowPrinting = 24;
 #else
 #define MODEL_SUITE(name) name##ModelB
 constexpr testkit::PrinterModel kDecoderModel = testkit::PrinterModel::kB;
+constexpr DWORD kShowPrinting = 5;
 #endif
 
-class MODEL_SUITE(MainRoad) : public MainRoad {};
+// Whether `wanted` occurs in `codes` in this order (others between them).
+template <class T>
+bool InOrder(const std::vector<T>& codes, const std::vector<T>& wanted) {
+  size_t at = 0;
+  for (const T& c : codes)
+    if (at < wanted.size() && c == wanted[at]) ++at;
+  return at == wanted.size();
+}
+
+std::vector<DWORD> ValuesOf(const std::vector<ServedCommand>& served, DWORD code) {
+  std::vector<DWORD> values;
+  for (const ServedCommand& c : served)
+    if (c.code == code) values.push_back(c.values[0]);
+  return values;
+}
+
+size_t Count(const std::vector<std::string>& packets, const std::string& what) {
+  return static_cast<size_t>(std::count(packets.begin(), packets.end(), what));
+}
+
+size_t Count(const std::vector<DWORD>& codes, DWORD code) {
+  return static_cast<size_t>(std::count(codes.begin(), codes.end(), code));
+}
+
+
+class MODEL_SUITE(MainRoad) : public MainRoad {
+ protected:
+  // Files left in the temporary folders of the spooler's account and of the printing user.
+  std::vector<std::filesystem::path> TempFiles() const {
+    std::vector<std::filesystem::path> left;
+    for (const char16_t* folder : {u"C:\\Windows\\Temp", u"C:\\Users\\User\\AppData\\Local\\Temp"}) {
+      std::error_code ec;
+      for (const auto& e : std::filesystem::recursive_directory_iterator(host(folder), ec))
+        if (e.is_regular_file()) left.push_back(e.path());
+    }
+    return left;
+  }
+};
 
 // What every job that prints whole shows: the lower port job opened and ended once, the printer's
 // writes within 4096 bytes and its bytes whole packets, and the job printed, not cancelled.
@@ -37,6 +80,9 @@ void ExpectPrintedJob(MainRoad* road, const ReceivedStream& received, const JobE
   (void)road;
 }
 
+// One job of two labels: the printer gets the settings, each label and the job's end, never the job
+// header or the driver's "d" packet; the status monitor is pinged, asked for the user, shows the
+// printing dialog with the count rising to the last label and Stop enabled, then disabled, then closes.
 TEST_F(MODEL_SUITE(MainRoad), PlainJobPrintsItsLabelsOnce) {
   std::vector<uint8_t> job = Print({});
   ASSERT_FALSE(job.empty());
@@ -44,26 +90,122 @@ TEST_F(MODEL_SUITE(MainRoad), PlainJobPrintsItsLabelsOnce) {
   ASSERT_TRUE(spooled.ok) << spooled.error;
   ASSERT_EQ(spooled.labels.size(), 2u);
   JobEnd end = WaitJobEnd(last_job());
-  ExpectPrintedAsSpooled(spooled, 1);
-  ExpectPrintedJob(this, Received(), end);
+  ExpectPrintedAsSpooled(spooled, 1, Printable24mm(spooled));
+  ReceivedStream received = Received();
+  ExpectPrintedJob(this, received, end);
+  const std::vector<std::string>& p = received.packets;
+  EXPECT_EQ(Count(p, "job header"), 0u);
+  EXPECT_EQ(Count(p, "d"), 0u);
+  EXPECT_EQ(Count(p, "L"), 2u);
+  EXPECT_EQ(Count(p, "FF"), 2u);
+  EXPECT_EQ(Count(p, "job end"), 1u);
+  EXPECT_TRUE(InOrder<std::string>(p, {"C", "L", "raster", "FF", "L", "raster", "FF", "job end"}))
+      << testing::PrintToString(p);
+
+  std::vector<ServedCommand> served = Served();
+  std::vector<DWORD> codes = ServedCodes();
+  EXPECT_TRUE(InOrder<DWORD>(codes, {kPing, kGetUser, kShowPrinting, kEnableStop, kPrintedCount, kClose}))
+      << testing::PrintToString(codes);
+  std::vector<DWORD> counts = ValuesOf(served, kPrintedCount), stops = ValuesOf(served, kEnableStop);
+  ASSERT_FALSE(counts.empty());
+  EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end())) << testing::PrintToString(counts);
+  EXPECT_EQ(counts.back(), 2u);
+  ASSERT_FALSE(stops.empty());
+  EXPECT_EQ(stops.front(), 1u);
+  EXPECT_EQ(stops.back(), 0u);
+  EXPECT_EQ(codes.back(), kClose);
+  EXPECT_EQ(TempFiles(), std::vector<std::filesystem::path>{});
 }
 
 // However the spooler cuts the job into writes (down to single bytes, or across the printer's 4096-byte
-// pieces), the printer takes the same bytes.
+// pieces), the printer takes the same bytes. A short label on 6 mm tape: each write is also a few
+// exchanges with the status monitor.
 TEST_F(MODEL_SUITE(MainRoad), EveryChunkingPlanGivesThePrinterTheSameBytes) {
   const char* plans[] = {"", "1", "7", "4096", "4097", "random:20261227"};
+  printer_.Command("load 6 mm tape");
   std::vector<uint8_t> first;
   for (int k = 0; k < static_cast<int>(std::size(plans)); ++k) {
     winplat::SetMachineSetting("spooler", "WritePlan", plans[k]);
-    ASSERT_FALSE(Print({}).empty()) << plans[k];
+    Document label;
+    label.pages = 1;
+    label.paperCode = 259;
+    label.lengthMm = 10;
+    ASSERT_FALSE(Print(label).empty()) << plans[k];
     JobEnd end = WaitJobEnd(last_job());
-    ASSERT_TRUE(printer_.WaitForLabels(2 * (k + 1))) << plans[k];
+    ASSERT_TRUE(printer_.WaitForLabels(k + 1)) << plans[k];
     ReceivedStream r = ReceivedDocument(k);
     ExpectPrintedJob(this, r, end);
     ASSERT_FALSE(r.bytes.empty()) << plans[k];
     if (k == 0) first = r.bytes;
     else EXPECT_TRUE(r.bytes == first) << plans[k] << ": " << r.bytes.size() << " bytes, not " << first.size();
   }
+}
+
+// Three copies: the monitor sends copies 2 and 3 again from its job data file, each after the printer
+// went idle, and the printer prints the two labels three times in order.
+TEST_F(MODEL_SUITE(MainRoad), ThreeCopiesPrintTheLabelsThreeTimes) {
+  Document three;
+  three.copies = 3;
+  std::vector<uint8_t> job = Print(three);
+  testkit::DecodedStream spooled = testkit::DecodeStream(job, kDecoderModel);
+  ASSERT_TRUE(spooled.ok) << spooled.error;
+  ASSERT_EQ(spooled.labels.size(), 2u);
+  JobEnd end = WaitJobEnd(last_job());
+  ExpectPrintedAsSpooled(spooled, 3, Printable24mm(spooled));
+  ReceivedStream received = Received();
+  ExpectPrintedJob(this, received, end);
+  EXPECT_EQ(Count(received.packets, "L"), 6u);
+  EXPECT_EQ(Count(received.packets, "job end"), 3u);
+}
+
+// The loaded tape (12 mm) is not the label's (24 mm): the status monitor asks, and the scripted user's
+// answer decides. Print: the labels come out cut to the 12 mm tape's printable width. Cancel: nothing
+// is printed.
+TEST_F(MODEL_SUITE(MainRoad), ATapeMismatchIsAskedAndAnsweredPrintOrCancel) {
+#if defined(ORBELL_MODEL_A)
+  const char16_t* question = u"#1011";
+  constexpr DWORD kTapeQuestion = 23;
+#else
+  const char16_t* question = u"#1001";
+  constexpr DWORD kTapeQuestion = 2;
+#endif
+  printer_.Command("load 12 mm tape");
+  for (int answer : {IDOK, IDCANCEL}) {
+    winplat::ClearAgentRules();
+    winplat::AgentRule rule;
+    rule.kind = "dialog";
+    rule.dialog = question;
+    rule.answer = answer;
+    winplat::AddAgentRule(rule);
+    int before = printer_.LabelCount();
+    size_t asked = Count(ServedCodes(), kTapeQuestion);
+    Document mismatch;
+    mismatch.tapeQuestion = true;
+    std::vector<uint8_t> job = Print(mismatch);
+    testkit::DecodedStream spooled = testkit::DecodeStream(job, kDecoderModel);
+    ASSERT_TRUE(spooled.ok) << spooled.error;
+    JobEnd end = WaitJobEnd(last_job());
+    EXPECT_EQ(Count(ServedCodes(), kTapeQuestion), asked + 1) << answer;
+    if (answer == IDOK) {
+      ExpectPrintedAsSpooled(spooled, 1, Printable12mm(spooled));
+    } else {
+      Sleep(500);
+      EXPECT_EQ(printer_.LabelCount(), before);
+      (void)end;
+    }
+  }
+}
+
+// Jobs the printer cannot take: the job ends with the message in the status monitor and nothing printed.
+TEST_F(MODEL_SUITE(MainRoad), AJobThePrinterCannotTakeEndsWithItsMessage) {
+  printer_.Command("cleaning tape");
+  ASSERT_FALSE(Print({}).empty());
+  WaitJobEnd(last_job());
+  Sleep(500);
+  EXPECT_EQ(printer_.LabelCount(), 0);
+  std::vector<std::u16string> shown = MessagesShown();
+  const std::u16string cleaning = u"ヘッド・クリーニングテープがセットされています。印刷を中止しました。\nクリーニングをする場合はテープ送りを行ってください。";
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), cleaning), 1) << shown.size();
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 //           C:\lmtest\commands.bin, and ends on the close command (or when the managers stop)
 //   zero    registers and answers the probe with 0
 //   absent  ends at once without registering
-// Every start appends its command line and a line feed (UTF-16) to C:\lmtest\launched.log.
+// Every start writes its command line (UTF-16) to C:\lmtest\launch_<process id>.txt.
 #include <windows.h>
 
 #include <algorithm>
@@ -65,9 +65,10 @@ void WINAPI OnRequest(POU_SERVER_INFO server, POU_MESSAGE_INFO message, LPVOID, 
 }  // namespace
 
 void NoteLaunch() {
-  std::u16string line = std::u16string(GetCommandLineW()) + u"\n";
-  HANDLE file = CreateFileW(u"C:\\lmtest\\launched.log", FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_ALWAYS, 0, nullptr);
+  std::u16string line(GetCommandLineW());
+  std::string digits = std::to_string(GetCurrentProcessId());
+  std::u16string path = u"C:\\lmtest\\launch_" + std::u16string(digits.begin(), digits.end()) + u".txt";
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   DWORD written = 0;
   WriteFile(file, line.data(), static_cast<DWORD>(line.size() * sizeof(WCHAR)), &written, nullptr);

@@ -10,6 +10,18 @@ PrinterPortMonitor::PrinterPortMonitor() {
   table_.pfnWritePort = &Write;
   table_.pfnReadPort = &Read;
   table_.pfnGetPrinterDataFromPort = &Control;
+  table_.pfnStartDocPort = &StartDoc;
+  table_.pfnEndDocPort = &EndDoc;
+}
+
+BOOL WINAPI PrinterPortMonitor::StartDoc(HANDLE h, LPWSTR, DWORD, DWORD, LPBYTE) {
+  ++Of(h)->startDocs;
+  return Of(h)->startDocResult;
+}
+
+BOOL WINAPI PrinterPortMonitor::EndDoc(HANDLE h) {
+  ++Of(h)->endDocs;
+  return TRUE;
 }
 
 // False when the step fails the call; otherwise *moved is the most the call may move.

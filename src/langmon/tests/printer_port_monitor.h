@@ -39,6 +39,10 @@ class PrinterPortMonitor {
   std::vector<uint8_t> written;
   std::deque<uint8_t> readable;
 
+  // The lower port job: StartDocPort's answer and the calls of both ends.
+  BOOL startDocResult = TRUE;
+  int startDocs = 0, endDocs = 0;
+
   // The vendor block when no printer is attached (zero-filled to what is asked).
   std::vector<uint8_t> status;
   bool failStatus = false;
@@ -59,6 +63,8 @@ class PrinterPortMonitor {
  private:
   static PrinterPortMonitor* Of(HANDLE h) { return static_cast<PrinterPortMonitor*>(h); }
   static BOOL WINAPI Write(HANDLE h, LPBYTE data, DWORD size, LPDWORD written);
+  static BOOL WINAPI StartDoc(HANDLE h, LPWSTR printer, DWORD jobId, DWORD level, LPBYTE docInfo);
+  static BOOL WINAPI EndDoc(HANDLE h);
   static BOOL WINAPI Read(HANDLE h, LPBYTE data, DWORD size, LPDWORD read);
   static BOOL WINAPI Control(HANDLE h, DWORD code, LPWSTR name, LPWSTR in, DWORD inSize, LPWSTR out, DWORD outSize,
                              LPDWORD returned);

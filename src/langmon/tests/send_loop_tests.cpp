@@ -7,6 +7,7 @@
 
 #include "driver/common/model.h"
 #include "langmon/data_path.h"
+#include "langmon/port_guard.h"
 #include "langmon/send_loop.h"
 #include "test_port.h"
 
@@ -288,6 +289,33 @@ TEST_F(MODEL_SUITE(SendLoop), ThePrintableWidthIsTheLoadedTapes) {
     port->Dpi = 300;
     ConfirmTapeWidth(port.get(), false, 0);
     EXPECT_EQ(port->PrintableDots, 239u * 300 / 254);
+  }
+}
+
+TEST_F(MODEL_SUITE(SendLoop), TheConnectionTestRunsAShortPortJobOfItsOwn) {
+  struct {
+    const char* what;
+    bool portBusy;
+    BOOL lowerStarts;
+    bool readFails;
+    DWORD result;
+    int startDocs, endDocs;
+  } rows[] = {
+      {"the printer answers", false, TRUE, false, kConnectAnswered, 1, 1},
+      {"the status cannot be read", false, TRUE, true, kConnectNoAnswer, 1, 1},
+      {"the lower job does not start", false, FALSE, false, kConnectNoAnswer, 1, 0},
+      {"a job holds the port", true, TRUE, false, kConnectPortBusy, 0, 0},
+  };
+  for (const auto& r : rows) {
+    TestPort port;
+    port.lower().status = Block({{3, 5}, {23, 1}});
+    port.lower().startDocResult = r.lowerStarts;
+    port.lower().failStatus = r.readFails;
+    if (r.portBusy) TryTakePortJob(port.get());
+    EXPECT_EQ(CheckConnection(port.get()), r.result) << r.what;
+    EXPECT_EQ(port.lower().startDocs, r.startDocs) << r.what;
+    EXPECT_EQ(port.lower().endDocs, r.endDocs) << r.what;
+    EXPECT_EQ(HasPortJob(port.get()), r.portBusy) << r.what;  // given back unless another holder has it
   }
 }
 

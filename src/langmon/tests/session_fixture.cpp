@@ -111,7 +111,15 @@ std::vector<std::u16string> Lines(std::u16string_view path) {
 
 std::vector<std::u16string> SessionTest::RestartRuns() const { return Lines(u"C:\\lmtest\\restart.log"); }
 
-std::vector<std::u16string> SessionTest::Launches() const { return Lines(u"C:\\lmtest\\launched.log"); }
+std::vector<std::u16string> SessionTest::Launches() const {
+  std::vector<std::u16string> lines;
+  for (const std::string& name : testkit::list_folder(kTestFolder)) {
+    if (name.rfind("launch_", 0) != 0) continue;
+    auto bytes = testkit::read_file(u"C:\\lmtest\\" + std::u16string(name.begin(), name.end()));
+    if (bytes) lines.emplace_back(reinterpret_cast<const char16_t*>(bytes->data()), bytes->size() / 2);
+  }
+  return lines;
+}
 
 void SessionTest::Impersonate(const char* user) {
   Revert();

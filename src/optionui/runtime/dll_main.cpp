@@ -4,6 +4,7 @@
 
 #include "optionui/runtime/ou_core.h"
 #include "optionui/runtime/runtime_state.h"
+#include "optionui/runtime/session_internal.h"
 
 DLLEXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   switch (reason) {
@@ -21,6 +22,7 @@ DLLEXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
       // At process exit (reserved set) the thread state may already be gone; the system reclaims all.
       if (reserved) break;
       CouFreeTlsThread();
+      ou::session::ReleaseSessionTable();
       ou::ReleaseLibrary();
       break;
     default:

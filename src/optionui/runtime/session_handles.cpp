@@ -3,6 +3,7 @@
 
 #include <mutex>
 #include <unordered_set>
+#include <utility>
 
 #include "common/scoped_handles.h"
 #include "optionui/runtime/session_internal.h"
@@ -15,10 +16,13 @@ struct Table {
   std::unordered_set<const void*> sessions;
 };
 
-Table& Sessions() {
+// Never destroyed while the library is loaded; freed when the library is unloaded (FreeLibrary).
+Table*& TableSlot() {
   static Table* table = new Table;
-  return *table;
+  return table;
 }
+
+Table& Sessions() { return *TableSlot(); }
 
 bool Intact(const OU_SESSION_INFO& s) {
   return s.signature == OU_SESSION_SIGNATURE && s.size == OU_SESSION_INFO_SIZE &&
@@ -26,6 +30,8 @@ bool Intact(const OU_SESSION_INFO& s) {
 }
 
 }  // namespace
+
+void ReleaseSessionTable() { delete std::exchange(TableSlot(), nullptr); }
 
 bool Enter() {
   if (!CouInitLibrary()) return false;

@@ -6,6 +6,8 @@ namespace ou::session {
 
 // Entry points start the library and preset OU_ERR_UNKNOWN; false when the library cannot start.
 bool Enter();
+// The table of live sessions goes with the library when it is unloaded.
+void ReleaseSessionTable();
 
 // The table of live session handles: a handle is looked up here before its memory is read.
 void AddSession(POU_SESSION_INFO s);

@@ -32,12 +32,17 @@ class DialogMode : public RestartTest {
   void StartTool() {
     tool_ = std::thread([this] { result_ = RunRestartTool(true, kRuntime); });
   }
-  // The dialog, after Apply and "はい(&Y)".
+  // The dialog, after Apply and "はい(&Y)" (an Apply answered "いいえ(&N)" first changes nothing).
   testkit::Dialog Apply() {
     testkit::Dialog d = testkit::Dialog::WaitFor(IDD_ORBOURESTART_DIALOG);
     if (!d) return d;
     EXPECT_EQ(d.Caption(), u"Option UI Restart Tool");
+    EXPECT_TRUE(d.Click(IDOK));
+    testkit::Dialog declined = testkit::Dialog::WaitFor(IDD_CONFIRM_START);
+    EXPECT_TRUE(declined && declined.Click(IDCANCEL));
+    EXPECT_TRUE(declined.WaitClosed());
     EXPECT_TRUE(d.Items(IDC_STATUS_LIST).empty());
+    EXPECT_TRUE(d.Enabled(IDOK));
     EXPECT_TRUE(d.Click(IDOK));
     testkit::Dialog confirm = testkit::Dialog::WaitFor(IDD_CONFIRM_START);
     EXPECT_TRUE(confirm && confirm.Click(IDOK));

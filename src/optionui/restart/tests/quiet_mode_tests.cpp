@@ -21,27 +21,31 @@ struct Scenario {
   const char* processor;
   DWORD exitCode;
   bool managerAfter;
+  bool fastClock;  // the programs' clocks run fast: the run waits long (never for a manager to come up)
 };
 
 // 14000 + the failing step: 1 open the stop event, 4 manager still there after four looks, 8 start the
-// manager, 9 load the runtime (after all ten checks), 15 send the probe.
+// manager, 9 load the runtime (after all ten checks), 15 send the probe (opening a session only reaches
+// the broker, which refuses a name nobody registered when the probe comes; a probe nobody answers is
+// still under way when the tool gives up).
 const Scenario kScenarios[] = {
-    {"NoManagerRunning", Manager::kReal, Manager::kNone, true, true, "ARM64", 0, true},
-    {"RunningManagerIsReplaced", Manager::kReal, Manager::kReal, true, true, "ARM64", 0, true},
-    {"ManagerHeldTheOnlyOtherHandle", Manager::kReal, Manager::kReal, false, true, "ARM64", 0, true},
-    {"ManagerIgnoresTheEvent", Manager::kReal, Manager::kIgnoreStop, true, true, "ARM64", 14004, true},
-    {"NoStopEvent", Manager::kReal, Manager::kNone, false, true, "ARM64", 14001, false},
-    {"ManagerProgramMissing", Manager::kNone, Manager::kNone, true, true, "ARM64", 14008, false},
-    {"RuntimeMissing", Manager::kReal, Manager::kNone, true, false, "ARM64", 14009, true},
-    {"ManagerNeverRegisters", Manager::kNeverRegister, Manager::kNone, true, true, "ARM64", 14015, true},
-    {"ManagerHangsOnTheProbe", Manager::kHangProbe, Manager::kNone, true, true, "ARM64", 14015, true},
-    {"NotArm64", Manager::kReal, Manager::kReal, true, true, "AMD64", 0, true},
+    {"NoManagerRunning", Manager::kReal, Manager::kNone, true, true, "ARM64", 0, true, false},
+    {"RunningManagerIsReplaced", Manager::kReal, Manager::kReal, true, true, "ARM64", 0, true, false},
+    {"ManagerHeldTheOnlyOtherHandle", Manager::kReal, Manager::kReal, false, true, "ARM64", 0, true, false},
+    {"ManagerIgnoresTheEvent", Manager::kReal, Manager::kIgnoreStop, true, true, "ARM64", 14004, true, true},
+    {"NoStopEvent", Manager::kReal, Manager::kNone, false, true, "ARM64", 14001, false, false},
+    {"ManagerProgramMissing", Manager::kNone, Manager::kNone, true, true, "ARM64", 14008, false, false},
+    {"RuntimeMissing", Manager::kReal, Manager::kNone, true, false, "ARM64", 14009, true, true},
+    {"ManagerNeverRegisters", Manager::kNeverRegister, Manager::kNone, true, true, "ARM64", 14015, true, true},
+    {"ManagerHangsOnTheProbe", Manager::kHangProbe, Manager::kNone, true, true, "ARM64", 14015, true, true},
+    {"NotArm64", Manager::kReal, Manager::kReal, true, true, "AMD64", 0, true, false},
 };
 
 class QuietMode : public RestartTest, public ::testing::WithParamInterface<Scenario> {};
 
 TEST_P(QuietMode, ExitCode) {
   const Scenario& s = GetParam();
+  if (s.fastClock) FastClock();
   winplat::SetMachineSetting("os", "Processor", s.processor);
   StartBroker();
   if (s.stopEvent) CreateStopEvent();
@@ -55,7 +59,7 @@ TEST_P(QuietMode, ExitCode) {
   DWORD took = 0;
   EXPECT_EQ(RunQuiet(kTool, nullptr, &took), s.exitCode);
   // The tool gives up on an unfinished run after 20 s of its clock.
-  EXPECT_LT(took, 2 * 20000u / kTimeScale + 5000u);
+  EXPECT_LT(took, 2 * 20000u / (s.fastClock ? kTimeScale : 1) + 5000u);
   std::vector<DWORD> after = ManagerPids();
   EXPECT_EQ(!after.empty(), s.managerAfter) << after.size();
   const bool keeps = s.before == Manager::kIgnoreStop || std::string(s.processor) != "ARM64";
@@ -72,6 +76,7 @@ using QuietModeTrust = RestartTest;
 
 // With the runtime in System32 only, a tool elsewhere does not take it from the search path.
 TEST_F(QuietModeTrust, RuntimeIsLoadedOnlyFromTheToolsFolder) {
+  FastClock();
   StartBroker();
   CreateStopEvent();
   std::u16string tool = testkit::install_program(RESTART_TOOL, u"C:\\Tools", u"ZPSOuRestart64A.exe");

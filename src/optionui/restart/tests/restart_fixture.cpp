@@ -37,7 +37,6 @@ BOOL CALLBACK CollectManager(HWND hwnd, LPARAM param) {
 
 void RestartTest::SetUp() {
   testkit::MachineTest::SetUp();
-  winplat::SetMachineSetting("machine", "TimeScale", std::to_string(kTimeScale));
   winplat::SetTimeScale(1);  // this process waits in host time
   quit_ = CreateEventW(nullptr, TRUE, FALSE, u"Global\\RestartTest.Quit");
   // The broker lets only its own program hold the managers' name, so it runs as System32's manager
@@ -48,6 +47,8 @@ void RestartTest::SetUp() {
   ASSERT_FALSE(testkit::install_program(RESTART_TOOL, kSystem32, u"ZPSOuRestart64A.exe").empty());
   ASSERT_FALSE(testkit::install_program(RUNTIME_LIBRARY, kSystem32, u"ZPSOUSUP64A.dll").empty());
 }
+
+void RestartTest::FastClock() { winplat::SetMachineSetting("machine", "TimeScale", std::to_string(kTimeScale)); }
 
 void RestartTest::StartBroker(HANDLE token) {
   HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, u"Global\\ZpsOuServiceConsoleReady");

@@ -19,7 +19,8 @@ inline constexpr WCHAR kRuntime[] = u"C:\\Windows\\system32\\ZPSOUSUP64A.dll";
 inline constexpr WCHAR kStandInFolder[] = u"C:\\Stand-in";
 // Bounds of waits for other processes: never reached when the programs are right.
 inline constexpr DWORD kProcessWaitMs = 60000;
-// Every program started here runs its clock this many times as fast as the host's.
+// With FastClock, every program started afterwards runs its clock this many times as fast as the
+// host's (long waits of the tool pass quickly); this process keeps host time.
 inline constexpr int kTimeScale = 10;
 
 // What runs as the manager program: the real ZPSOUSVR.exe or a stand-in mode (stand_in_manager.cpp).
@@ -30,6 +31,7 @@ class RestartTest : public testkit::MachineTest {
   void SetUp() override;
   void TearDown() override;
 
+  void FastClock();
   // System32\ZPSOUSVR.EXE becomes `manager` (kNone: no such file).
   void InstallSystemManager(Manager manager);
   // The broker, listening; as the account of `token` when given (the service runs as SYSTEM).
