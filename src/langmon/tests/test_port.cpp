@@ -16,11 +16,11 @@ TestPort::TestPort(std::u16string name) : name_(std::move(name)) {
   std::memcpy(record_->PortName, name_.c_str(), (name_.size() + 1) * sizeof(WCHAR));
   record_->LowerMonitor = lower_.table();
   record_->LowerPort = lower_.port();
-  record_->Guard = CreatePortGuard();
+  record_->Guard = guard_ = CreatePortGuard();
 }
 
 TestPort::~TestPort() {
-  DestroyPortGuard(record_->Guard);
+  DestroyPortGuard(guard_);  // its own (a test may have given the record another)
   std::free(record_);
 }
 

@@ -49,6 +49,7 @@ class TestPort {
  private:
   PrinterPortMonitor lower_;
   LM_PORT_RECORD* record_ = nullptr;
+  LmPortGuard* guard_ = nullptr;
   std::u16string name_;
   std::vector<BYTE> readBuffer_;
 };
