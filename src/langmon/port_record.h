@@ -248,6 +248,9 @@ struct LM_PORT_RECORD {
   BYTE ProgressTail[8];   // CountPages: the start of a packet whose size is not known yet
   DWORD ProgressTailBytes;
 
+  // ---- the request servers (appended)
+  DWORD SoftModeOwner;  // the process that started the soft mode; only it may go on with it
+
   // ---- the port name follows, UTF-16 with its terminator
 };
 using LM_MONITOR_RECORD = LM_PORT_RECORD;

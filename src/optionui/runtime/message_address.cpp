@@ -46,7 +46,7 @@ bool AddressText(POU_SERVER_INFO server, POU_MESSAGE_INFO message, LPWSTR text, 
     return false;
   }
   const OU_PIPE_CLINENT_INFO& client = m->client;
-  if (AllZero(client)) {
+  if (client.addressLength == 0 || AllZero(client)) {  // a local sender: its record names a process, not an address
     CouSetLastError(OU_ERR_NO_CLIENT_ADDRESS);
     return false;
   }

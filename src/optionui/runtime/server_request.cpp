@@ -26,6 +26,10 @@ OU_PIPE_CLINENT_INFO ClientOf(const OU_MSG_HEADER& h) {
   DWORD length = h.clientAddressLength < OU_CLIENT_ADDRESS_BYTES ? h.clientAddressLength : OU_CLIENT_ADDRESS_BYTES;
   CopyMemory(client.address, h.clientAddress, length);
   client.addressLength = length;
+  if (length == 0 && h.processId != 0) {  // a local sender: the process the broker found on its pipe
+    OU_PIPE_PEER peer{0, OU_PIPE_PEER_KIND, h.processId, 0};
+    CopyMemory(client.address, &peer, sizeof peer);
+  }
   return client;
 }
 
