@@ -14,19 +14,26 @@ DLLEXPORT int WINAPI GetKXStatusW(LPCWSTR printer, BYTE* status) {
 }
 
 DLLEXPORT int WINAPI GetTapeWidth2W(LPCWSTR printer, BYTE* buffer, DWORD size) {
-  return AtEdge(printer, [&](const PrinterName& p) { return utility::GetTapeWidthBlock(p, buffer, size, LMREQ_GET_TAPE_WIDTH2, 0); });
+  return AtEdge(printer, [&](const PrinterName& p) {
+    return utility::GetTapeWidthBlock(p, buffer, size, LMREQ_GET_TAPE_WIDTH2, 0);
+  });
 }
 
 DLLEXPORT int WINAPI GetTapeWidth3W(LPCWSTR printer, BYTE* buffer, DWORD size, DWORD value) {
-  return AtEdge(printer, [&](const PrinterName& p) { return utility::GetTapeWidthBlock(p, buffer, size, LMREQ_GET_TAPE_WIDTH3, value); });
+  return AtEdge(printer, [&](const PrinterName& p) {
+    return utility::GetTapeWidthBlock(p, buffer, size, LMREQ_GET_TAPE_WIDTH3, value);
+  });
 }
 
 DLLEXPORT int WINAPI GetTapeWidthW(LPCWSTR printer, BYTE* record) {
   return AtEdge(printer, [&](const PrinterName& p) { return utility::GetTapeWidthRecord(p, record); });
 }
 
-DLLEXPORT int WINAPI GetTapeWidthAPIW(LPCWSTR printer, BYTE* buffer, DWORD size, const BYTE* recordPath, const BYTE* errorLog) {
-  return AtEdge(printer, [&](const PrinterName& p) { return utility::GetTapeWidthBlock(p, buffer, size, LMREQ_GET_TAPE_WIDTH_API, 0, recordPath, errorLog); });
+DLLEXPORT int WINAPI GetTapeWidthAPIW(LPCWSTR printer, BYTE* buffer, DWORD size, const BYTE* recordPath,
+                                      const BYTE* errorLog) {
+  return AtEdge(printer, [&](const PrinterName& p) {
+    return utility::GetTapeWidthBlock(p, buffer, size, LMREQ_GET_TAPE_WIDTH_API, 0, recordPath, errorLog);
+  });
 }
 
 DLLEXPORT int WINAPI SoftEnd2W(LPCWSTR printer, DWORD* errorCode) {
@@ -37,8 +44,11 @@ DLLEXPORT int WINAPI SoftEndW(LPCWSTR printer) {
   return AtEdge(printer, [&](const PrinterName& p) { return utility::SoftEnd(p); });
 }
 
-DLLEXPORT int WINAPI SoftSetData2W(LPCWSTR printer, const BYTE* data, DWORD length, DWORD answer, BYTE* result, DWORD* resultSize, SOFT_ERROR_INFO* error) {
-  return AtEdge(printer, [&](const PrinterName& p) { return utility::SoftSetData2(p, data, length, answer, result, resultSize, error); });
+DLLEXPORT int WINAPI SoftSetData2W(LPCWSTR printer, const BYTE* data, DWORD length, DWORD answer, BYTE* result,
+                                   DWORD* resultSize, SOFT_ERROR_INFO* error) {
+  return AtEdge(printer, [&](const PrinterName& p) {
+    return utility::SoftSetData2(p, data, length, answer, result, resultSize, error);
+  });
 }
 
 DLLEXPORT int WINAPI SoftSetDataW(LPCWSTR printer, const BYTE* data, DWORD length, HANDLE file, DWORD answer) {
@@ -54,11 +64,15 @@ DLLEXPORT int WINAPI SoftStartW(LPCWSTR printer) {
 }
 
 DLLEXPORT int WINAPI TapeFeed2W(LPCWSTR printer, DWORD value, const DEVMODEW* devmode) {
-  return AtEdge(printer, [&](const PrinterName& p) { return utility::TapeFeed(p, value, utility::FromDevmode(devmode), false, nullptr); });
+  return AtEdge(printer, [&](const PrinterName& p) {
+    return utility::TapeFeed(p, value, utility::FromDevmode(devmode), false, nullptr);
+  });
 }
 
 DLLEXPORT int WINAPI TapeFeed2APIW(LPCWSTR printer, DWORD value, const DEVMODEW* devmode, const BYTE* errorLog) {
-  return AtEdge(printer, [&](const PrinterName& p) { return utility::TapeFeed(p, value, utility::FromDevmode(devmode), true, errorLog); });
+  return AtEdge(printer, [&](const PrinterName& p) {
+    return utility::TapeFeed(p, value, utility::FromDevmode(devmode), true, errorLog);
+  });
 }
 
 DLLEXPORT int WINAPI TapeFeedW(LPCWSTR printer, DWORD value) {

@@ -11,9 +11,6 @@
 
 namespace utility {
 
-// The largest result the language monitor announces for a soft run; a larger size is not believed.
-inline constexpr DWORD kResultSizeCap = 65540;
-
 // A printer as the caller named it: the UTF-16 name, and for the ANSI forms the name as given, which
 // the local-printer test uses directly.
 struct PrinterName {

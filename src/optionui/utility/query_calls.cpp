@@ -1,6 +1,7 @@
 // The status and tape queries and the connection test.
 #include <cstring>
 
+#include "reply_reading.h"
 #include "utility_calls.h"
 
 namespace utility {
@@ -9,12 +10,6 @@ namespace {
 
 constexpr DWORD kStatusBytes = 8;
 constexpr DWORD kTapeRecordBytes = 12;
-
-// The reply's data that arrived, up to `limit` bytes.
-DWORD ReceivedData(const Reply& reply, DWORD limit) {
-  DWORD data = reply.received > sizeof(DWORD) ? reply.received - DWORD(sizeof(DWORD)) : 0;
-  return data < limit ? data : limit;
-}
 
 }  // namespace
 
@@ -42,8 +37,8 @@ int GetKXStatus(const PrinterName& p, BYTE* status) {
   return 1;
 }
 
-int GetTapeWidthBlock(const PrinterName& p, BYTE* buffer, DWORD size, DWORD code, DWORD value,
-                      const BYTE* recordPath, const BYTE* errorLog) {
+int GetTapeWidthBlock(const PrinterName& p, BYTE* buffer, DWORD size, DWORD code, DWORD value, const BYTE* recordPath,
+                      const BYTE* errorLog) {
   if (!buffer) return 0;
   std::memset(buffer, 0xFF, size);
   Session s(OpenWithWakeUp(p));
@@ -60,7 +55,7 @@ int GetTapeWidthBlock(const PrinterName& p, BYTE* buffer, DWORD size, DWORD code
   Reply reply;
   if (!Exchange(s.get(), &r, reply) || !reply.Done()) return 0;
   std::memset(buffer, 0, size);
-  std::memcpy(buffer, reply.record.data, ReceivedData(reply, size));
+  std::memcpy(buffer, reply.record.data, ReceivedData(reply.received, size));
   return 1;
 }
 

@@ -34,16 +34,6 @@ bool WriteAll(HANDLE file, const BYTE* bytes, DWORD size) {
   return true;
 }
 
-// The result's head becomes the error block, the rest goes to the caller's buffer within its size.
-void DeliverResult(const BYTE* result, DWORD size, SOFT_ERROR_INFO& error, BYTE* buffer, DWORD* bufferSize) {
-  std::memset(&error, 0, sizeof(error));
-  std::memcpy(&error, result, std::min(size, kHeadBytes));
-  if (size <= kHeadBytes || !buffer || !bufferSize) return;
-  DWORD rest = size - kHeadBytes;
-  std::memcpy(buffer, result + kHeadBytes, std::min(rest, *bufferSize));
-  if (rest < *bufferSize) *bufferSize = rest;
-}
-
 }  // namespace
 
 int SoftSetData(const PrinterName& p, const BYTE* data, DWORD length, HANDLE file, DWORD answer) {
@@ -78,8 +68,10 @@ int SoftSetData2(const PrinterName& p, const BYTE* data, DWORD length, DWORD ans
   DWORD size = 0;
   bool refused = false;
   if (!Run(s.get(), LMREQ_SOFT_RUN2, answer, size, refused)) {
-    if (refused) FetchErrorBlock(s.get(), *error);
-    else SetUnreachable(error);
+    if (refused)
+      FetchErrorBlock(s.get(), *error);
+    else
+      SetUnreachable(error);
     return 0;
   }
   if (size == 0) return 0;

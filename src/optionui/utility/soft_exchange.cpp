@@ -39,22 +39,18 @@ bool Upload(POU_SESSION_INFO session, const BYTE* data, DWORD length, SOFT_ERROR
 }
 
 bool FetchResult(POU_SESSION_INFO session, BYTE* buffer, DWORD size, DWORD& filled) {
-  constexpr DWORD kChunkHead = offsetof(LM_RESULT_CHUNK_REPLY, data);
   filled = 0;
   while (filled < size) {
     LM_REQUEST r = MakeRequest(LMREQ_SOFT_GET_RESULT);
     Reply reply;
     if (!Exchange(session, &r, reply) || !reply.Done()) return false;
     const auto& chunk = reinterpret_cast<const LM_RESULT_CHUNK_REPLY&>(reply.record);
-    DWORD arrived = reply.received > kChunkHead ? reply.received - kChunkHead : 0;
-    DWORD count = std::min({chunk.count, DWORD(LM_CHUNK_MAX), arrived, size - filled});
+    DWORD count = ChunkBytes(chunk, reply.received, size - filled);
     if (count == 0) break;
     std::memcpy(buffer + filled, chunk.data, count);
     filled += count;
   }
   return true;
 }
-
-DWORD BelievedSize(DWORD announced) { return std::min(announced, kResultSizeCap); }
 
 }  // namespace utility

@@ -2,6 +2,7 @@
 // the monitor's error block.
 #pragma once
 #include "lm_session.h"
+#include "reply_reading.h"
 
 namespace utility {
 
@@ -14,7 +15,5 @@ bool Upload(POU_SESSION_INFO session, const BYTE* data, DWORD length, SOFT_ERROR
 // Code 21 chunks into `buffer` until `size` bytes arrived or a chunk is empty. False when an exchange
 // failed or was refused; `filled` says how far the buffer came.
 bool FetchResult(POU_SESSION_INFO session, BYTE* buffer, DWORD size, DWORD& filled);
-// The size a run announces, within what the monitor can have.
-DWORD BelievedSize(DWORD announced);
 
 }  // namespace utility

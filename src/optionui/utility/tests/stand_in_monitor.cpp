@@ -53,12 +53,20 @@ std::vector<BYTE> Serve(State& st, const BYTE* q, DWORD length) {
   std::vector<BYTE> r(sizeof(LM_REPLY), 0);
   Put32(r, 0, 1);
   switch (U32(q, 0)) {
-    case LMREQ_GET_STATUS: for (int i = 0; i < 8; ++i) r[4 + i] = BYTE(0x11 + i); break;
-    case LMREQ_CHECK_CONNECT: Put32(r, 4, 2); break;
-    case LMREQ_GET_TAPE_WIDTH: for (int i = 0; i < 12; ++i) r[4 + i] = BYTE(0x21 + i); break;
+    case LMREQ_GET_STATUS:
+      for (int i = 0; i < 8; ++i) r[4 + i] = BYTE(0x11 + i);
+      break;
+    case LMREQ_CHECK_CONNECT:
+      Put32(r, 4, 2);
+      break;
+    case LMREQ_GET_TAPE_WIDTH:
+      for (int i = 0; i < 12; ++i) r[4 + i] = BYTE(0x21 + i);
+      break;
     case LMREQ_GET_TAPE_WIDTH2:
     case LMREQ_GET_TAPE_WIDTH_API:
-    case LMREQ_GET_TAPE_WIDTH3: for (size_t i = 0; i < 1032; ++i) r[4 + i] = TapeByte(i); break;
+    case LMREQ_GET_TAPE_WIDTH3:
+      for (size_t i = 0; i < 1032; ++i) r[4 + i] = TapeByte(i);
+      break;
     case LMREQ_SOFT_PUT_DATA:
       if (U32(q, 4) == 1) st.upload.clear();
       st.upload.insert(st.upload.end(), q + 12, q + 12 + std::min<DWORD>(U32(q, 8), length - 12));
@@ -70,9 +78,15 @@ std::vector<BYTE> Serve(State& st, const BYTE* q, DWORD length) {
       st.served = 0;
       Put32(r, 4, DWORD(st.result.size()));
       break;
-    case LMREQ_SOFT_GET_RESULT: NextChunk(st, r); break;
-    case LMREQ_SOFT_GET_ERROR: Put32(r, 4, 31); Put32(r, 8, 5); break;
-    default: break;
+    case LMREQ_SOFT_GET_RESULT:
+      NextChunk(st, r);
+      break;
+    case LMREQ_SOFT_GET_ERROR:
+      Put32(r, 4, 31);
+      Put32(r, 8, 5);
+      break;
+    default:
+      break;
   }
   return r;
 }
@@ -109,10 +123,14 @@ std::filesystem::path g_folder;
 void WINAPI OnMessage(POU_SERVER_INFO server, POU_MESSAGE_INFO m, LPVOID, LPBYTE payload, DWORD length) {
   Keep(g_folder, server, m, payload, length);
   std::vector<BYTE> reply;
-  if (length < 12) reply.assign(4, 0);
-  else if (g_state->mode == "refuse") reply = Refuse(payload);
-  else if (g_state->mode == "liar") reply = Lie(payload);
-  else reply = Serve(*g_state, payload, length);
+  if (length < 12)
+    reply.assign(4, 0);
+  else if (g_state->mode == "refuse")
+    reply = Refuse(payload);
+  else if (g_state->mode == "liar")
+    reply = Lie(payload);
+  else
+    reply = Serve(*g_state, payload, length);
   RtouResponseMessage(server, m, reply.data(), DWORD(reply.size()));
   RtouCloseMessage(server, m);
 }
