@@ -99,6 +99,9 @@ typedef struct LM_RESULT_CHUNK_REPLY_tag {
   BYTE data[LM_CHUNK_MAX];
 } LM_RESULT_CHUNK_REPLY;
 
+// The largest result file a soft run announces (codes 19 and 24): readers believe no larger size.
+inline constexpr DWORD kLmResultSizeMax = 65540;
+
 #define LM_STATUS_DONE 1u
 #define LM_CONNECT_ANSWERED 2u  // code 3's data: the printer answered on its port
 
