@@ -209,6 +209,23 @@ TEST_F(MODEL_SUITE(MainRoad), AJobThePrinterCannotTakeEndsWithItsMessage) {
   EXPECT_EQ(std::count(shown.begin(), shown.end(), cleaning), 1) << shown.size();
 }
 
+// The lower port job cannot be opened: the job prints nothing and ends with the port's message.
+TEST_F(MODEL_SUITE(MainRoad), ALowerStartThatFailsEndsWithThePortsMessage) {
+  winplat::SetMachineSetting("faults", "usbmon!StartDocPort", "31,0,1");
+  ASSERT_FALSE(Print({}).empty());
+  WaitJobEnd(last_job());
+  Sleep(500);
+  EXPECT_EQ(printer_.LabelCount(), 0);
+  EXPECT_EQ(Received().startDocs, 0);
+  std::vector<std::u16string> shown = MessagesShown();
+  ASSERT_EQ(shown.size(), 1u);
+#if defined(ORBELL_MODEL_A)
+  EXPECT_EQ(shown[0], u"「オルベル」本体の電源が入っていないか、\nまたはケーブルが接続されていません。(52)\n印刷を中止しました。");
+#else
+  EXPECT_NE(shown[0].find(u"印刷を中止しました。"), std::u16string::npos);
+#endif
+}
+
 // Two pages an application draws straight into the band bitmap with the printer's own settings (which
 // ask for the tape, answered by the scripted user): the spooled labels carry the drawn dots, and the
 // printer prints them cut to the loaded tape's printable width. Closing the port at the service's stop
