@@ -287,7 +287,10 @@ TEST_F(SpoolerServiceTest, AChangeNotificationSeesTheServiceProgramPrintAndEndAJ
 
   DWORD changes = 0, seen_status = 0;
   bool deleted = false;
-  for (int round = 0; round < 100 && !deleted && WaitForSingleObject(n, 20000) == WAIT_OBJECT_0; ++round) {
+  // A deleting status can come with a set-job change before the job's removal: wait for the removal.
+  for (int round = 0; round < 100 && !(changes & PRINTER_CHANGE_DELETE_JOB) &&
+                      WaitForSingleObject(n, 20000) == WAIT_OBJECT_0;
+       ++round) {
     DWORD change = 0;
     void* raw = nullptr;
     ASSERT_TRUE(FindNextPrinterChangeNotification(n, &change, nullptr, &raw));
