@@ -269,3 +269,28 @@ TEST_F(MODEL_SUITE(JobCompletion), APreviewJobGivesBackTheExclusiveSessionItTook
 }
 
 }  // namespace
+
+namespace {
+
+// The viewer's answer is polled only while a session can carry the poll: without one the job ends as not
+// printed instead of waiting for an answer that cannot come.
+TEST_F(MODEL_SUITE(JobCompletion), AViewerPreviewWhoseSessionIsGoneEndsAsNotPrinted) {
+  sim::SimPrinter printer(SimModel());
+  lmtest::JobPort port;
+  Prepare(port, printer, OneCopy(2));
+  JoinJob(port, SubmitJob("User"));
+  port->PreviewMode = port->PreviewViewer = 1;
+  port->PageNumber = 2;
+  port->LabelsPerCopy = 2;
+  port->Copies = 1;
+  port->LowerJobClosed = 1;
+  port->EscapeFlags = kEscapeResultLog;
+  lstrcpynW(port->ResultLogBlock.path, u"C:\\Users\\User\\viewer", kLmPathChars);
+  FinishPortJob(port.get());
+  EXPECT_EQ(port->UserCancelled, 1u);
+  EXPECT_EQ(port->PreviewConfirmed, 0u);
+  EXPECT_TRUE(printer.labels().empty());
+  EXPECT_EQ(testkit::u8(ReadLog(u"C:\\Users\\User\\viewer.txt")), "1\tfail\r\n");
+}
+
+}  // namespace
