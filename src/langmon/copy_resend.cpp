@@ -109,6 +109,19 @@ bool EndUnfinished(LM_PORT_RECORD* port, bool result) {
   return result;
 }
 
+// Marks the port as resending for one copy, and puts the mark back as it was.
+class ResendingScope {
+ public:
+  explicit ResendingScope(LM_PORT_RECORD* port) : port_(port), was_(port->Resending) { port_->Resending = 1; }
+  ~ResendingScope() { port_->Resending = was_; }
+  ResendingScope(const ResendingScope&) = delete;
+  ResendingScope& operator=(const ResendingScope&) = delete;
+
+ private:
+  LM_PORT_RECORD* port_;
+  DWORD was_;
+};
+
 bool PrepareCopy(LM_PORT_RECORD* port) {
   port->LastCounter = 0xFFFF;
   if (!SoftResetPrinter(port, FALSE)) {
@@ -150,6 +163,8 @@ bool PrintRemainingCopies(LM_PORT_RECORD* port) {
     port->SentToPrinter = 0;
     port->JobEndSeen = 1;
     EnableStop(port, 1);
+    // The printer counts each copy from its reset: the job's printed labels go on from the copies before.
+    ResendingScope resending(port);
     bool complete = SendOneCopy(port, buffers, UINT64(size.QuadPart));
     if (!complete) port->JobEndSeen = 0;
     EnableStop(port, 0);

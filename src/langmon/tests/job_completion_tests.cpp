@@ -60,12 +60,13 @@ TEST_F(MODEL_SUITE(JobCompletion), TheRemainingCopiesAreSentFromTheJobDataFileEa
   struct Case {
     DWORD copies, printed;  // labels already printed
     size_t labelsAfter;
+    DWORD printedAfter;  // the job's count goes on across copies, each copy counted from its reset
   } cases[] = {
-      {3, 2, 4},  // the first copy printed: copies 2 and 3
-      {3, 3, 2},  // a label of copy 2 printed: copy 2 counts as printed
-      {3, 0, 6},  // nothing printed yet: every copy
-      {1, 0, 0},  // one copy: nothing left
-      {0, 0, 0},  // no copy count: one copy
+      {3, 2, 4, 6},  // the first copy printed: copies 2 and 3
+      {3, 3, 2, 5},  // a label of copy 2 printed: copy 2 counts as printed, copy 3 adds its two
+      {3, 0, 6, 6},  // nothing printed yet: every copy
+      {1, 0, 0, 0},  // one copy: nothing left
+      {0, 0, 0, 0},  // no copy count: one copy
   };
   for (const Case& c : cases) {
     sim::SimPrinter printer(SimModel());
@@ -75,7 +76,9 @@ TEST_F(MODEL_SUITE(JobCompletion), TheRemainingCopiesAreSentFromTheJobDataFileEa
     port->Copies = c.copies;
     port->PrintedCount = c.printed;
     port->WaitEachCopy = 1;
+    port->PrintingDialog = 1;
     EXPECT_TRUE(PrintRemainingCopies(port.get())) << c.copies << "/" << c.printed;
+    EXPECT_EQ(port->PrintedCount, c.printedAfter) << c.copies << "/" << c.printed;
     // Each copy waited until the printer was idle: none was dropped by the next copy's reset.
     EXPECT_EQ(printer.labels().size(), c.labelsAfter) << c.copies << "/" << c.printed;
     EXPECT_EQ(printer.CurrentStatus()[1], 0) << c.copies << "/" << c.printed;
