@@ -201,3 +201,15 @@ class ScopedBound {
   Release release_;
   H handle_;
 };
+
+// Holds a critical section for the scope it lives in.
+class ScopedCriticalSection {
+ public:
+  explicit ScopedCriticalSection(CRITICAL_SECTION& lock) : lock_(lock) { EnterCriticalSection(&lock_); }
+  ~ScopedCriticalSection() { LeaveCriticalSection(&lock_); }
+  ScopedCriticalSection(const ScopedCriticalSection&) = delete;
+  ScopedCriticalSection& operator=(const ScopedCriticalSection&) = delete;
+
+ private:
+  CRITICAL_SECTION& lock_;
+};

@@ -32,16 +32,7 @@ COUPM_NotifyClient* COUPM_NotifyClient::sm_pThis = nullptr;
 
 namespace {
 
-class Locked {
- public:
-  explicit Locked(CRITICAL_SECTION& lock) : lock_(lock) { EnterCriticalSection(&lock_); }
-  ~Locked() { LeaveCriticalSection(&lock_); }
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
-
- private:
-  CRITICAL_SECTION& lock_;
-};
+using Locked = ScopedCriticalSection;
 
 }  // namespace
 

@@ -29,16 +29,7 @@ struct WatchClient {
   DWORD mask = 0;
 };
 
-class Locked {
- public:
-  explicit Locked(CRITICAL_SECTION& lock) : lock_(lock) { EnterCriticalSection(&lock_); }
-  ~Locked() { LeaveCriticalSection(&lock_); }
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
-
- private:
-  CRITICAL_SECTION& lock_;
-};
+using Locked = ScopedCriticalSection;
 
 bool SameName(LPCWSTR a, LPCWSTR b);  // without regard to letter case
 
