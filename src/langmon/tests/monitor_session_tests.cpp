@@ -214,7 +214,7 @@ TEST_F(MODEL_SUITE(MonitorSession), RestartToolTable) {
 
 // A restart tool that hangs is ended after its bound instead of holding the job for good.
 TEST_F(MODEL_SUITE(MonitorSession), HungRestartToolIsBounded) {
-  winplat::SetTimeScale(1000);
+  winplat::SetTimeScale(100);  // the bound is 1.8 s here: room for the tool to start and note its run
   InstallRestartTool("hang");
   Impersonate("User");
   PortRecordBox port;

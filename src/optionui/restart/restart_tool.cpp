@@ -108,8 +108,14 @@ RestartResult RunRestartTool(bool interactive, const std::u16string& runtimePath
     if (interactive) ShowWrongMachine();
     return {};
   }
+  if (!interactive) {
+    // A worker given up on goes on using its run until the process ends: the run outlives this frame.
+    auto run = std::make_unique<RestartRun>(interactive, runtimePath);
+    RestartResult result = RunQuietly(*run);
+    if (result.workerAbandoned) (void)run.release();
+    return result;
+  }
   RestartRun run(interactive, runtimePath);
-  if (!interactive) return RunQuietly(run);
   COrbOuRestartDlg dialog(run);
   dialog.DoModal();
   return {run.ExitCode(), false};

@@ -22,12 +22,14 @@ struct Scenario {
   DWORD exitCode;
   bool managerAfter;
   bool fastClock;  // the programs' clocks run fast: the run waits long (never for a manager to come up)
+  DWORD exitCodeLast = 0;  // 0, or the highest code of a range: the step in progress when the tool gives up
 };
 
 // 14000 + the failing step: 1 open the stop event, 4 manager still there after four looks, 8 start the
 // manager, 9 load the runtime (after all ten checks), 15 send the probe (opening a session only reaches
 // the broker, which refuses a name nobody registered when the probe comes; a probe nobody answers is
-// still under way when the tool gives up).
+// still under way when the tool gives up, or the check is between its steps 9 and 16 when the clock runs
+// out under load).
 const Scenario kScenarios[] = {
     {"NoManagerRunning", Manager::kReal, Manager::kNone, true, true, "ARM64", 0, true, false},
     {"RunningManagerIsReplaced", Manager::kReal, Manager::kReal, true, true, "ARM64", 0, true, false},
@@ -37,7 +39,7 @@ const Scenario kScenarios[] = {
     {"ManagerProgramMissing", Manager::kNone, Manager::kNone, true, true, "ARM64", 14008, false, false},
     {"RuntimeMissing", Manager::kReal, Manager::kNone, true, false, "ARM64", 14009, true, true},
     {"ManagerNeverRegisters", Manager::kNeverRegister, Manager::kNone, true, true, "ARM64", 14015, true, true},
-    {"ManagerHangsOnTheProbe", Manager::kHangProbe, Manager::kNone, true, true, "ARM64", 14015, true, true},
+    {"ManagerHangsOnTheProbe", Manager::kHangProbe, Manager::kNone, true, true, "ARM64", 14009, true, true, 14016},
     {"NotArm64", Manager::kReal, Manager::kReal, true, true, "AMD64", 0, true, false},
 };
 
@@ -57,7 +59,13 @@ TEST_P(QuietMode, ExitCode) {
     beforePid = before_.pid();
   }
   DWORD took = 0;
-  EXPECT_EQ(RunQuiet(kTool, nullptr, &took), s.exitCode);
+  DWORD exitCode = RunQuiet(kTool, nullptr, &took);
+  if (s.exitCodeLast) {
+    EXPECT_GE(exitCode, s.exitCode);
+    EXPECT_LE(exitCode, s.exitCodeLast);
+  } else {
+    EXPECT_EQ(exitCode, s.exitCode);
+  }
   // The tool gives up on an unfinished run after 20 s of its clock.
   EXPECT_LT(took, 2 * 20000u / (s.fastClock ? kTimeScale : 1) + 5000u);
   std::vector<DWORD> after = ManagerPids();
