@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "optionui/runtime/ou_sock.h"
+#include "testkit/services.h"
 #include "testkit/strings.h"
 
 namespace brokertest {
@@ -15,7 +16,6 @@ namespace {
 
 constexpr WCHAR kServiceName[] = u"ZpsOuService";
 constexpr WCHAR kEchoStop[] = u"Global\\BrokerTest.EchoStop";
-constexpr DWORD kPollMs = 20;
 
 bool Await(const std::u16string& name) {
   HANDLE event = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
@@ -24,31 +24,9 @@ bool Await(const std::u16string& name) {
   return set;
 }
 
-DWORD ServiceState(SC_HANDLE service) {
-  SERVICE_STATUS status{};
-  return QueryServiceStatus(service, &status) ? status.dwCurrentState : 0;
-}
+bool AwaitState(SC_HANDLE service, DWORD state) { return testkit::await_service_state(service, state, kProcessWaitMs); }
 
-bool AwaitState(SC_HANDLE service, DWORD state) {
-  for (DWORD waited = 0; waited < kProcessWaitMs; waited += kPollMs) {
-    if (ServiceState(service) == state) return true;
-    Sleep(kPollMs);
-  }
-  return false;
-}
-
-void StopAndDeleteService() {
-  SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-  SC_HANDLE service = manager ? OpenServiceW(manager, kServiceName, SERVICE_ALL_ACCESS) : nullptr;
-  if (service) {
-    SERVICE_STATUS status{};
-    ControlService(service, SERVICE_CONTROL_STOP, &status);
-    EXPECT_TRUE(AwaitState(service, SERVICE_STOPPED)) << "the broker did not stop";
-    DeleteService(service);
-    CloseServiceHandle(service);
-  }
-  if (manager) CloseServiceHandle(manager);
-}
+void StopAndDeleteService() { testkit::stop_and_delete_service(kServiceName, kProcessWaitMs); }
 
 std::vector<BYTE> ReadAnswer(HANDLE pipe) {
   std::vector<BYTE> answer(2 * OU_MAX_REQUEST);

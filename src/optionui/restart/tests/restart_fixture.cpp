@@ -8,6 +8,8 @@
 #include <chrono>
 #include <filesystem>
 
+#include "testkit/services.h"
+
 namespace restarttest {
 namespace {
 
@@ -18,26 +20,10 @@ constexpr DWORD kPollMs = 20;
 constexpr WCHAR kServiceName[] = u"ZpsOuService";
 
 bool AwaitServiceState(SC_HANDLE service, DWORD state) {
-  for (DWORD waited = 0; waited < kProcessWaitMs; waited += kPollMs) {
-    SERVICE_STATUS status{};
-    if (QueryServiceStatus(service, &status) && status.dwCurrentState == state) return true;
-    Sleep(kPollMs);
-  }
-  return false;
+  return testkit::await_service_state(service, state, kProcessWaitMs);
 }
 
-void StopAndDeleteService() {
-  SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-  SC_HANDLE service = manager ? OpenServiceW(manager, kServiceName, SERVICE_ALL_ACCESS) : nullptr;
-  if (service) {
-    SERVICE_STATUS status{};
-    ControlService(service, SERVICE_CONTROL_STOP, &status);
-    EXPECT_TRUE(AwaitServiceState(service, SERVICE_STOPPED)) << "the broker did not stop";
-    DeleteService(service);
-    CloseServiceHandle(service);
-  }
-  if (manager) CloseServiceHandle(manager);
-}
+void StopAndDeleteService() { testkit::stop_and_delete_service(kServiceName, kProcessWaitMs); }
 
 const char* StandInMode(Manager m) {
   switch (m) {
