@@ -49,6 +49,10 @@ TEST_F(MODEL_SUITE(DataPath), MirroredLinesStartAtTheCableShift) {
       {"10 dots", 263, 300, 10, {0xC0, 0x00}, {0x00, 0xC0}},
       {"12 dots: dot 0 becomes dot 11", 263, 300, 12, {0x80, 0x00}, {0x00, 0x10}},
       {"the unused end bits are not dots", 263, 300, 12, {0x00, 0x0F}, {0x00, 0x00}},
+      {"5 dots, less than a byte", 263, 300, 5, {0xA0}, {0x28}},
+      {"129 dots: the first and last dots change places", 263, 300, 129,
+       [] { Bytes b(17, 0); b[0] = 0x80; b[1] = 0x01; return b; }(),
+       [] { Bytes b(17, 0); b[16] = 0x80; b[14] = 0x40; return b; }()},
       // 36 mm cable tape at 300 dpi: 213 x 300 / 254 = 251; dot 319 becomes dot 251, dot 251 dot 319.
       {"36 mm cable tape", 276, 300, 320, [] { Bytes b(40, 0); b[39] = 0x01; b[31] = 0x10; return b; }(),
        [] { Bytes b(40, 0); b[31] = 0x10; b[39] = 0x01; return b; }()},
@@ -56,6 +60,9 @@ TEST_F(MODEL_SUITE(DataPath), MirroredLinesStartAtTheCableShift) {
        Bytes(40, 0)},
       // 24 mm cable tape: 151 x 300 / 254 = 178 dots, past a 16-dot line.
       {"24 mm cable tape, short line", 275, 300, 16, {0xFF, 0xFF}, {0x00, 0x00}},
+      // 184 dots: dot 183 becomes dot 178, dot 178 dot 183, dot 177 falls past the line.
+      {"24 mm cable tape, line just past the shift", 275, 300, 184, [] { Bytes b(23, 0); b[22] = 0x61; return b; }(),
+       [] { Bytes b(23, 0); b[22] = 0x21; return b; }()},
   };
   for (const auto& r : rows) {
     TestPort port;

@@ -149,6 +149,9 @@ TEST_F(MODEL_SUITE(StreamFilter), TheOverrideWalkRewritesCutDensityAndMirror) {
   port->MirrorOverride = 1;
   Bytes block{0x1B, 0x2E, 0, 0, 0, 2, 16, 0, 0xF0, 0x00, 0x80, 0x01};
   EXPECT_EQ(OverrideWalk(port, block), (Bytes{0x1B, 0x2E, 0, 0, 0, 2, 16, 0, 0x00, 0x0F, 0x80, 0x01}));
+  // Cut to 12 dots first: dots 0..3 become dots 8..11, dot 15 is gone and dot 0 becomes dot 11.
+  port->PrintableDots = 12;
+  EXPECT_EQ(OverrideWalk(port, block), (Bytes{0x1B, 0x2E, 0, 0, 0, 2, 12, 0, 0x00, 0xF0, 0x00, 0x10}));
 }
 
 TEST_F(MODEL_SUITE(StreamFilter), MalformedPacketsMakeTheStreamUnusable) {
