@@ -173,8 +173,7 @@ bool ParseJobHeader(LM_PORT_RECORD* port, const BYTE* data, DWORD length, DWORD*
 }
 
 bool IsExtendedStatus(const LM_PORT_RECORD* port) {
-  const BYTE* s = port->Status;
-  return kModelA && s[status::kExtended] != 0;
+  return kModelA && port->Status[status::kExtended] != 0;
 }
 
 void UpdateWinderMode(LM_PORT_RECORD* port) {

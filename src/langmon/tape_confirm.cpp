@@ -49,8 +49,8 @@ void ReadStoredChoices(LM_PORT_RECORD* port, LPCWSTR computer, LPCWSTR user) {
   BYTE data[16] = {};
   DWORD type = 0, needed = 0;
   if (GetPrinterDataW(port->Printer, name, &type, data, sizeof data, &needed) != ERROR_SUCCESS) return;
-  for (int k = 0; k < 3; ++k) {
-    if (needed <= DWORD(4 * k + 3)) break;
+  for (size_t k = 0; k < 3; ++k) {
+    if (needed <= 4 * k + 3) break;
     INT32 v;
     std::memcpy(&v, data + 4 * k, 4);
     if (v != 0) port->UserSettings[k] = v;

@@ -17,11 +17,11 @@ constexpr DWORD kSettleMs = 2000, kSettlePollMs = 300;
 }  // namespace
 
 bool WinderQuestion(LM_PORT_RECORD* port, bool resume, DWORD* need) {
-  DWORD start = GetTickCount();
   if (need) *need = kPacedFreeBytes;
   if (!kModelA || port->WinderMode != kWinderAttached || port->Status[status::kPhase] != kPhaseWinderStop ||
       port->WinderAsked)
     return true;
+  DWORD start = GetTickCount();
   DWORD answer = ConfirmWinder(port);
   port->WinderAsked = 1;
   if (answer == kCancel) return false;

@@ -68,7 +68,7 @@ BoxAnswers::~BoxAnswers() {
   for (const winplat::AgentRule& r : winplat::AgentRules())
     if (std::find(ids_.begin(), ids_.end(), r.id) == ids_.end()) kept.push_back(r);
   winplat::ClearAgentRules();
-  for (winplat::AgentRule r : kept) winplat::AddAgentRule(r);
+  for (const winplat::AgentRule& r : kept) winplat::AddAgentRule(r);
 }
 
 }  // namespace orbell_print

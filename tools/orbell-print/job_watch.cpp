@@ -169,7 +169,7 @@ class Watch {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     char name[32];
-    std::snprintf(name, sizeof name, "dialog-%02zu.png", pictured_.size());
+    (void)std::snprintf(name, sizeof name, "dialog-%02zu.png", pictured_.size());
     winplat::RequestWindowPicture(h, std::filesystem::path(folder) / name, kSeeMs);
   }
 
@@ -209,6 +209,7 @@ class Watch {
   bool Answer(HWND h, const std::string& name, const std::string& text) {
     if (!answered_.insert(h).second) return false;
     const Question* q = FindQuestion(name);
+    if (!q || q->choices.empty()) return false;
     std::string keys;
     for (const Choice& c : q->choices) keys += std::string(keys.empty() ? "" : " / ") + c.shown;
     Say(text + ": " + keys);
@@ -216,6 +217,8 @@ class Watch {
     if (std::optional<int> button = AnsweredButton(s_.answers, name)) {
       for (const Choice& c : q->choices)
         if (c.button == *button) chosen = &c;
+    }
+    if (chosen) {
       Say("answered " + chosen->name + " (--answer " + name + "=" + chosen->name + ")");
     } else if (s_.ask) {
       chosen = AskTerminal(*q);

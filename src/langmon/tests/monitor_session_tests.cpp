@@ -64,8 +64,8 @@ TEST_F(MODEL_SUITE(MonitorSession), JobSessionTable) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    SessionTest::TearDown();
-    SessionTest::SetUp();
+    TearDown();
+    SetUp();
     if (row.broker != Broker::kDown) StartBrokerConsole();
     if (row.monitor && std::string(row.monitor) == "real")
       InstallRealStatusMonitor();

@@ -78,8 +78,8 @@ TEST_F(MODEL_SUITE(NotifyUser), SessionTable) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    MachineTest::TearDown();
-    MachineTest::SetUp();
+    TearDown();
+    SetUp();
     for (const auto& [id, line] : row.sessions) winplat::SetMachineSetting("sessions", id, line);
     for (const auto& [session, button] : row.answers) AnswerIn(session, button);
     if (row.failSecondSend) winplat::FailNext("WTSSendMessageW", ERROR_NOT_ENOUGH_MEMORY, 1, 1);

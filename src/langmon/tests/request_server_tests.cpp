@@ -203,7 +203,7 @@ TEST_F(RequestServers, CodeTable) {
       {LMREQ_SOFT_END2, 0, 0},        {LMREQ_SOFT_RUN2, 0, 0},         {LMREQ_SOFT_GET_ERROR, 1, 0},
       {26, 0, 0},                     {32, 0, 0},                      {34, 0, 0},
       {0xFFFFFFFF, 0, 0},
-      {LMREQ_GET_TAPE_WIDTH3, kModelA ? 0u : 0u, kModelA ? kBlock : 0},
+      {LMREQ_GET_TAPE_WIDTH3, 0u, kModelA ? kBlock : 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.code);

@@ -168,7 +168,8 @@ std::vector<std::vector<BYTE>> SessionTest::TakeCommands() {
     std::memcpy(&length, bytes->data() + at, 4);
     at += 4;
     if (at + length > bytes->size()) break;
-    commands.emplace_back(bytes->begin() + at, bytes->begin() + at + length);
+    auto first = bytes->begin() + static_cast<std::ptrdiff_t>(at);
+    commands.emplace_back(first, first + static_cast<std::ptrdiff_t>(length));
     at += length;
   }
   return commands;

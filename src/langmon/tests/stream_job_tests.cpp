@@ -227,7 +227,7 @@ TEST_F(MODEL_SUITE(StreamJob), WithTheLabelWinderTheJobIsPacedAndItsPacketsRewri
 // fault reaches the printer.
 TEST_F(MODEL_SUITE(StreamJob), MalformedStreamsFailTheJob) {
   Bytes tail = Join({Label(20), Raster(kDots24, 1), Bytes{0x0C}, lmtest::kJobEnd});
-  auto header = [](std::function<void(HeaderFields&)> f) {
+  auto header = [](const std::function<void(HeaderFields&)>& f) {
     HeaderFields h;
     h.dpi = kDpi;
     f(h);

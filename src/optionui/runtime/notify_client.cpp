@@ -41,8 +41,8 @@ COUPM_NotifyClient::COUPM_NotifyClient() : record_(new (std::nothrow) Record) {}
 COUPM_NotifyClient::~COUPM_NotifyClient() { delete record_; }
 
 // Refused: the target keeps its own record, so no two objects release the same one.
-COUPM_NotifyClient& COUPM_NotifyClient::operator=(
-    const COUPM_NotifyClient&) {  // NOLINT(bugprone-unhandled-self-assignment)
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment): nothing is copied, so nothing to guard
+COUPM_NotifyClient& COUPM_NotifyClient::operator=(const COUPM_NotifyClient&) {
   return *this;
 }
 

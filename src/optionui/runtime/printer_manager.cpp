@@ -74,8 +74,8 @@ COUPM_PrinterManager::~COUPM_PrinterManager() {
 }
 
 // Refused: the target keeps its own record, so no two objects release the same one.
-COUPM_PrinterManager& COUPM_PrinterManager::operator=(
-    const COUPM_PrinterManager&) {  // NOLINT(bugprone-unhandled-self-assignment)
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment): nothing is copied, so nothing to guard
+COUPM_PrinterManager& COUPM_PrinterManager::operator=(const COUPM_PrinterManager&) {
   return *this;
 }
 

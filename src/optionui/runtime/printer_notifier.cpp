@@ -43,8 +43,8 @@ COUPM_PrinterNotifier::COUPM_PrinterNotifier(LPCWSTR printerName) : record_(new 
 COUPM_PrinterNotifier::~COUPM_PrinterNotifier() { delete record_; }
 
 // Refused: the target keeps its own record, so no two objects release the same one.
-COUPM_PrinterNotifier& COUPM_PrinterNotifier::operator=(
-    const COUPM_PrinterNotifier&) {  // NOLINT(bugprone-unhandled-self-assignment)
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment): nothing is copied, so nothing to guard
+COUPM_PrinterNotifier& COUPM_PrinterNotifier::operator=(const COUPM_PrinterNotifier&) {
   return *this;
 }
 
