@@ -308,6 +308,38 @@ TEST_F(MODEL_SUITE(MainRoad), APreCutCartridgeGetsTheCutPacketRewritten) {
   EXPECT_EQ(*cut, (std::vector<uint8_t>{0x1B, 0x7B, 0x07, 0x43, 0x03, 0x01, 0x01, 0x01, 0x49, 0x7D}));
 }
 
+// The label winder is attached and stops after the job's last label, until the user has taken the
+// labels: the status monitor asks, and the printer is cleared once the question was answered.
+class MainRoadWinderModelA : public MainRoadModelA {
+ protected:
+  std::vector<std::string> PrinterArgs() const override {
+    std::filesystem::path script = root() / "winder.faults";
+    std::ofstream(script) << "label winder attached\nwinder stopped after label 2\n";
+    return {"--faults", script.string()};
+  }
+};
+
+// The printer takes the winder's "Y" and "Z" settings in their winder form and prints the labels.
+TEST_F(MainRoadWinderModelA, AnAttachedWinderGetsTheWinderPacketsRewritten) {
+  winplat::AgentRule rule;
+  rule.kind = "dialog";
+  rule.answer = IDOK;
+  winplat::AddAgentRule(rule);
+  ASSERT_FALSE(Print({}).empty());
+  ASSERT_TRUE(printer_.WaitForLabels(2)) << printer_.LabelLog();
+  Sleep(3000);
+  printer_.Command("clear");
+  JobEnd end = WaitJobEnd(last_job());
+  ReceivedStream received = Received();
+  ExpectPrintedJob(this, received, end);
+  const std::vector<uint8_t>* y = SettingPacket(received, 'Y');
+  const std::vector<uint8_t>* z = SettingPacket(received, 'Z');
+  ASSERT_NE(y, nullptr) << testing::PrintToString(received.packets);
+  ASSERT_NE(z, nullptr) << testing::PrintToString(received.packets);
+  EXPECT_EQ(*y, (std::vector<uint8_t>{0x1B, 0x7B, 0x04, 0x59, 0x00, 0x59, 0x7D}));
+  EXPECT_EQ(*z, (std::vector<uint8_t>{0x1B, 0x7B, 0x04, 0x5A, 0x01, 0x5B, 0x7D}));
+}
+
 // The printer reports a low temperature: the status monitor asks once whether to go on, and Cancel
 // ends the job with nothing printed.
 TEST_F(MODEL_SUITE(MainRoad), LowTemperatureIsAskedOnceAndCancelStops) {
