@@ -104,7 +104,8 @@ void MainRoad::SetUp() {
   fs::create_directories(system32);
   RegisterMonitor(kUsbMonitor, USB_MONITOR_DLL, system32);
   RegisterMonitor(kLanguageMonitor, LANGMON_DLL, system32);
-  InstallOptionService();
+  ASSERT_FALSE(testkit::install_program(RESTART_TOOL, u"C:\\Windows\\System32", u"ZPSOuRestart64A.exe").empty());
+  if (WithOptionService()) InstallOptionService();
   if (HasFatalFailure()) return;
   received_ = root() / "received.bin";
   // A finished run shows its printing phase for a few status reads, so the monitor's completion wait

@@ -53,6 +53,9 @@ class MainRoad : public testkit::MachineTest {
 
   // The printer's arguments beyond model, device and capture (a tape, a fault script file, ...).
   virtual std::vector<std::string> PrinterArgs() const { return {}; }
+  // Whether the option service program runs (its manager starting the status monitor); the restart
+  // tool is in the system folder either way.
+  virtual bool WithOptionService() const { return true; }
 
   // The user's document of `pages` labels drawn with the printer's DEVMODE as `edit` leaves it; the
   // job's spooled bytes. `escape` sends the private escape's job data when set (size 1588).

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 
 #include "main_road.h"
@@ -224,6 +225,156 @@ TEST_F(MODEL_SUITE(MainRoad), ALowerStartThatFailsEndsWithThePortsMessage) {
 #else
   EXPECT_NE(shown[0].find(u"印刷を中止しました。"), std::u16string::npos);
 #endif
+}
+
+// The private escape's job data asking for the result log at `path` (".txt" is added).
+std::vector<uint8_t> ResultLogEscape(const std::u16string& path) {
+  std::vector<uint8_t> data(1588, 0);
+  data[0] = 0x02;  // the result-log block follows
+  for (size_t k = 0; k < path.size(); ++k) {
+    data[528 + 2 * k] = static_cast<uint8_t>(path[k] & 0xFF);
+    data[528 + 2 * k + 1] = static_cast<uint8_t>(path[k] >> 8);
+  }
+  return data;
+}
+
+std::vector<uint8_t> Utf16File(const std::u16string& text) {
+  std::vector<uint8_t> bytes{0xFF, 0xFE};
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<uint8_t>(c & 0xFF));
+    bytes.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  return bytes;
+}
+
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+#if defined(ORBELL_MODEL_A)
+const std::vector<uint8_t>* SettingPacket(const ReceivedStream& r, uint8_t command) {
+  for (const std::vector<uint8_t>& p : r.setting_packets)
+    if (p.size() > 3 && p[3] == command) return &p;
+  return nullptr;
+}
+#endif
+
+// The job is deleted in the spooler once its first label is out: the printer prints no more of it
+// than it had, and the result log says the job did not print.
+TEST_F(MODEL_SUITE(MainRoad), AJobDeletedWhilePrintingPrintsNothingMore) {
+  Document many;
+  many.pages = 16;
+  many.escape = ResultLogEscape(u"C:\\Users\\User\\result");
+  many.edit = [](PRIVATE_DEVMODE& dm) {  // a label application's DEVMODE, which may send job data
+    dm.appMarker = kAppMarker;
+    dm.appFlags |= kAppFlagEscapeAllowed;
+  };
+  ASSERT_FALSE(Print(many).empty());
+  ASSERT_TRUE(printer_.WaitForLabels(1)) << printer_.LabelLog();
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(PrinterName()), &printer, &admin));
+  EXPECT_TRUE(SetJobW(printer, last_job(), 0, nullptr, JOB_CONTROL_DELETE)) << GetLastError();
+  ClosePrinter(printer);
+  WaitJobEnd(last_job());
+  Sleep(1000);
+  int printed = printer_.LabelCount();
+  Sleep(1000);
+  EXPECT_EQ(printer_.LabelCount(), printed);
+  EXPECT_LT(printed, 16);
+  EXPECT_EQ(ReadBytes(host(u"C:\\Users\\User\\result.txt")), Utf16File(u"1\tfail\r\n"));
+}
+
+#if defined(ORBELL_MODEL_A)
+// A 36 mm cartridge of pre-cut labels (on a kind-16 base: a plain kind with the pre-cut bit is no
+// usable tape): the job's cut after each label with half cuts becomes the labels' own cut, and the
+// printer takes the rewritten packet.
+TEST_F(MODEL_SUITE(MainRoad), APreCutCartridgeGetsTheCutPacketRewritten) {
+  printer_.Command("pre-cut 36 mm tape");
+  printer_.Command("kind 16 tape");
+  std::vector<uint8_t> job = Print({});
+  testkit::DecodedStream spooled = testkit::DecodeStream(job, kDecoderModel);
+  ASSERT_TRUE(spooled.ok) << spooled.error;
+  ASSERT_FALSE(spooled.settings.empty());
+  EXPECT_EQ(spooled.settings[0].command, 'C');
+  EXPECT_EQ(spooled.settings[0].params, (std::vector<uint8_t>{2, 2, 1, 1}));  // cut each label, half cuts
+  JobEnd end = WaitJobEnd(last_job());
+  ASSERT_TRUE(printer_.WaitForLabels(2)) << printer_.LabelLog();
+  ReceivedStream received = Received();
+  ExpectPrintedJob(this, received, end);
+  const std::vector<uint8_t>* cut = SettingPacket(received, 'C');
+  ASSERT_NE(cut, nullptr) << testing::PrintToString(received.packets);
+  EXPECT_EQ(*cut, (std::vector<uint8_t>{0x1B, 0x7B, 0x07, 0x43, 0x03, 0x01, 0x01, 0x01, 0x49, 0x7D}));
+}
+
+// The label winder is attached and stops after the job's last label, until the user has taken the
+// labels: the status monitor asks, and the printer is cleared once the question was answered.
+class MainRoadWinderModelA : public MainRoadModelA {
+ protected:
+  std::vector<std::string> PrinterArgs() const override {
+    std::filesystem::path script = root() / "winder.faults";
+    std::ofstream(script) << "label winder attached\nwinder stopped after label 2\n";
+    return {"--faults", script.string()};
+  }
+};
+
+// The printer takes the winder's "Y" and "Z" settings in their winder form and prints the labels.
+TEST_F(MainRoadWinderModelA, AnAttachedWinderGetsTheWinderPacketsRewritten) {
+  winplat::AgentRule rule;
+  rule.kind = "dialog";
+  rule.answer = IDOK;
+  winplat::AddAgentRule(rule);
+  ASSERT_FALSE(Print({}).empty());
+  ASSERT_TRUE(printer_.WaitForLabels(2)) << printer_.LabelLog();
+  Sleep(3000);
+  printer_.Command("clear");
+  JobEnd end = WaitJobEnd(last_job());
+  ReceivedStream received = Received();
+  ExpectPrintedJob(this, received, end);
+  const std::vector<uint8_t>* y = SettingPacket(received, 'Y');
+  const std::vector<uint8_t>* z = SettingPacket(received, 'Z');
+  ASSERT_NE(y, nullptr) << testing::PrintToString(received.packets);
+  ASSERT_NE(z, nullptr) << testing::PrintToString(received.packets);
+  EXPECT_EQ(*y, (std::vector<uint8_t>{0x1B, 0x7B, 0x04, 0x59, 0x00, 0x59, 0x7D}));
+  EXPECT_EQ(*z, (std::vector<uint8_t>{0x1B, 0x7B, 0x04, 0x5A, 0x01, 0x5B, 0x7D}));
+}
+
+// The printer reports a low temperature: the status monitor asks once whether to go on, and Cancel
+// ends the job with nothing printed.
+TEST_F(MODEL_SUITE(MainRoad), LowTemperatureIsAskedOnceAndCancelStops) {
+  const std::u16string question = u"周囲温度が低いため印字カスレが発生する可能性があります。\n印刷を続けますか？";
+  winplat::AgentRule rule;
+  rule.kind = "messagebox";
+  rule.text = question;
+  rule.answer = IDCANCEL;
+  winplat::AddAgentRule(rule);
+  printer_.Command("low temperature");
+  ASSERT_FALSE(Print({}).empty());
+  WaitJobEnd(last_job());
+  Sleep(500);
+  EXPECT_EQ(printer_.LabelCount(), 0);
+  std::vector<std::u16string> shown = MessagesShown();
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), question), 1) << shown.size();
+}
+#endif
+
+// No option service runs, so no manager answers for the user's session; the restart tool cannot repair
+// it: without the service's stop event its first step fails, and it exits with 14000 + 1. The job
+// prints nothing and ends with message 1309 carrying that code.
+class MODEL_SUITE(MainRoadWithoutManager) : public MODEL_SUITE(MainRoad) {
+ protected:
+  bool WithOptionService() const override { return false; }
+};
+
+TEST_F(MODEL_SUITE(MainRoadWithoutManager), ARestartToolThatFailsEndsTheJobWithItsCode) {
+  ASSERT_FALSE(Print({}).empty());
+  WaitJobEnd(last_job());
+  Sleep(500);
+  EXPECT_EQ(printer_.LabelCount(), 0);
+  std::vector<std::u16string> shown = MessagesShown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], u"印刷に失敗しました(14001)。\n再度印刷を実行してください。\nログインし直すことで、復帰できる場合があります。");
 }
 
 // Two pages an application draws straight into the band bitmap with the printer's own settings (which
