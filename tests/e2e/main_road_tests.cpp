@@ -327,7 +327,14 @@ TEST_F(MainRoadWinderModelA, AnAttachedWinderGetsTheWinderPacketsRewritten) {
   winplat::AddAgentRule(rule);
   ASSERT_FALSE(Print({}).empty());
   ASSERT_TRUE(printer_.WaitForLabels(2)) << printer_.LabelLog();
-  Sleep(3000);
+  // The printer is cleared once the status monitor has put the winder question (command 27).
+  bool asked = false;
+  for (int i = 0; i < 3000 && !asked; ++i) {
+    std::vector<DWORD> codes = ServedCodes();
+    asked = std::find(codes.begin(), codes.end(), DWORD(27)) != codes.end();
+    if (!asked) Sleep(20);
+  }
+  EXPECT_TRUE(asked) << "the winder question was not asked";
   printer_.Command("clear");
   JobEnd end = WaitJobEnd(last_job());
   ReceivedStream received = Received();
