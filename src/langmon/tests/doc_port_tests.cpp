@@ -178,6 +178,10 @@ TEST_F(MODEL_SUITE(DocPort), AJobFromAnotherComputerIsMarkedAndItsSessionOpenedT
   HANDLE port = Open(u"USB001");
   ASSERT_NE(port, nullptr);
   LM_PORT_RECORD* r = Record(port);
+  // The port's request-server thread first clears the spooler's names and then reads the printer's
+  // driver: once the driver name is there it leaves the names alone (this printer is not on the port).
+  for (int i = 0; i < 500 && !ReadPortNames(r).DriverName[0]; ++i) Sleep(10);
+  ASSERT_NE(ReadPortNames(r).DriverName[0], 0) << "the request-server thread did not read the printer";
   SetPortName(r, PortNameField::kSpoolerServerName, u"PRINTSRV.example.com");
   SetPortName(r, PortNameField::kSpoolerShortName, u"PRINTSRV");
   struct Case {
