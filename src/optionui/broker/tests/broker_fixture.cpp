@@ -172,18 +172,8 @@ void BrokerTest::TearDown() {
 }
 
 void BrokerTest::StartBrokerService() {
-  SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-  ASSERT_NE(manager, nullptr);
-  std::u16string command = u"\"" + program_ + u"\"";
-  SC_HANDLE service = CreateServiceW(manager, kServiceName, u"Orbell Series Driver Option UI Manager",
-                                     SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START,
-                                     SERVICE_ERROR_NORMAL, command.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
-  ASSERT_NE(service, nullptr) << GetLastError();
-  service_ = true;
-  ASSERT_TRUE(StartServiceW(service, 0, nullptr)) << GetLastError();
-  EXPECT_TRUE(AwaitState(service, SERVICE_RUNNING)) << "the broker did not report running";
-  CloseServiceHandle(service);
-  CloseServiceHandle(manager);
+  testkit::create_and_start_service(kServiceName, u"Orbell Series Driver Option UI Manager", u"\"" + program_ + u"\"",
+                                    kProcessWaitMs, &service_);
 }
 
 void BrokerTest::StartBrokerConsole() {
@@ -198,8 +188,8 @@ bool BrokerTest::StopBrokerService() {
   SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
   SC_HANDLE service = manager ? OpenServiceW(manager, kServiceName, SERVICE_ALL_ACCESS) : nullptr;
   SERVICE_STATUS status{};
-  bool stopped = service && ControlService(service, SERVICE_CONTROL_STOP, &status) &&
-                 AwaitState(service, SERVICE_STOPPED);
+  bool stopped =
+      service && ControlService(service, SERVICE_CONTROL_STOP, &status) && AwaitState(service, SERVICE_STOPPED);
   if (service) CloseServiceHandle(service);
   if (manager) CloseServiceHandle(manager);
   return stopped;

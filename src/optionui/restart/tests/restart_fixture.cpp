@@ -19,18 +19,18 @@ constexpr DWORD kPollMs = 20;
 
 constexpr WCHAR kServiceName[] = u"ZpsOuService";
 
-bool AwaitServiceState(SC_HANDLE service, DWORD state) {
-  return testkit::await_service_state(service, state, kProcessWaitMs);
-}
-
 void StopAndDeleteService() { testkit::stop_and_delete_service(kServiceName, kProcessWaitMs); }
 
 const char* StandInMode(Manager m) {
   switch (m) {
-    case Manager::kIgnoreStop: return "ignore-stop";
-    case Manager::kNeverRegister: return "never-register";
-    case Manager::kHangProbe: return "hang-probe";
-    default: return nullptr;
+    case Manager::kIgnoreStop:
+      return "ignore-stop";
+    case Manager::kNeverRegister:
+      return "never-register";
+    case Manager::kHangProbe:
+      return "hang-probe";
+    default:
+      return nullptr;
   }
 }
 
@@ -72,18 +72,8 @@ void RestartTest::StartBroker(HANDLE token) {
 }
 
 void RestartTest::StartBrokerService() {
-  SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-  ASSERT_NE(manager, nullptr);
-  std::u16string command = u"\"" + std::u16string(kSystemManager) + u"\"";
-  SC_HANDLE service = CreateServiceW(manager, kServiceName, u"Orbell Series Driver Option UI Manager",
-                                     SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START,
-                                     SERVICE_ERROR_NORMAL, command.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
-  ASSERT_NE(service, nullptr) << GetLastError();
-  service_ = true;
-  ASSERT_TRUE(StartServiceW(service, 0, nullptr)) << GetLastError();
-  EXPECT_TRUE(AwaitServiceState(service, SERVICE_RUNNING)) << "the broker did not report running";
-  CloseServiceHandle(service);
-  CloseServiceHandle(manager);
+  testkit::create_and_start_service(kServiceName, u"Orbell Series Driver Option UI Manager",
+                                    u"\"" + std::u16string(kSystemManager) + u"\"", kProcessWaitMs, &service_);
 }
 
 void RestartTest::CreateStopEvent() {
