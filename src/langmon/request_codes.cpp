@@ -23,14 +23,6 @@ void FillStatus(LM_PORT_RECORD* port, BOOL ok, DWORD bytes, LM_REPLY* reply) {
 
 LPCWSTR OrNull(const WCHAR* text) { return text[0] ? text : nullptr; }
 
-// The error-log block of an API request, its path terminated inside the block.
-RequestBlocks ErrorLogBlocks(const BYTE* block, DWORD flags) {
-  RequestBlocks blocks;
-  blocks.escapeFlags = flags;
-  std::memcpy(&blocks.errorLog, block, sizeof blocks.errorLog);
-  blocks.errorLog.path[kLmPathChars - 1] = 0;
-  return blocks;
-}
 
 DWORD FeedMode(DWORD value) { return value == 1 ? kFeedAndCut : kFeedOnly; }
 
@@ -46,7 +38,27 @@ void Feed(LM_PORT_RECORD* port, HANDLE session, const LM_REQUEST& request, const
                     blocks);
 }
 
+// The error-log block of an API request, its path terminated inside the block.
+RequestBlocks ErrorLogBlocks(const BYTE* block, DWORD flags) {
+  RequestBlocks blocks;
+  blocks.escapeFlags = flags;
+  std::memcpy(&blocks.errorLog, block, sizeof blocks.errorLog);
+  blocks.errorLog.path[kLmPathChars - 1] = 0;
+  return blocks;
+}
+
 }  // namespace
+
+RequestBlocks TapeWidthApiBlocks(const LM_NAMED_REQUEST& request) {
+  RequestBlocks blocks = ErrorLogBlocks(request.data.tapeWidth.errorLog, kEscapeErrorLog | kEscapeTapeRecord);
+  std::memcpy(blocks.tapeRecordPath, request.data.tapeWidth.recordPath, sizeof blocks.tapeRecordPath);
+  blocks.tapeRecordPath[kLmPathChars - 1] = 0;
+  return blocks;
+}
+
+RequestBlocks FeedApiBlocks(const LM_REQUEST& request) {
+  return ErrorLogBlocks(request.code == LMREQ_TAPE_FEED2_API ? request.data + 8 : request.data, kEscapeErrorLog);
+}
 
 void AnswerStatus(LM_PORT_RECORD* port, LM_REPLY* reply) {
   FillStatus(port, QueryPrinterStatus(port, FALSE, nullptr, nullptr, 0), kStatusPrefixBytes, reply);
@@ -68,9 +80,7 @@ void AnswerTapeWidth(LM_PORT_RECORD* port, const RequestCaller& caller, DWORD mo
 
 void AnswerTapeWidthApi(LM_PORT_RECORD* port, const RequestCaller& caller, const LM_NAMED_REQUEST& request,
                         LM_REPLY* reply) {
-  RequestBlocks blocks = ErrorLogBlocks(request.data.tapeWidth.errorLog, kEscapeErrorLog | kEscapeTapeRecord);
-  std::memcpy(blocks.tapeRecordPath, request.data.tapeWidth.recordPath, sizeof blocks.tapeRecordPath);
-  blocks.tapeRecordPath[kLmPathChars - 1] = 0;
+  RequestBlocks blocks = TapeWidthApiBlocks(request);
   reply->status = 0;
   RequestPortJob job(port);
   ActAsCaller act(caller);
@@ -107,8 +117,7 @@ void AnswerTapeFeed(LM_PORT_RECORD* port, const RequestCaller& caller, const LM_
 
 void AnswerTapeFeedApi(LM_PORT_RECORD* port, const RequestCaller& caller, const LM_REQUEST& request,
                        LM_REPLY* reply) {
-  const BYTE* block = request.code == LMREQ_TAPE_FEED2_API ? request.data + 8 : request.data;
-  RequestBlocks blocks = ErrorLogBlocks(block, kEscapeErrorLog);
+  RequestBlocks blocks = FeedApiBlocks(request);
   reply->status = 0;
   RequestPortJob job(port);
   if (!job) {
