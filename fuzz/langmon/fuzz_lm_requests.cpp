@@ -2,8 +2,8 @@
 // length. Whatever its bytes, the copy the operations work on is the bytes that came on a zeroed
 // 2072-byte record, with the identity texts of its code's layout ended inside their fields; the blocks
 // the error-log and tape-width codes take from it end inside theirs; and an upload part is taken only
-// when it lies inside its field and inside what came. The input is its own allocation of exactly its
-// size, so a read past what came is caught too.
+// when it lies inside its field and inside what came. The record is an allocation of exactly its length,
+// so a read past what came is caught too.
 #include <windows.h>
 
 #include <algorithm>
@@ -60,22 +60,27 @@ void CheckBlocks(const RequestCopy& copy) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > 3 * sizeof(LM_REQUEST)) return 0;
+  if (size < 2) return 0;
+  // The record's length from the first two bytes (up to three records' worth), its bytes the rest of
+  // the input over and over, so that long records come as readily as short ones.
+  const size_t length = (data[0] | size_t(data[1]) << 8) % (3 * sizeof(LM_REQUEST) + 1);
+  std::vector<uint8_t> record(length);
+  for (size_t i = 0; i < length && size > 2; ++i) record[i] = data[2 + i % (size - 2)];
   auto* copy = new RequestCopy;
   std::memset(copy, 0xA5, sizeof *copy);  // whatever the record held before
-  CopyRequest(data, static_cast<DWORD>(size), copy);
-  const size_t came = std::min(size, sizeof copy->bytes);
+  CopyRequest(record.data(), static_cast<DWORD>(length), copy);
+  const size_t came = std::min(length, sizeof copy->bytes);
   std::vector<size_t> terminators = Terminators(copy->plain.code);
   for (size_t i = 0; i < sizeof copy->bytes; ++i) {
     if (IsTerminator(terminators, i))
       Require(copy->bytes[i] == 0);
     else
-      Require(copy->bytes[i] == (i < came ? data[i] : 0));
+      Require(copy->bytes[i] == (i < came ? record[i] : 0));
   }
   CheckBlocks(*copy);
-  if (UploadPartFits(copy->upload, static_cast<DWORD>(size))) {
+  if (UploadPartFits(copy->upload, static_cast<DWORD>(length))) {
     Require(copy->upload.length <= sizeof copy->upload.data);
-    Require(offsetof(LM_UPLOAD_REQUEST, data) + copy->upload.length <= size);
+    Require(offsetof(LM_UPLOAD_REQUEST, data) + copy->upload.length <= length);
   }
   delete copy;
   return 0;

@@ -23,6 +23,14 @@ void FillStatus(LM_PORT_RECORD* port, BOOL ok, DWORD bytes, LM_REPLY* reply) {
 
 LPCWSTR OrNull(const WCHAR* text) { return text[0] ? text : nullptr; }
 
+// The error-log block of an API request, its path terminated inside the block.
+RequestBlocks ErrorLogBlocks(const BYTE* block, DWORD flags) {
+  RequestBlocks blocks;
+  blocks.escapeFlags = flags;
+  std::memcpy(&blocks.errorLog, block, sizeof blocks.errorLog);
+  blocks.errorLog.path[kLmPathChars - 1] = 0;
+  return blocks;
+}
 
 DWORD FeedMode(DWORD value) { return value == 1 ? kFeedAndCut : kFeedOnly; }
 
@@ -36,15 +44,6 @@ void Feed(LM_PORT_RECORD* port, HANDLE session, const LM_REQUEST& request, const
   else
     RunTapeFeedHeld(port, session, port->Status[4] == kCleaningCartridge ? kFeedCleaning : FeedMode(request.value),
                     blocks);
-}
-
-// The error-log block of an API request, its path terminated inside the block.
-RequestBlocks ErrorLogBlocks(const BYTE* block, DWORD flags) {
-  RequestBlocks blocks;
-  blocks.escapeFlags = flags;
-  std::memcpy(&blocks.errorLog, block, sizeof blocks.errorLog);
-  blocks.errorLog.path[kLmPathChars - 1] = 0;
-  return blocks;
 }
 
 }  // namespace
