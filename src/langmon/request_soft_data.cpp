@@ -112,7 +112,8 @@ DWORD SendAndCollect(LM_PORT_RECORD* port, const std::vector<BYTE>& upload, bool
 }  // namespace
 
 bool UploadPartFits(const LM_UPLOAD_REQUEST& request, DWORD length) {
-  return request.length <= kUploadPartMax && length >= kUploadPartOffset && request.length <= length - kUploadPartOffset;
+  return request.length <= kUploadPartMax && length >= kUploadPartOffset &&
+         request.length <= length - kUploadPartOffset;
 }
 
 void SoftPutData(LM_PORT_RECORD* port, const LM_UPLOAD_REQUEST& request, DWORD length, LM_REPLY* reply) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 
 #include "device_client.h"
@@ -97,8 +98,8 @@ class MODEL_SUITE(PreviewJob) : public MainRoad {
   void SetUp() override {
     MainRoad::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_FALSE(testkit::install_program(SCRIPT_VIEWER_PROGRAM, u"C:\\Windows\\System32", u"ZPSBmpViewer.exe")
-                     .empty());
+    ASSERT_FALSE(
+        testkit::install_program(SCRIPT_VIEWER_PROGRAM, u"C:\\Windows\\System32", u"ZPSBmpViewer.exe").empty());
   }
 
   // The viewer's answer, at the first notice of a page while the job renders or at the job's end.
@@ -153,6 +154,8 @@ struct ViewerCase {
   int bitmaps;
 };
 
+void PrintTo(const ViewerCase& c, std::ostream* os) { *os << c.name; }
+
 class MODEL_SUITE(PreviewViewerJob) : public MODEL_SUITE(PreviewJob), public testing::WithParamInterface<ViewerCase> {};
 
 TEST_P(MODEL_SUITE(PreviewViewerJob), TheViewersAnswerPrintsTheHeldLabelsOrNothing) {
@@ -183,12 +186,12 @@ TEST_P(MODEL_SUITE(PreviewViewerJob), TheViewersAnswerPrintsTheHeldLabelsOrNothi
 
 // The suite's name is expanded before gtest pastes it.
 #define INSTANTIATE_MODEL_SUITE_P(prefix, suite, ...) INSTANTIATE_TEST_SUITE_P(prefix, suite, __VA_ARGS__)
-INSTANTIATE_MODEL_SUITE_P(Answers, MODEL_SUITE(PreviewViewerJob),
-                         testing::Values(ViewerCase{"PrintAtTheEnd", kViewerPrint, true, 3, 20, true, "command 3 1", 3},
-                                         ViewerCase{"CancelAtTheEnd", kViewerCancel, true, 3, 20, false, "command 3 1", 3},
-                                         ViewerCase{"PrintWhileRendering", kViewerPrint, false, 4, 160, true,
-                                                    "command 2 0", 2}),
-                         [](const testing::TestParamInfo<ViewerCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_MODEL_SUITE_P(
+    Answers, MODEL_SUITE(PreviewViewerJob),
+    testing::Values(ViewerCase{"PrintAtTheEnd", kViewerPrint, true, 3, 20, true, "command 3 1", 3},
+                    ViewerCase{"CancelAtTheEnd", kViewerCancel, true, 3, 20, false, "command 3 1", 3},
+                    ViewerCase{"PrintWhileRendering", kViewerPrint, false, 4, 160, true, "command 2 0", 2}),
+    [](const testing::TestParamInfo<ViewerCase>& info) { return std::string(info.param.name); });
 
 // The private escape's job data asking for an application preview of pages first..last, written as
 // `prefix` followed by a running number and ".bmp".

@@ -38,8 +38,8 @@ std::string Narrow(const WCHAR* text) {
 }
 
 void ReadScript() {
-  HANDLE file = CreateFileW(u"C:\\viewer-script.txt", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                            nullptr);
+  HANDLE file =
+      CreateFileW(u"C:\\viewer-script.txt", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   char text[64] = {};
   DWORD read = 0;
