@@ -1,7 +1,8 @@
 // Stands in for the model's status monitor where a job needs answers its dialogs cannot give. Started
 // by the session manager like the real one, with its server name as the whole command line, it answers
 // the reprint question with the next number of C:\e2e\reprint.answers (one a line; 2, cancel, once they
-// are used up) two seconds after it was put, as a user would, every message box with OK, the user query with nothing, and any other command as done
+// are used up) once C:\e2e\reprint.go exists (the test has made the printer ready; at most a minute
+// later), every message box with OK, the user query with nothing, and any other command as done
 // with the value 0. Each command goes to the debugger as the real one writes it, so that tests read
 // what was served the same way; a message box's text follows on a line of its own.
 #include <windows.h>
@@ -20,7 +21,7 @@ namespace {
 
 constexpr DWORD kLifetimeMs = 120000;
 constexpr DWORD kCancel = 2;
-constexpr DWORD kThinkMs = 2000;
+constexpr DWORD kGoWaitMs = 60000, kGoPollMs = 20;
 
 std::deque<DWORD> g_answers;
 HANDLE g_done = nullptr;
@@ -54,7 +55,9 @@ LMUI_RESULT Answer(const LMUI_COMMAND& c) {
       reply.value = IDOK;
       break;
     case LMUI_CMD_CONFIRM_REPRINT:
-      Sleep(kThinkMs);
+      for (DWORD waited = 0; waited < kGoWaitMs && GetFileAttributesW(u"C:\\e2e\\reprint.go") == INVALID_FILE_ATTRIBUTES;
+           waited += kGoPollMs)
+        Sleep(kGoPollMs);
       reply.value = g_answers.empty() ? kCancel : g_answers.front();
       if (!g_answers.empty()) g_answers.pop_front();
       break;

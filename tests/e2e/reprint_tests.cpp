@@ -25,9 +25,11 @@ constexpr int kLabels = 4;
 #if defined(ORBELL_MODEL_A)
 #define MODEL_SUITE(name) name##ModelA
 constexpr testkit::PrinterModel kDecoderModel = testkit::PrinterModel::kA;
+constexpr DWORD kShowPrinting = 24;
 #else
 #define MODEL_SUITE(name) name##ModelB
 constexpr testkit::PrinterModel kDecoderModel = testkit::PrinterModel::kB;
+constexpr DWORD kShowPrinting = 5;
 #endif
 const std::u16string kCoverOpen = u"「オルベル」本体の上カバーが開いています。(17)\nカバーを閉じてください。";
 const std::u16string kTapeEnd =
@@ -140,6 +142,11 @@ TEST_F(MODEL_SUITE(ReprintCoverOpen), ResumingAfterTheCoverWasClosedPrintsTheRes
   for (DWORD label : asked) EXPECT_EQ(label, 3u);
   std::vector<std::u16string> shown = MessagesShown();
   EXPECT_EQ(static_cast<size_t>(std::count(shown.begin(), shown.end(), kCoverOpen)), asked.size());
+  // The printing dialog is shown again for the resend at label 3, and the count goes on from there.
+  std::vector<DWORD> dialogs;
+  for (const ServedCommand& c : served)
+    if (c.code == kShowPrinting) dialogs.push_back(c.params[1]);
+  EXPECT_EQ(dialogs, (std::vector<DWORD>{1, 3}));
   std::vector<DWORD> counts = Params0(served, kPrintedCount);
   ASSERT_FALSE(counts.empty());
   EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end())) << testing::PrintToString(counts);
@@ -201,6 +208,8 @@ TEST_F(MODEL_SUITE(ReprintWithFeed), AFeedAndCutBetweenTheQuestionsKeepsTheJob) 
   }
   ASSERT_TRUE(reported) << "the cover's message was not shown";
   printer_.Command("close cover");
+  Sleep(1000);  // the printer takes its commands every 20 ms
+  std::ofstream(host(u"C:\\e2e\\reprint.go")) << "go\n";
   JobEnd end = WaitJobEnd(last_job());
   ASSERT_TRUE(printer_.WaitForLabels(kLabels + 1)) << printer_.LabelLog();
   ExpectPrintedAsSpooledWithFeeds(spooled, Printable24mm(spooled));
