@@ -147,15 +147,37 @@ bool SendWalked(LM_PORT_RECORD* port, BYTE* data, DWORD length, BYTE* out) {
   return PortWrite(port, send, sendLength) != FALSE;
 }
 
+// The labels whose place the page index holds. A label whose packets the data path still holds back
+// is not in it yet, nor in the job data file: it goes to the printer when the stream goes on.
+bool IndexedLabels(LM_PORT_RECORD* port, UINT64* labels) {
+  LARGE_INTEGER size{};
+  if (!port->PageIndexFile || !GetFileSizeEx(port->PageIndexFile, &size)) return false;
+  *labels = UINT64(size.QuadPart) / sizeof(INT64);
+  return true;
+}
+
+bool JobDataSize(LM_PORT_RECORD* port, UINT64* bytes) {
+  LARGE_INTEGER size{};
+  if (!port->JobDataFile || !GetFileSizeEx(port->JobDataFile, &size)) return false;
+  *bytes = UINT64(size.QuadPart);
+  return true;
+}
+
+// Where label `index` (from 0) starts in the job data file; its end when the label is not in it yet.
+bool LabelOffset(LM_PORT_RECORD* port, DWORD index, UINT64* offset) {
+  UINT64 labels = 0;
+  bool ok = IndexedLabels(port, &labels) &&
+            (index < labels ? ReadOffsetAt(port, index, offset) : JobDataSize(port, offset));
+  if (!ok) port->ErrorMessageId = kMsgNoJobData;
+  return ok;
+}
+
 // Step 8: the set-up packets before the job's first label.
 bool SendSetUp(LM_PORT_RECORD* port, ResendBuffers& b) {
   ShowPrintingDialog(port);
   UINT64 first = 0;
   DWORD read = 0;
-  if (!ReadOffsetAt(port, 0, &first)) {
-    port->ErrorMessageId = kMsgNoJobData;
-    return false;
-  }
+  if (!LabelOffset(port, 0, &first)) return false;
   DWORD length = DWORD(std::min<UINT64>(first, kReadBytes));
   if (!ReadJobData(port, 0, b.read.get(), length, &read) || read != length) {
     port->ErrorMessageId = kMsgNoJobData;
@@ -169,10 +191,7 @@ bool SendSetUp(LM_PORT_RECORD* port, ResendBuffers& b) {
 // Step 9: where the label to resume at starts in the job data file.
 bool FindResumeOffset(LM_PORT_RECORD* port, UINT64* offset) {
   DWORD n = ResumeLabelInCopy(port);
-  if (!ReadOffsetAt(port, n - 1, offset)) {
-    port->ErrorMessageId = kMsgNoJobData;
-    return false;
-  }
+  if (!LabelOffset(port, n - 1, offset)) return false;
   port->PagesSent = n - 1;
   FreeProgressCarry(port);  // the interrupted stream's count of a cut packet means nothing here
   return true;
@@ -246,16 +265,15 @@ ReprintState SendFrom(LM_PORT_RECORD* port, ResendBuffers& b, UINT64 offset, UIN
 // Steps 8 to 13, with the printer ready and taken.
 ReprintState SendRest(LM_PORT_RECORD* port, ResendBuffers& b) {
   if (!SendSetUp(port, b)) return ReprintState::kRecover;
-  UINT64 offset = 0;
-  LARGE_INTEGER size{};
+  UINT64 offset = 0, size = 0;
   if (!FindResumeOffset(port, &offset)) return ReprintState::kRecover;
-  if (!GetFileSizeEx(port->JobDataFile, &size) || UINT64(size.QuadPart) < offset) {
+  if (!JobDataSize(port, &size) || size < offset) {
     port->ErrorMessageId = kMsgJobDataSeek;
     return ReprintState::kRecover;
   }
   EnableStop(port, 1);
   if (!StopAsked(port)) {
-    ReprintState next = SendFrom(port, b, offset, UINT64(size.QuadPart));
+    ReprintState next = SendFrom(port, b, offset, size);
     if (next != ReprintState::kDone) return next;
   }
   EnableStop(port, 0);
