@@ -342,7 +342,7 @@ void MainRoad::ExpectPrintedAsSpooled(const testkit::DecodedStream& spooled, int
   }
 }
 
-void MainRoad::ExpectPrintedAsSpooledWithFeeds(const testkit::DecodedStream& spooled, int printable) {
+void MainRoad::ExpectPrintedAsSpooledWithFeeds(const testkit::DecodedStream& spooled, int copies, int printable) {
   std::vector<std::string> pictures;
   const std::string log = printer_.LabelLog(), key = "\"png\": \"";
   for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at)) {
@@ -350,10 +350,11 @@ void MainRoad::ExpectPrintedAsSpooledWithFeeds(const testkit::DecodedStream& spo
     std::string name = log.substr(at, log.find('"', at) - at);
     if (!name.empty()) pictures.push_back(name);
   }
-  ASSERT_EQ(pictures.size(), spooled.labels.size()) << log;
+  size_t n = spooled.labels.size();
+  ASSERT_EQ(pictures.size(), n * static_cast<size_t>(copies)) << log;
   for (size_t k = 0; k < pictures.size(); ++k) {
     testkit::DecodedStream one;
-    one.labels.push_back(Clipped(spooled.labels[k], printable));
+    one.labels.push_back(Clipped(spooled.labels[k % n], printable));
     fs::path expected = root() / ("expected-" + std::to_string(k) + ".png");
     std::string error;
     ASSERT_TRUE(tape_image::WritePng(tape_image::RenderTape(one), expected.string(), &error)) << error;

@@ -87,8 +87,8 @@ class MainRoad : public testkit::MachineTest {
   // The labels the printer printed, compared as pictures with the spooled stream's labels cut to
   // `printable` dots across (0: as spooled), `copies` times over.
   void ExpectPrintedAsSpooled(const testkit::DecodedStream& spooled, int copies, int printable);
-  // The same for one copy with the blank tape of feeds between the labels left out.
-  void ExpectPrintedAsSpooledWithFeeds(const testkit::DecodedStream& spooled, int printable);
+  // The same with the blank tape of feeds between the labels left out.
+  void ExpectPrintedAsSpooledWithFeeds(const testkit::DecodedStream& spooled, int copies, int printable);
   // The dots across that the loaded 24 mm tape prints: 20.2 mm between its edge margins at the job's dpi.
   static int Printable24mm(const testkit::DecodedStream& spooled) { return 202 * spooled.header.dpi / 254; }
   // 12 mm tape: 10.2 mm between its margins.

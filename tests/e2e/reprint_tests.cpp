@@ -194,11 +194,12 @@ TEST_F(MODEL_SUITE(ReprintTapeEnd), CancellingTheQuestionPrintsNothingMore) {
 }
 
 // The user asks for a feed and cut at the reprint question, then resumes: the printer feeds and cuts
-// blank tape inside the same job (the job keeps its status monitor, job files and port), the question is
-// put again at label 3, and labels 3 and 4 follow once.
+// blank tape inside the same job (the job keeps its status monitor, job files, copies and port), the
+// question is put again at label 3, labels 3 and 4 follow once, then the second copy.
 TEST_F(MODEL_SUITE(ReprintWithFeed), AFeedAndCutBetweenTheQuestionsKeepsTheJob) {
   Document d;
   d.pages = kLabels;
+  d.copies = 2;
   testkit::DecodedStream spooled = PrintLabels(d);
   bool reported = false;
   for (int i = 0; i < 3000 && !reported; ++i) {
@@ -211,8 +212,8 @@ TEST_F(MODEL_SUITE(ReprintWithFeed), AFeedAndCutBetweenTheQuestionsKeepsTheJob) 
   Sleep(1000);  // the printer takes its commands every 20 ms
   std::ofstream(host(u"C:\\e2e\\reprint.go")) << "go\n";
   JobEnd end = WaitJobEnd(last_job());
-  ASSERT_TRUE(printer_.WaitForLabels(kLabels + 1)) << printer_.LabelLog();
-  ExpectPrintedAsSpooledWithFeeds(spooled, Printable24mm(spooled));
+  ASSERT_TRUE(printer_.WaitForLabels(2 * kLabels + 1)) << printer_.LabelLog();
+  ExpectPrintedAsSpooledWithFeeds(spooled, 2, Printable24mm(spooled));
   const std::string log = printer_.LabelLog();
   EXPECT_NE(log.find("{\"png\": \"\", \"width\": 0, \"lines\": 0, \"cut\": true"), std::string::npos) << log;
 
@@ -225,7 +226,7 @@ TEST_F(MODEL_SUITE(ReprintWithFeed), AFeedAndCutBetweenTheQuestionsKeepsTheJob) 
   std::vector<DWORD> counts = Params0(served, kPrintedCount);
   ASSERT_FALSE(counts.empty());
   EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end())) << testing::PrintToString(counts);
-  EXPECT_EQ(counts.back(), static_cast<DWORD>(kLabels));
+  EXPECT_EQ(counts.back(), static_cast<DWORD>(2 * kLabels));
   ASSERT_TRUE(end.found);
   EXPECT_TRUE(end.status & JOB_STATUS_PRINTED) << std::hex << end.status;
   EXPECT_FALSE(end.status & (JOB_STATUS_DELETED | JOB_STATUS_ERROR)) << std::hex << end.status;
