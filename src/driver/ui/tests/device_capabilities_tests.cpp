@@ -15,6 +15,7 @@
 #include "driver/common/devmode.h"
 #include "driver/common/model.h"
 #include "testkit/machine_test.h"
+#include "testkit/processes.h"
 #include "testkit/spool.h"
 #include "ui_test_support.h"
 
@@ -234,6 +235,33 @@ TEST_F(MODEL_SUITE(DeviceCapabilitiesTest), TheSpoolersPaperNameQueryFillsWholeS
     ExpectNames(out, c.slots);
     for (size_t i = c.slots * kSlot; i < out.size(); ++i) ASSERT_EQ(out[i], u'\xCCCC') << "character " << i;
   }
+}
+
+TEST_F(MODEL_SUITE(DeviceCapabilitiesTest), NamesLongerThanASlotAreCutTo63Characters) {
+  // The module's rows 301..303 are named with 70, 63 and 64 characters.
+  const std::u16string digits70 = u"0123456789012345678901234567890123456789012345678901234567890123456789";
+  const std::u16string letters63 = u"abcdefghijabcdefghijabcdefghijabcdefghijabcdefghijabcdefghijabc";
+  const std::u16string letters64 = u"KLMNOPQRSTKLMNOPQRSTKLMNOPQRSTKLMNOPQRSTKLMNOPQRSTKLMNOPQRSTKLMN";
+  const std::u16string expected[] = {digits70.substr(0, 63), letters63, letters64.substr(0, 63)};
+  std::u16string path = testkit::install_program(LONG_NAMES_DLL, u"C:\\Windows\\System32");
+  HMODULE module = LoadLibraryW(path.c_str());
+  ASSERT_NE(module, nullptr) << GetLastError();
+  auto caps = reinterpret_cast<PFN_DrvDeviceCapabilities>(GetProcAddress(module, "DrvDeviceCapabilities"));
+  auto spl = reinterpret_cast<PFN_DrvSplDeviceCaps>(GetProcAddress(module, "DrvSplDeviceCaps"));
+  ASSERT_TRUE(caps && spl);
+
+  std::vector<char16_t> all(kSlot * n, u'\xCCCC'), three(200, u'\xCCCC');
+  EXPECT_EQ(caps(printer_, name_.data(), DC_PAPERNAMES, all.data(), nullptr), n);
+  EXPECT_EQ(spl(printer_, name_.data(), DC_PAPERNAMES, three.data(), DWORD(three.size()), nullptr), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    for (const auto* out : {&all, &three}) {
+      EXPECT_EQ(std::u16string(out->data() + i * kSlot), expected[i]);
+      EXPECT_EQ((*out)[i * kSlot + 63], u'\0');
+    }
+  }
+  EXPECT_EQ(three[3 * kSlot], u'\xCCCC');
+  FreeLibrary(module);
 }
 
 }  // namespace
