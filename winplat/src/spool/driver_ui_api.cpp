@@ -1,5 +1,6 @@
 // DeviceCapabilitiesW and DocumentPropertiesW: answered by the printer's user-interface library, loaded
 // for the call.
+#include <compstui.h>
 #include <windows.h>
 #include <winddiui.h>
 #include <winspool.h>
@@ -33,9 +34,10 @@ class OwnHandle {
   HANDLE h_ = nullptr;
 };
 
-typedef LONG (*PFN_CommonPropertySheetUIW)(HWND, PFN_DrvDocumentPropertySheets, LPARAM, LPDWORD);
+typedef LONG (*PFN_CommonPropertySheetUIW)(HWND, PFNPROPSHEETUI, LPARAM, LPDWORD);
 
-// The document sheet, run by the common property-sheet library over the driver's callback.
+// The document sheet, run by the common property-sheet library over the driver's callback: IDOK, or
+// IDCANCEL when the user cancelled it.
 LONG prompt(HWND hWnd, PFN_DrvDocumentPropertySheets sheets, DOCUMENTPROPERTYHEADER& header) {
   HMODULE compstui = LoadLibraryW(u"compstui.dll");
   if (!compstui) return -1;
@@ -46,7 +48,7 @@ LONG prompt(HWND hWnd, PFN_DrvDocumentPropertySheets sheets, DOCUMENTPROPERTYHEA
   FreeLibrary(compstui);
   SetLastError(error);
   if (rc < 0) return -1;
-  return result == IDCANCEL ? IDCANCEL : IDOK;
+  return result == CPSUI_CANCEL ? IDCANCEL : IDOK;
 }
 
 LONG document_properties(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW out, PDEVMODEW in, DWORD fMode) {

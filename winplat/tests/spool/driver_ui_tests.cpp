@@ -1,7 +1,9 @@
 // The printer's user-interface library as the spooler's client uses it: the printer events of
 // AddPrinterW and DeletePrinter, DeviceCapabilitiesW and DocumentPropertiesW routed to its entries, and
 // the library freed after each call. The test driver's library is testui.dll (test_ui.cpp).
+#include <compstui.h>
 #include <winddiui.h>
+#include <winplat/compstui_control.h>
 #include <winplat/modules_control.h>
 
 #include <filesystem>
@@ -133,6 +135,40 @@ TEST_F(DriverUiTest, DocumentPropertiesHandsTheLibraryAHeaderSizedByItsOwnAnswer
   // Without a handle the printer is opened by its name.
   EXPECT_EQ(DocumentPropertiesW(nullptr, nullptr, name.data(), dm_out, nullptr, DM_OUT_BUFFER), IDOK);
   EXPECT_EQ(last_call(), "sheets UI Printer fMode=2 in=0 out=1 cbOut=300");
+}
+
+TEST_F(DriverUiTest, DocumentPropertiesPromptsThroughTheCommonPropertySheetLibrary) {
+  HMODULE held = LoadLibraryW(kUiLibrary);
+  ASSERT_NE(held, nullptr);
+  auto callback = reinterpret_cast<PFNPROPSHEETUI>(GetProcAddress(held, "DrvDocumentPropertySheets"));
+  HANDLE h = open(kUiPrinter);
+  ASSERT_NE(h, nullptr);
+  std::u16string name = kUiPrinter;
+  std::vector<BYTE> out(kTestDevModeSize);
+  auto* dm_out = reinterpret_cast<DEVMODEW*>(out.data());
+  HWND owner = reinterpret_cast<HWND>(uintptr_t(0x1234));
+  struct {
+    LONG result;
+    DWORD sheet_result;
+    LONG answer;
+  } const cases[] = {
+      {0, CPSUI_OK, IDOK},
+      {0, CPSUI_CANCEL, IDCANCEL},
+      {ERR_CPSUI_GETLASTERROR, CPSUI_OK, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    winplat::ClearPropertySheetCalls();
+    winplat::SetPropertySheetAnswer(c.result, c.sheet_result);
+    EXPECT_EQ(DocumentPropertiesW(owner, h, name.data(), dm_out, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER), c.answer);
+    auto sheets = winplat::PropertySheetCalls();
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0].owner, owner);
+    EXPECT_EQ(sheets[0].callback, callback);
+    EXPECT_EQ(last_call(), "sheets UI Printer fMode=0 in=0 out=0 cbOut=0");  // only the size was asked directly
+  }
+  winplat::ClearPropertySheetCalls();
+  FreeLibrary(held);
 }
 
 TEST_F(DriverUiTest, DocumentPropertiesRefusesWhatItCannotDo) {
