@@ -1,0 +1,2 @@
+// The state of one open property sheet: built when the sheet opens, released when it closes.
+#include <windows.h>
