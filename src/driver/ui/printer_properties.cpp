@@ -3,6 +3,7 @@
 #include <winddiui.h>
 #include <winspool.h>
 
+#include "driver/ui/printer_properties.h"
 #include "driver/ui/property_sheet_call.h"
 
 namespace {
@@ -18,7 +19,7 @@ bool MayChangePrinterData(HANDLE printer) {
 
 }  // namespace
 
-DLLEXPORT BOOL WINAPI PrinterProperties(HWND hWnd, HANDLE hPrinter) {
+BOOL WINAPI PrinterProperties(HWND hWnd, HANDLE hPrinter) {
   DEVICEPROPERTYHEADER header{};
   header.cbSize = sizeof header;
   header.Flags = MayChangePrinterData(hPrinter) ? 0 : DPS_NOPERMISSION;
