@@ -32,9 +32,11 @@ using QueryJobAttributesFn = BOOL(WINAPI*)(HANDLE, PDEVMODEW, DWORD, LPBYTE);
 
 class JobAttributesRoad : public MainRoad {
  protected:
+  bool OptionServiceAsService() const override { return true; }
   void SetUp() override {
     MainRoad::SetUp();
     if (HasFatalFailure()) return;
+    SetDirectoryNames();
     WCHAR folder[MAX_PATH] = {};
     DWORD needed = 0;
     ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof folder,
@@ -52,6 +54,22 @@ class JobAttributesRoad : public MainRoad {
   void TearDown() override {
     if (ui_) FreeLibrary(ui_);
     MainRoad::TearDown();
+  }
+
+  // The names the spooler publishes the printer under, which the language monitor's request servers and
+  // the utility API read: this computer's.
+  static void SetDirectoryNames() {
+    WCHAR computer[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD chars = MAX_COMPUTERNAME_LENGTH + 1;
+    ASSERT_TRUE(GetComputerNameW(computer, &chars));
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(PrinterName()), &h, &admin)) << GetLastError();
+    DWORD bytes = (chars + 1) * sizeof(WCHAR);
+    for (const char16_t* value : {u"serverName", u"shortServerName"})
+      EXPECT_EQ(SetPrinterDataExW(h, u"DsSpooler", value, REG_SZ, reinterpret_cast<LPBYTE>(computer), bytes),
+                static_cast<DWORD>(ERROR_SUCCESS));
+    ClosePrinter(h);
   }
 
   // The printer's DEVMODE as an application holds it, with the winder choice set.
