@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <winddiui.h>
+#include <winsplp.h>
 #include <winspool.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "driver/common/devmode.h"
 #include "main_road.h"
@@ -130,6 +133,71 @@ class MODEL_SUITE(WinderRoad) : public JobAttributesRoad {
 
 class MODEL_SUITE(PlainRoad) : public JobAttributesRoad {};
 
+// The printer with its winder on the network, behind the maker's TCP/IP port monitor.
+class MODEL_SUITE(TcpWinderRoad) : public JobAttributesRoad {
+ protected:
+  static constexpr char16_t kTcpMonitor[] = u"ORBELL TCP/IP Port";
+  static constexpr char16_t kTcpPort[] = u"TCP_192.168.10.20";
+
+  std::vector<std::string> PrinterArgs() const override {
+    fs::path script = root() / "winder.faults";
+    std::ofstream(script) << "label winder attached\n";
+    return {"--faults", script.string(), "--tcp", "9100", "--address", "192.168.10.20"};
+  }
+  // The spooler is restarted twice: to load the TCP/IP monitor, and to open the printer's new port.
+  void SetUp() override {
+    JobAttributesRoad::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(spooler_.stop());
+    std::u16string file = fs::path(TCP_MONITOR_DLL).filename().u16string();
+    fs::copy_file(TCP_MONITOR_DLL, host(u"C:\\Windows\\System32\\" + file), fs::copy_options::overwrite_existing);
+    MONITOR_INFO_2W info{const_cast<LPWSTR>(kTcpMonitor), nullptr, file.data()};
+    ASSERT_TRUE(AddMonitorW(nullptr, 2, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
+    StartSpoolerAgain();
+    AddTcpPort();
+    MovePrinterTo(kTcpPort);
+    ASSERT_TRUE(spooler_.stop());
+    StartSpoolerAgain();
+  }
+
+  // The program file of the service that just stopped may still be held for a moment by its ending
+  // process; the install step of the start is tried again a few times.
+  void StartSpoolerAgain() {
+    constexpr int kTries = 50;
+    bool started = false;
+    for (int k = 0; k < kTries && !started; ++k) {
+      if (k) Sleep(100);
+      started = spooler_.start_program(SPOOLSV_EXE);
+    }
+    ASSERT_TRUE(started) << GetLastError();
+  }
+
+  // The monitor's "AddPortPlus": its name, the address, and that an installer gave the address.
+  void AddTcpPort() {
+    HANDLE xcv = nullptr;
+    PRINTER_DEFAULTSW admin{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
+    std::u16string name = std::u16string(u",XcvMonitor ") + kTcpMonitor;
+    ASSERT_TRUE(OpenPrinterW(name.data(), &xcv, &admin)) << GetLastError();
+    std::vector<BYTE> record(388, 0);
+    std::memcpy(record.data(), kTcpMonitor, sizeof kTcpMonitor);
+    std::u16string address = u"192.168.10.20";
+    std::memcpy(record.data() + 64, address.data(), address.size() * sizeof(char16_t));
+    record[256] = 1;
+    BYTE out[64] = {};
+    DWORD needed = 0, status = ERROR_GEN_FAILURE;
+    EXPECT_TRUE(XcvDataW(xcv, u"AddPortPlus", record.data(), static_cast<DWORD>(record.size()), out, sizeof out,
+                         &needed, &status));
+    EXPECT_EQ(status, static_cast<DWORD>(ERROR_SUCCESS));
+    ClosePrinter(xcv);
+  }
+
+  void SetPortOffline(bool offline) {
+    PORT_INFO_3W status{offline ? PORT_STATUS_OFFLINE : 0u, nullptr, offline ? PORT_STATUS_TYPE_ERROR : 0u};
+    ASSERT_TRUE(SetPortW(nullptr, const_cast<LPWSTR>(kTcpPort), 3, reinterpret_cast<LPBYTE>(&status)))
+        << GetLastError();
+  }
+};
+
 TEST_F(MODEL_SUITE(WinderRoad), AUsbPrinterAskingForReverseGetsItWhenTheDevModeWantsIt) {
   for (DWORD level : {1u, 2u, 3u, 4u}) EXPECT_EQ(PageOrder(level, nullptr), kReverseWhenAsked) << level;
   EXPECT_EQ(PageOrder(4, &DevMode(1)->dm.dmPublic), kReverseWhenAsked);
@@ -148,6 +216,15 @@ TEST_F(MODEL_SUITE(WinderRoad), AnUnreachablePrinterKeepsTheNormalOrderAndTheCal
 
 TEST_F(MODEL_SUITE(PlainRoad), WithoutTheWinderTheOrderStaysNormal) {
   EXPECT_EQ(PageOrder(1, &DevMode(1)->dm.dmPublic), 0u);
+}
+
+// Online, the maker's port qualifies as USB does; offline the printer is not asked at all.
+TEST_F(MODEL_SUITE(TcpWinderRoad), TheMakersTcpPortQualifiesWhileThePrinterIsOnline) {
+  EXPECT_EQ(PageOrder(1, &DevMode(1)->dm.dmPublic), kReverseWhenAsked);
+  SetPortOffline(true);
+  EXPECT_EQ(PageOrder(1, &DevMode(1)->dm.dmPublic), 0u);
+  SetPortOffline(false);
+  EXPECT_EQ(PageOrder(1, &DevMode(1)->dm.dmPublic), kReverseWhenAsked);
 }
 
 }  // namespace

@@ -9,10 +9,17 @@ namespace uitest {
 
 void EntryTest::SetUp() {
   MachineTest::SetUp();
-  testkit::create_test_printer(name_, u"ORBELL Test Driver", u"FILE:");
+  printer_ = AddPrinter(name_, u"FILE:");
+  ASSERT_NE(printer_, nullptr);
+}
+
+HANDLE EntryTest::AddPrinter(const std::u16string& name, const std::u16string& port) {
+  testkit::create_test_printer(name, u"ORBELL Test Driver", port);
+  HANDLE h = nullptr;
   PRINTER_DEFAULTSW full{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  ASSERT_TRUE(OpenPrinterW(name_.data(), &printer_, &full)) << GetLastError();
-  opened_.push_back(printer_);
+  EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &h, &full)) << GetLastError();
+  if (h) opened_.push_back(h);
+  return h;
 }
 
 void EntryTest::TearDown() {

@@ -40,6 +40,8 @@ class EntryTest : public testkit::MachineTest {
   static std::unique_ptr<DEVMODE_BUFFER> UntouchedBuffer();
   // Whether the printer holds the printer-data value.
   bool HasPrinterData(const char16_t* name) const;
+  // Another printer of the driver on `port`, opened with full access.
+  HANDLE AddPrinter(const std::u16string& name, const std::u16string& port);
   // The printer opened again with only the right to print.
   HANDLE OpenForUse();
 
