@@ -565,6 +565,14 @@ WINBASEAPI BOOL WINAPI XcvDataW(HANDLE hXcv, PCWSTR pszDataName, PBYTE pInputDat
 WINBASEAPI BOOL WINAPI EnumPortsW(LPWSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPDWORD pcbNeeded,
                                   LPDWORD pcReturned);
 
+// The printer's document settings through its driver's user-interface library: fMode 0 answers the
+// size of the driver's DEVMODE; DM_OUT_BUFFER copies the printer's settings, with pDevModeInput merged
+// under DM_IN_BUFFER, to pDevModeOutput; DM_IN_PROMPT shows the library's document sheet. IDOK (1) on
+// success, a negative value on failure.
+WINBASEAPI LONG WINAPI DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pDevModeOutput,
+                                           PDEVMODEW pDevModeInput, DWORD fMode);
+#define DocumentProperties DocumentPropertiesW
+
 // ---- Change notifications ----
 #define PRINTER_CHANGE_ADD_PRINTER 0x00000001u
 #define PRINTER_CHANGE_SET_PRINTER 0x00000002u

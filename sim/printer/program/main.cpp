@@ -14,6 +14,7 @@
 #include "device_server.h"
 #include "options.h"
 #include "tcp_server.h"
+#include "usb_device.h"
 
 namespace fs = std::filesystem;
 
@@ -97,6 +98,10 @@ int main(int argc, char** argv) {
     if (port == 0) return Fail(error);
     ready += "tcp=" + std::to_string(port) + "\n";
   }
+  // Plugged in once every channel listens, so the machine never lists a printer that cannot answer.
+  for (size_t i = 0; i < options.devices.size(); ++i)
+    if (!sim::program::PlugUsbDevice(options.service.model, options.devices[i], sim::program::UsbSerial(options, i)))
+      return Fail("cannot plug " + options.devices[i] + " into the device tree");
   if (!options.ready.empty() && !WriteReady(options.ready, ready)) return Fail("cannot write " + options.ready);
   std::signal(SIGTERM, OnSignal);
   std::signal(SIGINT, OnSignal);
@@ -108,9 +113,10 @@ int main(int argc, char** argv) {
     service.Tick();
     printed = GetTickCount64();
   }
-  for (const std::string& port : options.devices) {
+  for (size_t i = 0; i < options.devices.size(); ++i) {
     std::error_code ec;
-    fs::remove(devices / port, ec);
+    fs::remove(devices / options.devices[i], ec);
+    sim::program::UnplugUsbDevice(options.service.model, sim::program::UsbSerial(options, i));
   }
   std::string outputError = service.outputError();
   int code = outputError.empty() ? 0 : Fail(outputError);

@@ -19,7 +19,21 @@ bool PortName(const std::string& name) {
   return true;
 }
 
+// A USB serial number: 1 to 64 letters and digits, the text after the last backslash of the device's
+// instance id.
+bool SerialNumber(const std::string& text) {
+  if (text.empty() || text.size() > 64) return false;
+  for (char c : text)
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
 }  // namespace
+
+std::string UsbSerial(const Options& options, size_t i) {
+  if (i < options.serials.size()) return options.serials[i];
+  return std::string("SIM") + (options.service.model == Model::kB ? "B" : "A") + options.devices.at(i);
+}
 
 bool ParseOptions(const std::vector<std::string>& args, Options* out, std::string* error) {
   bool model = false;
@@ -39,6 +53,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options* out, std::strin
     } else if (a == "--device") {
       ok = PortName(v);
       out->devices.push_back(v);
+    } else if (a == "--serial") {
+      ok = SerialNumber(v);
+      out->serials.push_back(v);
     } else if (a == "--tcp") {
       ok = Number(v, 0, 65535, &n);
       out->tcpPort = static_cast<int>(n);
@@ -82,6 +99,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* out, std::strin
   }
   if (!model) *error = "--model A or B is required";
   else if (out->devices.empty() && !out->tcpPort) *error = "nothing to serve: give --device or --tcp";
+  else if (out->serials.size() > out->devices.size()) *error = "more --serial than --device";
   return error->empty();
 }
 

@@ -11,6 +11,7 @@ namespace sim::program {
 struct Options {
   ServiceOptions service;
   std::vector<std::string> devices;  // USB port names served under run/devices
+  std::vector<std::string> serials;  // the USB serial number of each device port, in order; see UsbSerial
   std::optional<int> tcpPort;        // 0: any free port
   std::string address = "127.0.0.1";
   std::string ready;                 // file written once every channel listens
@@ -21,10 +22,14 @@ struct Options {
 };
 
 inline constexpr const char* kUsage =
-    "usage: orbell-printer --model A|B [--device USB001]... [--tcp PORT] [--address ADDR]\n"
+    "usage: orbell-printer --model A|B [--device USB001 [--serial TEXT]]... [--tcp PORT] [--address ADDR]\n"
     "                      [--output DIR] [--faults FILE] [--control FILE] [--ready FILE]\n"
     "                      [--received FILE] [--buffer BYTES] [--reset-polls N] [--run-reads N] [--print-ms MS] [--machine DIR]\n"
     "                      [--receive-while-stopped 0|1]\n";
+
+// The serial number the printer on the i-th device port reports over USB: the i-th --serial, else "SIM"
+// with the model letter and the port name ("SIMAUSB001").
+std::string UsbSerial(const Options& options, size_t i);
 
 // false with `error` naming the argument it cannot use.
 bool ParseOptions(const std::vector<std::string>& args, Options* out, std::string* error);

@@ -4,6 +4,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <winplat/control.h>
+#include <winplat/devices_control.h>
 
 #include <fstream>
 
@@ -226,6 +227,27 @@ TEST_F(PrinterProgram, BadInputIsAnErrorNotACrash) {
   EXPECT_EQ(printer_.Stop(), 0);
 }
 
+TEST_F(PrinterProgram, APluggedUsbPortIsInTheDeviceTreeUntilTheEnd) {
+  StartPrinter({"--model", "B", "--device", "USB001", "--serial", "K7Q2", "--device", "USB002"});
+  std::vector<std::pair<std::u16string, std::u16string>> nodes;  // (instance id, parent)
+  std::vector<std::u16string> firstHardwareIds;
+  for (const winplat::DeviceNode& n : winplat::DeviceNodes()) {
+    nodes.emplace_back(n.instance_id, n.parent);
+    firstHardwareIds.push_back(n.hardware_ids && !n.hardware_ids->empty() ? n.hardware_ids->front() : u"");
+  }
+  const std::vector<std::pair<std::u16string, std::u16string>> expected{
+      {u"USB\\VID_0000&PID_0220\\K7Q2", u""},
+      {u"USBPRINT\\HALVERNORBELL_PRO_VT3D2A\\USB001", u"USB\\VID_0000&PID_0220\\K7Q2"},
+      {u"USB\\VID_0000&PID_0220\\SIMBUSB002", u""},
+      {u"USBPRINT\\HALVERNORBELL_PRO_VT3D2A\\USB002", u"USB\\VID_0000&PID_0220\\SIMBUSB002"},
+  };
+  EXPECT_EQ(nodes, expected);
+  ASSERT_EQ(firstHardwareIds.size(), 4u);
+  EXPECT_EQ(firstHardwareIds[1], u"USBPRINT\\HALVERNORBELL_PRO_VT3D2A");
+  EXPECT_EQ(printer_.Stop(), 0);
+  EXPECT_TRUE(winplat::DeviceNodes().empty());
+}
+
 TEST_F(PrinterProgram, CommandLineErrors) {
   struct Case {
     std::vector<std::string> args;
@@ -240,6 +262,8 @@ TEST_F(PrinterProgram, CommandLineErrors) {
       {{"--model", "A", "--device", "USB001", "--receive-while-stopped", "2"}, "cannot use --receive-while-stopped 2"},
       {{"--model", "A", "--device", "USB001", "--faults", "/nonexistent/f"}, "cannot read the fault script"},
       {{"--model", "A", "--device"}, "missing value after --device"},
+      {{"--model", "A", "--device", "USB001", "--serial", "AB/1"}, "cannot use --serial AB/1"},
+      {{"--model", "A", "--device", "USB001", "--serial", "A1", "--serial", "B2"}, "more --serial than --device"},
   };
   std::string faults = WriteFile("bad-faults.txt", "cover open after label x\n");
   for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 // AddPrinterW, DeletePrinter, SetPrinterW.
 #include <windows.h>
+#include <winddiui.h>
 #include <winspool.h>
 
 #include "base/api_edge.h"
@@ -9,6 +10,7 @@
 #include "spool/changed_fields.h"
 #include "spool/document_state.h"
 #include "spool/driver_store.h"
+#include "spool/driver_ui.h"
 #include "spool/job_store.h"
 #include "spool/port_list.h"
 #include "spool/printer_handles.h"
@@ -149,7 +151,12 @@ HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
     if (!pPrinter) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
     if (!caller_is_admin()) return SetLastError(ERROR_ACCESS_DENIED), nullptr;
     ensure_state();
-    return add_printer(*reinterpret_cast<const PRINTER_INFO_2W*>(pPrinter));
+    HANDLE h = add_printer(*reinterpret_cast<const PRINTER_INFO_2W*>(pPrinter));
+    // The new printer's library gives it its own settings before the caller sees the handle.
+    auto added = h ? find_handle(h) : nullptr;
+    if (auto rec = added ? load_printer(added->printer) : std::nullopt)
+      notify_printer_event(*rec, PRINTER_EVENT_INITIALIZE);
+    return h;
   });
 }
 
@@ -163,6 +170,8 @@ BOOL WINAPI DeletePrinter(HANDLE hPrinter) {
     auto rec = handle_printer(*h);
     if (!rec) return FALSE;
     if (rec->status & PRINTER_STATUS_PENDING_DELETION) return fail(ERROR_PRINTER_DELETED);
+    // The library hears of the deletion while the printer and its data are still there.
+    notify_printer_event(*rec, PRINTER_EVENT_DELETE);
     if (!jobs::list(rec->name).empty()) {
       LSTATUS rc = save_printer_status(rec->name, rec->status | PRINTER_STATUS_PENDING_DELETION);
       if (rc != ERROR_SUCCESS) return fail(DWORD(rc));

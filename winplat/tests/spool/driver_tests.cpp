@@ -70,6 +70,34 @@ TEST_F(DriverTest, PrinterDriverLevel3GivesFullPathsInTheVersion3Folder) {
   EXPECT_EQ(GetLastError(), DWORD(ERROR_UNKNOWN_PRINTER_DRIVER));
 }
 
+TEST_F(DriverTest, PrinterDriverLevel3NamesTheHelpAndDependentFilesAroundItsNeededSize) {
+  auto folder = winplat::SpoolDriverFolder();
+  for (const char* f : {"HLPDRV.DLL", "HLPDRVUI.DLL", "HLPDRV.GPD", "HLPDRV.HLP", "HLPLM.DLL", "HLPRES.DLL"})
+    std::ofstream(folder / f) << f;
+  std::u16string name = u"Help Driver", drv = u"HLPDRV.DLL", ui = u"HLPDRVUI.DLL", data = u"HLPDRV.GPD",
+                 help = u"HLPDRV.HLP";
+  std::u16string dependent(u"HLPLM.DLL\0HLPRES.DLL\0", 21);
+  DRIVER_INFO_3W info{3, name.data(), nullptr, drv.data(), data.data(), ui.data(), help.data(), dependent.data(),
+                      nullptr, nullptr};
+  ASSERT_TRUE(AddPrinterDriverExW(nullptr, 3, reinterpret_cast<BYTE*>(&info), 0)) << GetLastError();
+  ASSERT_TRUE(winplat::InstallPrinter(u"Help Printer", name, u"FILE:"));
+  HANDLE h = open(u"Help Printer");
+  ASSERT_NE(h, nullptr);
+
+  auto buf = calls_around_needed([&](BYTE* p, DWORD cb, DWORD* n) { return GetPrinterDriverW(h, nullptr, 3, p, cb, n); });
+  ASSERT_FALSE(buf.empty());
+  auto* d = reinterpret_cast<DRIVER_INFO_3W*>(buf.data());
+  const std::u16string three = u"C:\\Windows\\system32\\spool\\DRIVERS\\ARM64\\3\\";
+  EXPECT_EQ(std::u16string(d->pConfigFile), three + u"HLPDRVUI.DLL");
+  EXPECT_EQ(std::u16string(d->pDataFile), three + u"HLPDRV.GPD");
+  EXPECT_EQ(std::u16string(d->pHelpFile), three + u"HLPDRV.HLP");
+  std::u16string first = d->pDependentFiles;
+  EXPECT_EQ(first, three + u"HLPLM.DLL");
+  EXPECT_EQ(std::u16string(d->pDependentFiles + first.size() + 1), three + u"HLPRES.DLL");
+  EXPECT_TRUE(inside(buf, d->pHelpFile));
+  EXPECT_TRUE(inside(buf, d->pDependentFiles));
+}
+
 TEST_F(DriverTest, AddPrinterDriverCopiesFilesFromTheirPathsOrFailsWhenMissing) {
   auto staging = host(u"C:\\Temp\\Setup");
   std::filesystem::create_directories(staging);

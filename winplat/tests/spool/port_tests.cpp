@@ -47,6 +47,18 @@ TEST_F(PortTest, MonitorPortsAreListedWithTheirMonitorAtBothLevels) {
   auto* rows = reinterpret_cast<PORT_INFO_1W*>(level1.data());
   EXPECT_TRUE(std::any_of(rows, rows + returned, [](const auto& r) { return std::u16string(r.pName) == u"ORB_TCP_192.168.0.5"; }));
   DWORD needed = 0;
+  auto level2 = calls_around_needed([&](BYTE* b, DWORD cb, DWORD* n) { return EnumPortsW(nullptr, 2, b, cb, n, &returned); });
+  ASSERT_EQ(returned, list.size());
+  auto* rows2 = reinterpret_cast<PORT_INFO_2W*>(level2.data());
+  const std::vector<PORT_INFO_2W> list2(rows2, rows2 + returned);
+  const auto* tcp = find(list2, u"ORB_TCP_192.168.0.5");
+  ASSERT_NE(tcp, nullptr);
+  EXPECT_EQ(std::u16string(tcp->pDescription), u"ORBELL TCP/IP Port");
+  EXPECT_EQ(tcp->fPortType, PORT_TYPE_WRITE | PORT_TYPE_READ);
+  const auto* file = find(list2, u"FILE:");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(std::u16string(file->pDescription), u"Local Port");
+  EXPECT_EQ(file->fPortType, PORT_TYPE_WRITE);
   EXPECT_FALSE(EnumPortsW(nullptr, 3, nullptr, 0, &needed, &returned));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_LEVEL));
 }

@@ -29,6 +29,7 @@ const DataCase kValues[] = {
     {u"SessionName", REG_SZ, text_bytes(u"OrbSession")},
     {u"InstallTime", REG_BINARY, std::vector<BYTE>(16, 0)},
     {u"Empty", REG_BINARY, {}},
+    {u"HardwareSerialID", REG_MULTI_SZ, text_bytes(std::u16string_view(u"A1B2\0C3\0", 8))},  // two texts and the end
 };
 
 TEST_F(PrinterDataTest, ValuesComeBackWithTheirTypeAndExactSize) {

@@ -37,6 +37,10 @@ TEST_F(PrinterInfoTest, SizeQueryExactSizeAndOneByteShortForEveryLevel) {
     std::vector<BYTE> exact(needed);
     EXPECT_TRUE(GetPrinterW(h, c.level, exact.data(), needed, &again));
     EXPECT_EQ(again, needed);
+
+    std::vector<BYTE> larger(needed + 1);
+    EXPECT_TRUE(GetPrinterW(h, c.level, larger.data(), needed + 1, &again));
+    EXPECT_EQ(again, needed);
   }
 }
 

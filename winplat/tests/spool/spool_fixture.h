@@ -81,6 +81,32 @@ std::vector<BYTE> two_calls(Call call) {
   return buf;
 }
 
+// A size query, then the call at needed - 1 (fails, the same size needed), needed and needed + 1 (both
+// succeed, nothing written past needed). The answer of the exact call, empty on failure.
+template <class Call>
+std::vector<BYTE> calls_around_needed(Call call) {
+  DWORD needed = 0;
+  SetLastError(0xBEEF);
+  EXPECT_FALSE(call(nullptr, 0, &needed));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+  if (needed == 0) return {};
+  std::vector<BYTE> buf(needed + 1, 0xCC);
+  DWORD again = 0;
+  SetLastError(0xBEEF);
+  EXPECT_FALSE(call(buf.data(), needed - 1, &again));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(again, needed);
+  again = 0;
+  EXPECT_TRUE(call(buf.data(), needed + 1, &again));
+  EXPECT_EQ(again, needed);
+  EXPECT_EQ(buf[needed], 0xCC);
+  buf.resize(needed);
+  again = 0;
+  if (!call(buf.data(), needed, &again)) return {};
+  EXPECT_EQ(again, needed);
+  return buf;
+}
+
 // Whether a pointer of a packed record points into the caller's buffer.
 inline bool inside(const std::vector<BYTE>& buf, const void* p) {
   auto* b = static_cast<const BYTE*>(p);
