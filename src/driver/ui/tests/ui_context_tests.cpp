@@ -15,6 +15,7 @@
 
 #include "driver/common/devmode.h"
 #include "driver/common/module_info.h"
+#include "driver/common/string_helpers.h"
 #include "driver/ui/option_items.h"
 #include "driver/ui/page_procedures.h"
 #include "testkit/strings.h"
@@ -402,6 +403,7 @@ TEST_F(MODEL_SUITE(UiContextTest), FailuresOfMemoryOrMergeGiveNoContextAndNoMess
     EXPECT_EQ(winplat::DescribeMemoryChange(before, winplat::TakeMemorySnapshot()), "");
   }
   EXPECT_EQ(uitest::BuildErrorBoxes().count, 0);
+  EXPECT_TRUE(testkit::UiLogOf("beep").empty());
   EXPECT_EQ(BuildUiContext(nullptr, nullptr), nullptr);
 }
 
@@ -439,13 +441,79 @@ TEST_F(MODEL_SUITE(UiContextTest), BuildErrorsAreShownAndFailTheBuild) {
     HANDLE contextHeap = ctx->contextHeap;
     HANDLE tableHeap = ctx->tableHeap;
     int before = uitest::BuildErrorBoxes().count;
+    size_t beeps = testkit::UiLogOf("beep").size();
     EXPECT_EQ(FinishUiContext(ctx), nullptr);
+    std::vector<winplat::UiLogEntry> beeped = testkit::UiLogOf("beep");
+    ASSERT_EQ(beeped.size(), beeps + 1);
+    EXPECT_EQ(beeped.back().fields["type"], "0");
     uitest::ShownBox box = uitest::BuildErrorBoxes();
     EXPECT_EQ(box.count, before + 1);
     EXPECT_EQ(testkit::u8(box.text), testkit::u8(c.text));
     EXPECT_EQ(box.style, DWORD{MB_OK | MB_ICONERROR | MB_SETFOREGROUND});
     EXPECT_FALSE(winplat::HeapMemoryUsage(contextHeap).has_value());
     EXPECT_FALSE(winplat::HeapMemoryUsage(tableHeap).has_value());
+  }
+}
+
+class MODEL_SUITE(SheetRegistrationTest) : public uitest::TableTest {};
+
+LONG CALLBACK TreeCallback(PCPSUICBPARAM) { return CPSUICB_ACTION_NONE; }
+
+TEST_F(MODEL_SUITE(SheetRegistrationTest), LibraryPagesAreDescribedByTheirOwnFields) {
+  struct Case {
+    INT32 canEdit;
+    WORD flags[4];
+  };
+  // Pages: a tree view, the advanced document page withdrawing the update right, the printer page
+  // granting it, and one dialog page.
+  const Case cases[] = {{0, {4, 4, 5, 0}}, {1, {5, 4, 5, 1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.canEdit);
+    UI_CONTEXT* ctx = Make({1, 1, 1, 0, 0, 0, 0, 0});
+    ASSERT_NE(ctx, nullptr);
+    ctx->canEdit = c.canEdit;
+    ctx->pageCount = 4;
+    const UINT64 kinds[4] = {kPageTreeView, kPageAdvancedDocument, kPageStandardPrinter, kPageDialog};
+    const UINT32 permissions[4] = {0, 2, 1, 0};
+    for (int i = 0; i < 4; ++i) {
+      SHEET_PAGE& page = ctx->pages[i];
+      page.kind = kinds[i];
+      page.permissionFlags = permissions[i];
+      page.callback = TreeCallback;
+      page.sheetIconId = 70 + i;
+      CopyString(page.callerName, kSheetNameChars, u"Caller");
+      CopyString(page.optItemName, kSheetNameChars, u"Items");
+      CopyString(page.tabName, kSheetNameChars, u"Tab");
+    }
+    ctx->pages[3].templateId = 101;
+    ASSERT_EQ(FinishUiContext(ctx), ctx);
+    EXPECT_EQ(ctx->tables.itemCount, 1);
+    EXPECT_EQ(ctx->tables.items[0].DMPubID, 103);
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      const PAGE_REGISTRATION& reg = ctx->registrations[i];
+      const SHEET_PAGE& page = ctx->pages[i];
+      bool own = i == 3;
+      EXPECT_EQ(reg.sheet.Flags, c.flags[i]);
+      EXPECT_EQ(reg.sheet.pCallerName[0] == 0, own);
+      EXPECT_EQ(reg.sheet.pCallerName == page.callerName, !own);
+      EXPECT_EQ(reg.sheet.pOptItemName == page.optItemName, !own);
+      EXPECT_EQ(reg.sheet.pfnCallBack, own ? nullptr : TreeCallback);
+      EXPECT_EQ(reg.sheet.IconID, own ? 0u : 70u + i);
+      EXPECT_EQ(reg.sheet.pOptItem, &ctx->tables.items[0]);  // no page before the dialog page adds items
+      EXPECT_EQ(reg.sheet.cOptItem, own ? 1 : 0);
+      EXPECT_EQ(reg.dialogPage.cbSize, 40);
+      EXPECT_EQ(reg.dialogPage.DlgTemplateID, own ? 101 : 0xFFFF);
+      EXPECT_EQ(reg.dialogPage.pTabName, own ? nullptr : page.tabName);
+      EXPECT_EQ(reg.dialogPage.DlgProc, nullptr);
+    }
+    // The library's standard pages are named by their number and carry no dialog page.
+    EXPECT_EQ(ctx->registrations[0].sheet.pDlgPage, &ctx->registrations[0].dialogPage);
+    EXPECT_EQ(ctx->registrations[0].sheet.cDlgPage, 1);
+    EXPECT_EQ(ctx->registrations[1].sheet.pDlgPage, reinterpret_cast<PDLGPAGE>(ULONG_PTR{2}));
+    EXPECT_EQ(ctx->registrations[1].sheet.cDlgPage, 0);
+    EXPECT_EQ(ctx->registrations[2].sheet.pDlgPage, reinterpret_cast<PDLGPAGE>(ULONG_PTR{3}));
+    EXPECT_EQ(ctx->registrations[2].sheet.cDlgPage, 0);
   }
 }
 
