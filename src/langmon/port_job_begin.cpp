@@ -65,6 +65,13 @@ bool BeginPortJob(LM_PORT_RECORD* port, LPWSTR printerName, DWORD jobId, DWORD l
   BuildModelText(port);
   GetSystemTime(&port->JobStartTime);
   port->LowerJobClosed = 0;
+  // A port job of the monitor's own (a request: no spooler document) still names a document to the
+  // port monitor below, which refuses a start without one.
+  DOC_INFO_1W ownDocument{printerName, nullptr, nullptr};
+  if (!docInfo) {
+    level = 1;
+    docInfo = reinterpret_cast<LPBYTE>(&ownDocument);
+  }
   port->Streaming = LowerStartDocPort(port, printerName, jobId, level, docInfo);
   if (!port->Streaming) {
     port->LowerJobClosed = 1;  // there is no lower job to end

@@ -20,6 +20,7 @@
 #include "testkit/debug_log.h"
 #include "testkit/drawn_labels.h"
 #include "testkit/processes.h"
+#include "testkit/services.h"
 #include "testkit/spool.h"
 
 namespace fs = std::filesystem;
@@ -39,6 +40,7 @@ constexpr char16_t kPrinter[] = u"ORBELL VT-M220";
 constexpr char16_t kLanguageMonitor[] = u"ORBELL Language Monitor";
 constexpr char16_t kUsbMonitor[] = u"USB Monitor";
 constexpr char16_t kProgramFolder[] = u"C:\\Program Files\\Orbell";
+constexpr char16_t kOptionService[] = u"ZpsOuService";
 // Bounds of the waits for other processes: never reached when the road is sound.
 constexpr DWORD kProcessWaitMs = 60000;
 constexpr DWORD kJobWaitMs = 120000;
@@ -136,6 +138,7 @@ void MainRoad::TearDown() {
     CloseHandle(stop);
     CloseHandle(broker_);
   }
+  if (brokerService_) testkit::stop_and_delete_service(kOptionService, kProcessWaitMs);
   MachineTest::TearDown();
 }
 
@@ -145,13 +148,19 @@ void MainRoad::InstallOptionService() {
   std::u16string broker = testkit::install_program(BROKER_PROGRAM, kProgramFolder);
   ASSERT_FALSE(broker.empty());
   ASSERT_FALSE(testkit::install_program(STATUS_MONITOR_PROGRAM, kProgramFolder).empty());
-  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, u"Global\\ZpsOuServiceConsoleReady");
-  testkit::Process console = testkit::start_process(u"\"" + broker + u"\" -console");
-  ASSERT_TRUE(console) << GetLastError();
-  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), console.handle(), GetCurrentProcess(), &broker_, 0, FALSE,
-                              DUPLICATE_SAME_ACCESS));
-  EXPECT_EQ(WaitForSingleObject(ready, kProcessWaitMs), WAIT_OBJECT_0) << "the option service did not listen";
-  CloseHandle(ready);
+  if (OptionServiceAsService()) {
+    testkit::create_and_start_service(kOptionService, u"Orbell Series Driver Option UI Manager",
+                                      u"\"" + broker + u"\"", kProcessWaitMs, &brokerService_);
+    if (HasFatalFailure()) return;
+  } else {
+    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, u"Global\\ZpsOuServiceConsoleReady");
+    testkit::Process console = testkit::start_process(u"\"" + broker + u"\" -console");
+    ASSERT_TRUE(console) << GetLastError();
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), console.handle(), GetCurrentProcess(), &broker_, 0, FALSE,
+                                DUPLICATE_SAME_ACCESS));
+    EXPECT_EQ(WaitForSingleObject(ready, kProcessWaitMs), WAIT_OBJECT_0) << "the option service did not listen";
+    CloseHandle(ready);
+  }
   testkit::Process manager = testkit::start_process(u"\"" + broker + u"\" -uimanage");
   ASSERT_TRUE(manager) << GetLastError();
   ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), manager.handle(), GetCurrentProcess(), &manager_, 0, FALSE,

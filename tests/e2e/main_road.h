@@ -56,6 +56,9 @@ class MainRoad : public testkit::MachineTest {
   // Whether the option service program runs (its manager starting the status monitor); the restart
   // tool is in the system folder either way.
   virtual bool WithOptionService() const { return true; }
+  // Whether the option service program runs as the service (LocalSystem, as installed) rather than in
+  // console mode as the test's account: only the service reaches request servers of the spooler service.
+  virtual bool OptionServiceAsService() const { return false; }
 
   // The user's document of `pages` labels drawn with the printer's DEVMODE as `edit` leaves it; the
   // job's spooled bytes. `escape` sends the private escape's job data when set (size 1588).
@@ -105,6 +108,7 @@ class MainRoad : public testkit::MachineTest {
   void InstallPrinter();
 
   HANDLE broker_ = nullptr, manager_ = nullptr;
+  bool brokerService_ = false;
   DWORD job_ = 0;
 };
 

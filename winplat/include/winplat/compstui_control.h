@@ -12,6 +12,8 @@ struct PropertySheetCall {
   HWND owner;
   PFNPROPSHEETUI callback;
   LPARAM param;
+  // The first bytes `param` pointed to during the call, as many as SetPropertySheetHeaderCopy asked for.
+  std::vector<BYTE> header;
 };
 
 // The calls of CommonPropertySheetUIW in this process since the last clear, oldest first.
@@ -20,5 +22,8 @@ WINPLAT_EXPORT std::vector<PropertySheetCall> PropertySheetCalls();
 WINPLAT_EXPORT void ClearPropertySheetCalls();
 // What every later call returns, and the sheet result it stores in *pResult.
 WINPLAT_EXPORT void SetPropertySheetAnswer(LONG result, DWORD sheet_result);
+// Later calls also keep a copy of `bytes` bytes at `param` (a header the caller frees once the sheet is
+// done); 0, the default after a clear, keeps none, for a param that is no pointer.
+WINPLAT_EXPORT void SetPropertySheetHeaderCopy(size_t bytes);
 
 }  // namespace winplat

@@ -5,6 +5,7 @@
 #include <winplat/compstui_control.h>
 
 #include <mutex>
+#include <utility>
 
 #include "base/api_edge.h"
 #include "modules/virtual_modules.h"
@@ -16,6 +17,7 @@ struct Recorder {
   std::vector<winplat::PropertySheetCall> calls;
   LONG result = 0;
   DWORD sheet_result = CPSUI_CANCEL;
+  size_t header_bytes = 0;
 };
 
 Recorder& recorder() {
@@ -30,7 +32,12 @@ LONG WINAPI CommonPropertySheetUIW(HWND hWndOwner, PFNPROPSHEETUI pfnPropSheetUI
     if (!pfnPropSheetUI) throw winplat::edge::Failure{ERROR_INVALID_PARAMETER};
     Recorder& r = recorder();
     std::lock_guard guard(r.lock);
-    r.calls.push_back({hWndOwner, pfnPropSheetUI, lParam});
+    winplat::PropertySheetCall call{hWndOwner, pfnPropSheetUI, lParam, {}};
+    if (r.header_bytes && lParam) {
+      const BYTE* header = reinterpret_cast<const BYTE*>(lParam);
+      call.header.assign(header, header + r.header_bytes);
+    }
+    r.calls.push_back(std::move(call));
     if (pResult) *pResult = r.sheet_result;
     return r.result;
   });
@@ -50,6 +57,7 @@ void ClearPropertySheetCalls() {
   r.calls.clear();
   r.result = 0;
   r.sheet_result = CPSUI_CANCEL;
+  r.header_bytes = 0;
 }
 
 void SetPropertySheetAnswer(LONG result, DWORD sheet_result) {
@@ -57,6 +65,12 @@ void SetPropertySheetAnswer(LONG result, DWORD sheet_result) {
   std::lock_guard guard(r.lock);
   r.result = result;
   r.sheet_result = sheet_result;
+}
+
+void SetPropertySheetHeaderCopy(size_t bytes) {
+  Recorder& r = recorder();
+  std::lock_guard guard(r.lock);
+  r.header_bytes = bytes;
 }
 
 }  // namespace winplat

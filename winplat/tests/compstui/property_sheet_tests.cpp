@@ -57,4 +57,21 @@ TEST_F(PropertySheetTest, RefusalsAndTheFaultSwitch) {
   winplat::ClearFaults();
 }
 
+// A header is copied only when asked for, so a param that is no pointer is never read.
+TEST_F(PropertySheetTest, TheHeaderIsCopiedAsTheCallSawIt) {
+  DWORD result = 0;
+  EXPECT_EQ(CommonPropertySheetUIW(nullptr, &SheetCallback, 80, &result), 0);
+  BYTE header[6] = {6, 0, 1, 2, 3, 4};
+  winplat::SetPropertySheetHeaderCopy(4);
+  EXPECT_EQ(CommonPropertySheetUIW(nullptr, &SheetCallback, reinterpret_cast<LPARAM>(header), &result), 0);
+  header[2] = 9;
+  std::vector<winplat::PropertySheetCall> calls = winplat::PropertySheetCalls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_TRUE(calls[0].header.empty());
+  EXPECT_EQ(calls[1].header, (std::vector<BYTE>{6, 0, 1, 2}));
+  winplat::ClearPropertySheetCalls();
+  EXPECT_EQ(CommonPropertySheetUIW(nullptr, &SheetCallback, 81, &result), 0);
+  EXPECT_TRUE(winplat::PropertySheetCalls().at(0).header.empty());
+}
+
 }  // namespace
