@@ -49,6 +49,8 @@ bool PrinterAsksReverse(LPCWSTR printerName) {
 }  // namespace
 
 bool WantsReverseForWinder(HANDLE printer, LPCWSTR printerName, const PRIVATE_DEVMODE& merged) {
-  if constexpr (!kModelA) return false;
-  return PortQualifies(printer) && PrinterAsksReverse(printerName) && ReverseForWinder(merged) == 1;
+  if constexpr (kModelA)
+    return PortQualifies(printer) && PrinterAsksReverse(printerName) && ReverseForWinder(merged) == 1;
+  else
+    return false;
 }

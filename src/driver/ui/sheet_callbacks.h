@@ -1,5 +1,6 @@
-// The two callbacks of the common property-sheet library. The sheets themselves (the context, its
-// pages and the result) are built behind these names.
+// The two callbacks of the common property-sheet library. The document callback also answers the
+// platform's DEVMODE-only call (no sheet information), in which no sheet is shown; the sheets themselves
+// (context, pages, result) are built behind these names.
 #pragma once
 #include <windows.h>
 #include <compstui.h>

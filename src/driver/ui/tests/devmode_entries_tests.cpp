@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <compstui.h>
 #include <winddiui.h>
+#include <winplat/spool_control.h>
+
+#include <filesystem>
 
 #include "entry_fixture.h"
 
@@ -142,6 +146,66 @@ TEST_F(MODEL_SUITE(DocumentProperties), AdvancedPropertiesNeedAnOutput) {
   SetLastError(kSentinel);
   EXPECT_EQ(DrvAdvancedDocumentProperties(nullptr, printer_, name_.data(), nullptr, &in->dm.dmPublic), -1);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+// The platform's DEVMODE-only call of the document callback: no sheet, the header tells what to do.
+TEST_F(MODEL_SUITE(DocumentProperties), TheDocumentCallbackWithoutSheetInformation) {
+  enum Threshold { kNotWritten, kDefaults, kMerged };
+  struct Case {
+    const char* what;
+    DWORD fMode;
+    bool in, out;
+    LONG result;
+    Threshold written;
+  } cases[] = {
+      {"size query", 0, true, true, N, kNotWritten},
+      {"no output", DM_COPY | DM_MODIFY, true, false, N, kNotWritten},
+      {"modify only", DM_MODIFY, true, true, 1, kNotWritten},
+      {"copy out the printer's", DM_COPY, false, true, 1, kDefaults},
+      {"modify and copy", DM_MODIFY | DM_COPY, true, true, 1, kMerged},
+      {"update only", DM_UPDATE, true, true, 1, kMerged},
+  };
+  auto in = MarkedDevMode();
+  for (const Case& c : cases) {
+    auto out = UntouchedBuffer();
+    DOCUMENTPROPERTYHEADER h{};
+    h.cbSize = sizeof h;
+    h.hPrinter = printer_;
+    h.pszPrinterName = name_.data();
+    h.pdmIn = c.in ? &in->dm.dmPublic : nullptr;
+    h.pdmOut = c.out ? &out->dm.dmPublic : nullptr;
+    h.fMode = c.fMode;
+    EXPECT_EQ(DrvDocumentPropertySheets(nullptr, reinterpret_cast<LPARAM>(&h)), c.result) << c.what;
+    EXPECT_EQ(h.cbOut, static_cast<DWORD>(N)) << c.what;
+    switch (c.written) {
+      case kNotWritten: EXPECT_EQ(out->dm.threshold, static_cast<INT32>(0xABABABAB)) << c.what; break;
+      case kDefaults: EXPECT_EQ(out->dm.threshold, kDefaultThreshold) << c.what; break;
+      case kMerged: EXPECT_EQ(out->dm.threshold, kMarkedThreshold) << c.what; break;
+    }
+    EXPECT_FALSE(HasPrinterData(u"Private DevMode")) << c.what;
+  }
+  EXPECT_EQ(DrvDocumentPropertySheets(nullptr, 0), -1);
+}
+
+// An application's DocumentPropertiesW reaches the library installed as the printer's driver file.
+TEST_F(MODEL_SUITE(DocumentProperties), AnApplicationReachesTheInstalledLibrary) {
+  std::u16string file = std::filesystem::path(UI_DLL).filename().u16string();
+  std::filesystem::path folder = winplat::SpoolDriverFolder() / "3";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(UI_DLL, folder / file, std::filesystem::copy_options::overwrite_existing);
+  ASSERT_TRUE(winplat::InstallPrinterDriver(u"ORBGDI.DLL", u"ORBELL UI Driver", file, u"ORB.GPD")) << GetLastError();
+  ASSERT_TRUE(winplat::InstallPrinter(u"UI Printer", u"ORBELL UI Driver", u"FILE:")) << GetLastError();
+  HANDLE h = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"UI Printer"), &h, nullptr)) << GetLastError();
+  EXPECT_EQ(DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(u"UI Printer"), nullptr, nullptr, 0), N);
+  auto in = MarkedDevMode();
+  auto out = UntouchedBuffer();
+  EXPECT_EQ(DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(u"UI Printer"), &out->dm.dmPublic, &in->dm.dmPublic,
+                                DM_IN_BUFFER | DM_OUT_BUFFER),
+            IDOK);
+  EXPECT_EQ(out->dm.threshold, kMarkedThreshold);
+  EXPECT_EQ(out->dm.signature, kDevModeSignature);
+  ClosePrinter(h);
 }
 
 }  // namespace

@@ -88,8 +88,8 @@ TEST_F(MODEL_SUITE(Exports), SixteenEntriesByNameFromOrdinal254) {
   EXPECT_EQ(winplat::ModuleReferenceCount(ui), -1);
 }
 
-// Loaded, the library answers through its exports as linked: the DEVMODE size query and an entry that
-// only fails.
+// Loaded, the library answers through its exports as linked (the DEVMODE size query, an entry that only
+// fails) and carries its manifest.
 TEST_F(MODEL_SUITE(Exports), TheLoadedLibraryAnswersThroughItsEntries) {
   HMODULE ui = LoadLibraryW(path_.c_str());
   ASSERT_NE(ui, nullptr) << GetLastError();
@@ -103,6 +103,10 @@ TEST_F(MODEL_SUITE(Exports), TheLoadedLibraryAnswersThroughItsEntries) {
   SetLastError(0);
   EXPECT_FALSE(profile(printer_, nullptr, 0, nullptr, nullptr, nullptr));
   EXPECT_EQ(GetLastError(), 50u);
+  // The manifest of the library's activation context.
+  HRSRC manifest = FindResourceW(ui, MAKEINTRESOURCEW(2), MAKEINTRESOURCEW(24));
+  ASSERT_NE(manifest, nullptr);
+  EXPECT_GT(SizeofResource(ui, manifest), 0u);
   FreeLibrary(ui);
 }
 

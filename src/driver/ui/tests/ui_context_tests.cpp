@@ -403,6 +403,7 @@ TEST_F(MODEL_SUITE(UiContextTest), FailuresOfMemoryOrMergeGiveNoContextAndNoMess
     EXPECT_EQ(winplat::DescribeMemoryChange(before, winplat::TakeMemorySnapshot()), "");
   }
   EXPECT_EQ(uitest::BuildErrorBoxes().count, 0);
+  EXPECT_TRUE(testkit::UiLogOf("beep").empty());
   EXPECT_EQ(BuildUiContext(nullptr, nullptr), nullptr);
 }
 
@@ -440,7 +441,11 @@ TEST_F(MODEL_SUITE(UiContextTest), BuildErrorsAreShownAndFailTheBuild) {
     HANDLE contextHeap = ctx->contextHeap;
     HANDLE tableHeap = ctx->tableHeap;
     int before = uitest::BuildErrorBoxes().count;
+    size_t beeps = testkit::UiLogOf("beep").size();
     EXPECT_EQ(FinishUiContext(ctx), nullptr);
+    std::vector<winplat::UiLogEntry> beeped = testkit::UiLogOf("beep");
+    ASSERT_EQ(beeped.size(), beeps + 1);
+    EXPECT_EQ(beeped.back().fields["type"], "0");
     uitest::ShownBox box = uitest::BuildErrorBoxes();
     EXPECT_EQ(box.count, before + 1);
     EXPECT_EQ(testkit::u8(box.text), testkit::u8(c.text));
