@@ -7,10 +7,12 @@
 #include <winspool.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <winplat/control.h>
+#include <winplat/spool_control.h>
 
 #include "driver/common/devmode.h"
 #include "driver/common/model.h"
@@ -261,6 +263,36 @@ TEST_F(MODEL_SUITE(DeviceCapabilitiesTest), NamesLongerThanASlotAreCutTo63Charac
     }
   }
   EXPECT_EQ(three[3 * kSlot], u'\xCCCC');
+  FreeLibrary(module);
+}
+
+// The library as applications reach it: a printer whose driver's config file is this model's library,
+// asked through the platform's DeviceCapabilitiesW.
+TEST_F(MODEL_SUITE(DeviceCapabilitiesTest), ThePlatformsQueryReachesTheInstalledLibrary) {
+  std::error_code ec;
+  std::filesystem::copy_file(UI_LIBRARY_DLL, winplat::SpoolDriverFolder() / (A ? "ORBM310UI.DLL" : "ORBM220UI.DLL"),
+                             std::filesystem::copy_options::overwrite_existing, ec);
+  ASSERT_FALSE(ec) << ec.message();
+  const std::u16string ui = A ? u"ORBM310UI.DLL" : u"ORBM220UI.DLL";
+  ASSERT_TRUE(winplat::InstallPrinterWithDriver("ORBTEST.DLL", u"ORBELL UI Driver", u"Orbell Printer", u"FILE:", ui,
+                                                u"ORBTEST.GPD"));
+  std::vector<WORD> papers(n + 1, 0xCCCC);
+  EXPECT_EQ(DeviceCapabilitiesW(u"Orbell Printer", nullptr, DC_PAPERS, reinterpret_cast<LPWSTR>(papers.data()),
+                                nullptr),
+            int(n));
+  for (size_t i = 0; i < n; ++i) EXPECT_EQ(papers[i], kRows[i].paper);
+  EXPECT_EQ(papers[n], 0xCCCC);
+  std::vector<char16_t> names(kSlot * n);
+  EXPECT_EQ(DeviceCapabilitiesW(u"Orbell Printer", nullptr, DC_PAPERNAMES, names.data(), nullptr), int(n));
+  ExpectNames(names, n);
+  EXPECT_EQ(DeviceCapabilitiesW(u"Orbell Printer", nullptr, DC_NUP, nullptr, nullptr), -1);
+
+  // The spooler binds the paper-name entry by its ordinal.
+  HMODULE module = LoadLibraryW((u"C:\\Windows\\system32\\spool\\DRIVERS\\ARM64\\3\\" + ui).c_str());
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(254)), GetProcAddress(module, "DrvSplDeviceCaps"));
+  EXPECT_NE(GetProcAddress(module, "DrvSplDeviceCaps"), nullptr);
+  EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(260)), GetProcAddress(module, "DrvDeviceCapabilities"));
   FreeLibrary(module);
 }
 
