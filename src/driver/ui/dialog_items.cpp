@@ -77,6 +77,7 @@ int CompareWide(LPCWSTR a, LPCWSTR b) {
   }
   return static_cast<int>(*a) - static_cast<int>(*b);
 }
+LPWSTR GetHelpFilePath(UI_CONTEXT* context) { return context->helpFile; }
 DWORD GetPrinterAttributes(const PRINTER_INFO_4W* info) { return info->Attributes; }
 WORD LowWord(WORD value) { return value; }
 WORD HighWord(DWORD value) { return HIWORD(value); }

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include "driver/ui/ui_context.h"
+
 // The paper page's tape list and the spin control of its length.
 inline constexpr int kTapeComboId = 182;
 inline constexpr int kLengthSpinId = 193;
@@ -43,6 +45,8 @@ BOOL HideItem(HWND dialog, int id);
 void* ZeroBlock2048(void* block);
 // Case-sensitive, by code unit: negative, 0 or positive.
 int CompareWide(LPCWSTR a, LPCWSTR b);
+// The sheet's help file, kept in its context.
+LPWSTR GetHelpFilePath(UI_CONTEXT* context);
 DWORD GetPrinterAttributes(const PRINTER_INFO_4W* info);
 WORD LowWord(WORD value);
 WORD HighWord(DWORD value);

@@ -4,15 +4,18 @@
 #include <winddiui.h>
 #include <winplat/control.h>
 #include <winplat/devices_control.h>
+#include <winplat/spool_control.h>
 #include <winspool.h>
 
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "device_tree_fixture.h"
 #include "testkit/spool.h"
+#include "testkit/strings.h"
 
 namespace {
 
@@ -207,6 +210,43 @@ TEST_F(MODEL_SUITE(PrinterEvent), APrinterThatCannotBeOpenedGetsNothing) {
   winplat::FailNext("OpenPrinterW", ERROR_ACCESS_DENIED);
   EXPECT_TRUE(Initialise());
   for (const char16_t* value : {u"InstallTime", u"Private DevMode", u"HardwareSerialID"}) EXPECT_FALSE(Data(value));
+}
+
+// The spooler tells the library of a printer being added: the library file of the printer's driver
+// gives the new printer its values before AddPrinterW returns.
+class MODEL_SUITE(PrinterEventFromTheSpooler) : public uitest::DeviceTreeTest {};
+
+TEST_F(MODEL_SUITE(PrinterEventFromTheSpooler), AddPrinterInitialisesTheNewPrinter) {
+  const std::filesystem::path library = std::filesystem::path(UI_LIBRARY_DLL).filename();
+  std::filesystem::copy_file(UI_LIBRARY_DLL, winplat::SpoolDriverFolder() / library,
+                             std::filesystem::copy_options::overwrite_existing);
+  PlugUsbPrinter(u"Q4R8");
+  ASSERT_TRUE(winplat::InstallPrinterWithDriver("ORBELLGDI.DLL", u"ORBELL Event Driver", u"Tape Printer", u"LPT1:",
+                                                library.u16string(), u"ORBELL.DAT"))
+      << GetLastError();
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW use{nullptr, nullptr, PRINTER_ACCESS_USE};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Tape Printer"), &printer, &use));
+  struct Expected {
+    const char16_t* value;
+    DWORD type;
+    std::u16string bytes;  // as UTF-16 units: two bytes each
+  } expected[] = {
+      {u"InstallTime", REG_BINARY, std::u16string(8, u'\0')},
+      {u"Private DevMode", REG_BINARY, std::u16string(2, u'\0')},
+      {u"HardwareSerialID", REG_MULTI_SZ, std::u16string(u"Q4R8\0\0", 6)},
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(testkit::u8(e.value));
+    char16_t data[16] = {};
+    DWORD type = 0, needed = 0;
+    ASSERT_EQ(GetPrinterDataW(printer, const_cast<LPWSTR>(e.value), &type, reinterpret_cast<LPBYTE>(data), sizeof data,
+                              &needed),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(type, e.type);
+    EXPECT_EQ(std::u16string(data, needed / 2), e.bytes);
+  }
+  ClosePrinter(printer);
 }
 
 }  // namespace
