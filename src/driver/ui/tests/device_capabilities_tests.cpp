@@ -270,7 +270,7 @@ TEST_F(MODEL_SUITE(DeviceCapabilitiesTest), NamesLongerThanASlotAreCutTo63Charac
 // asked through the platform's DeviceCapabilitiesW.
 TEST_F(MODEL_SUITE(DeviceCapabilitiesTest), ThePlatformsQueryReachesTheInstalledLibrary) {
   std::error_code ec;
-  std::filesystem::copy_file(UI_DLL, winplat::SpoolDriverFolder() / (A ? "ORBM310UI.DLL" : "ORBM220UI.DLL"),
+  std::filesystem::copy_file(UI_LIBRARY_DLL, winplat::SpoolDriverFolder() / (A ? "ORBM310UI.DLL" : "ORBM220UI.DLL"),
                              std::filesystem::copy_options::overwrite_existing, ec);
   ASSERT_FALSE(ec) << ec.message();
   const std::u16string ui = A ? u"ORBM310UI.DLL" : u"ORBM220UI.DLL";

@@ -189,12 +189,15 @@ TEST_F(MODEL_SUITE(DocumentProperties), TheDocumentCallbackWithoutSheetInformati
 
 // An application's DocumentPropertiesW reaches the library installed as the printer's driver file.
 TEST_F(MODEL_SUITE(DocumentProperties), AnApplicationReachesTheInstalledLibrary) {
-  std::u16string file = std::filesystem::path(UI_DLL).filename().u16string();
-  std::filesystem::path folder = winplat::SpoolDriverFolder() / "3";
-  std::filesystem::create_directories(folder);
-  std::filesystem::copy_file(UI_DLL, folder / file, std::filesystem::copy_options::overwrite_existing);
-  ASSERT_TRUE(winplat::InstallPrinterDriver(u"ORBGDI.DLL", u"ORBELL UI Driver", file, u"ORB.GPD")) << GetLastError();
-  ASSERT_TRUE(winplat::InstallPrinter(u"UI Printer", u"ORBELL UI Driver", u"FILE:")) << GetLastError();
+  // The installer's copy in the driver directory, which the install puts among the driver's files.
+  std::u16string file = std::filesystem::path(UI_LIBRARY_DLL).filename().u16string();
+  std::error_code ec;
+  std::filesystem::copy_file(UI_LIBRARY_DLL, winplat::SpoolDriverFolder() / file,
+                             std::filesystem::copy_options::overwrite_existing, ec);
+  ASSERT_FALSE(ec) << ec.message();
+  ASSERT_TRUE(winplat::InstallPrinterWithDriver("ORBGDI.DLL", u"ORBELL UI Driver", u"UI Printer", u"FILE:", file,
+                                                u"ORB.GPD"))
+      << GetLastError();
   HANDLE h = nullptr;
   ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"UI Printer"), &h, nullptr)) << GetLastError();
   EXPECT_EQ(DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(u"UI Printer"), nullptr, nullptr, 0), N);

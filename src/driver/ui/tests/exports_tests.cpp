@@ -34,9 +34,9 @@ class MODEL_SUITE(Exports) : public EntryTest {
     DWORD needed = 0;
     ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof folder,
                                            &needed));
-    path_ = std::u16string(folder) + u"\\3\\" + std::filesystem::path(UI_DLL).filename().u16string();
+    path_ = std::u16string(folder) + u"\\3\\" + std::filesystem::path(UI_LIBRARY_DLL).filename().u16string();
     std::filesystem::create_directories(host(path_).parent_path());
-    std::filesystem::copy_file(UI_DLL, host(path_), std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(UI_LIBRARY_DLL, host(path_), std::filesystem::copy_options::overwrite_existing);
   }
   std::u16string path_;
 };

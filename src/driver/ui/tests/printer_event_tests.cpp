@@ -217,8 +217,8 @@ TEST_F(MODEL_SUITE(PrinterEvent), APrinterThatCannotBeOpenedGetsNothing) {
 class MODEL_SUITE(PrinterEventFromTheSpooler) : public uitest::DeviceTreeTest {};
 
 TEST_F(MODEL_SUITE(PrinterEventFromTheSpooler), AddPrinterInitialisesTheNewPrinter) {
-  const std::filesystem::path library = std::filesystem::path(UI_DLL).filename();
-  std::filesystem::copy_file(UI_DLL, winplat::SpoolDriverFolder() / library,
+  const std::filesystem::path library = std::filesystem::path(UI_LIBRARY_DLL).filename();
+  std::filesystem::copy_file(UI_LIBRARY_DLL, winplat::SpoolDriverFolder() / library,
                              std::filesystem::copy_options::overwrite_existing);
   PlugUsbPrinter(u"Q4R8");
   ASSERT_TRUE(winplat::InstallPrinterWithDriver("ORBELLGDI.DLL", u"ORBELL Event Driver", u"Tape Printer", u"LPT1:",
