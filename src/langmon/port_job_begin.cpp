@@ -1,6 +1,7 @@
 // A port job's start: the job state of the record back to its start values, and the lower port job
 // opened with the port's time-outs.
 #include <windows.h>
+#include <winspool.h>
 
 #include <cstring>
 
@@ -65,6 +66,13 @@ bool BeginPortJob(LM_PORT_RECORD* port, LPWSTR printerName, DWORD jobId, DWORD l
   BuildModelText(port);
   GetSystemTime(&port->JobStartTime);
   port->LowerJobClosed = 0;
+  // A port job of the monitor's own (a request's) still hands the lower monitor a document record,
+  // which port monitors expect at level 1 or 2.
+  DOC_INFO_1W ownJob{nullptr, nullptr, nullptr};
+  if (!docInfo) {
+    level = 1;
+    docInfo = reinterpret_cast<LPBYTE>(&ownJob);
+  }
   port->Streaming = LowerStartDocPort(port, printerName, jobId, level, docInfo);
   if (!port->Streaming) {
     port->LowerJobClosed = 1;  // there is no lower job to end

@@ -20,6 +20,7 @@
 #include "testkit/debug_log.h"
 #include "testkit/drawn_labels.h"
 #include "testkit/processes.h"
+#include "testkit/services.h"
 #include "testkit/spool.h"
 
 namespace fs = std::filesystem;
@@ -115,6 +116,7 @@ void MainRoad::SetUp() {
   for (const std::string& a : PrinterArgs()) args.push_back(a);
   std::string error;
   ASSERT_TRUE(printer_.Start(args, &error)) << error;
+  BeforeSpooler();
   ASSERT_TRUE(spooler_.start_program(SPOOLSV_EXE)) << GetLastError();
   InstallPrinter();
 }
@@ -129,6 +131,7 @@ void MainRoad::TearDown() {
     CloseHandle(stop);
     CloseHandle(manager_);
   }
+  if (brokerService_) testkit::stop_and_delete_service(u"ZpsOuService", kProcessWaitMs);
   if (broker_) {
     HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, u"Global\\ZpsOuServiceConsoleStop");
     SetEvent(stop);
@@ -145,13 +148,19 @@ void MainRoad::InstallOptionService() {
   std::u16string broker = testkit::install_program(BROKER_PROGRAM, kProgramFolder);
   ASSERT_FALSE(broker.empty());
   ASSERT_FALSE(testkit::install_program(STATUS_MONITOR_PROGRAM, kProgramFolder).empty());
-  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, u"Global\\ZpsOuServiceConsoleReady");
-  testkit::Process console = testkit::start_process(u"\"" + broker + u"\" -console");
-  ASSERT_TRUE(console) << GetLastError();
-  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), console.handle(), GetCurrentProcess(), &broker_, 0, FALSE,
-                              DUPLICATE_SAME_ACCESS));
-  EXPECT_EQ(WaitForSingleObject(ready, kProcessWaitMs), WAIT_OBJECT_0) << "the option service did not listen";
-  CloseHandle(ready);
+  if (OptionServiceAsService()) {
+    testkit::create_and_start_service(u"ZpsOuService", u"Orbell Series Driver Option UI Manager",
+                                      u"\"" + broker + u"\"", kProcessWaitMs, &brokerService_);
+  } else {
+    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, u"Global\\ZpsOuServiceConsoleReady");
+    testkit::Process console = testkit::start_process(u"\"" + broker + u"\" -console");
+    ASSERT_TRUE(console) << GetLastError();
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), console.handle(), GetCurrentProcess(), &broker_, 0, FALSE,
+                                DUPLICATE_SAME_ACCESS));
+    EXPECT_EQ(WaitForSingleObject(ready, kProcessWaitMs), WAIT_OBJECT_0) << "the option service did not listen";
+    CloseHandle(ready);
+  }
+  if (HasFatalFailure()) return;
   testkit::Process manager = testkit::start_process(u"\"" + broker + u"\" -uimanage");
   ASSERT_TRUE(manager) << GetLastError();
   ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), manager.handle(), GetCurrentProcess(), &manager_, 0, FALSE,

@@ -56,6 +56,11 @@ class MainRoad : public testkit::MachineTest {
   // Whether the option service program runs (its manager starting the status monitor); the restart
   // tool is in the system folder either way.
   virtual bool WithOptionService() const { return true; }
+  // The option service program as the service it is installed as (SYSTEM's, able to reach servers of
+  // other accounts such as the language monitor's in the spooler) instead of in console mode.
+  virtual bool OptionServiceAsService() const { return false; }
+  // Machine settings the spooler service program reads at its start ([spooler] ...).
+  virtual void BeforeSpooler() {}
 
   // The user's document of `pages` labels drawn with the printer's DEVMODE as `edit` leaves it; the
   // job's spooled bytes. `escape` sends the private escape's job data when set (size 1588).
@@ -105,6 +110,7 @@ class MainRoad : public testkit::MachineTest {
   void InstallPrinter();
 
   HANDLE broker_ = nullptr, manager_ = nullptr;
+  bool brokerService_ = false;
   DWORD job_ = 0;
 };
 
