@@ -52,11 +52,11 @@ Bytes Prefix(const Bytes& b, size_t n) { return Bytes(b.begin(), b.begin() + sta
 Bytes FeedPacket(bool cut) { return {0x1B, 0x7B, 0x04, 0x2B, BYTE(cut), BYTE(0x2B + cut), 0x7D}; }
 
 // A DEVMODE with its private part: the cut options at private offsets 152 and 156.
-Bytes Devmode(DWORD flags, DWORD cut) {
+Bytes Devmode(DWORD flags, DWORD cut, WORD size = sizeof(DEVMODEW), WORD extra = 160) {
   Bytes dm(sizeof(DEVMODEW) + 160, 0);
   auto* pub = reinterpret_cast<DEVMODEW*>(dm.data());
-  pub->dmSize = sizeof(DEVMODEW);
-  pub->dmDriverExtra = 160;
+  pub->dmSize = size;
+  pub->dmDriverExtra = extra;
   std::memcpy(dm.data() + sizeof(DEVMODEW) + 152, &flags, 4);
   std::memcpy(dm.data() + sizeof(DEVMODEW) + 156, &cut, 4);
   return dm;
@@ -140,7 +140,11 @@ struct Row {
   int result;
   Bytes out;
   std::vector<Bytes> packets;
+  std::u16string message = {};  // the message the user was shown, if any
 };
+
+// Cut set to "no cut" in the driver's options: the monitor refuses the feed and cut with this message.
+constexpr char16_t kNoCutChosen[] = u"テープカット：しない\nが選択されています。\n送りカットを中止しました。";
 
 TEST_F(MODEL_SUITE(UtilityMonitor), EachExportAgainstThePrinter) {
   WaitForServer();
@@ -155,7 +159,10 @@ TEST_F(MODEL_SUITE(UtilityMonitor), EachExportAgainstThePrinter) {
   }
   Bytes wide = idle;  // a 2000-byte buffer: the reply's 1032 data bytes, the block then zeros, then zeros
   wide.resize(2000, 0);
-  const Bytes plainDm = Devmode(0, 0), cutByPrinterDm = Devmode(0, 1);
+  // Cut option 2 is "no cut": a feed request that carries it is refused; one that cannot carry it (a
+  // DEVMODE of another size, or a private part short of the options) is the plain feed.
+  const Bytes plainDm = Devmode(0, 0), cutByPrinterDm = Devmode(0, 1), noCutDm = Devmode(0, 2),
+              otherSizeDm = Devmode(0, 2, sizeof(DEVMODEW) - 4), shortDm = Devmode(0, 2, sizeof(DEVMODEW), 159);
   auto dm = [](const Bytes& v) { return reinterpret_cast<const DEVMODEW*>(v.data()); };
   const char16_t* p = PrinterName();
   std::string pa = Narrow(p);
@@ -190,6 +197,15 @@ TEST_F(MODEL_SUITE(UtilityMonitor), EachExportAgainstThePrinter) {
        {}, {FeedPacket(true)}},
       {"TapeFeed2W feed only with the options", "", 0, 0,
        [&](Bytes&) { return TapeFeed2W(p, 0, dm(cutByPrinterDm)); }, 1, {}, {FeedPacket(false)}},
+      {"TapeFeed2W cut with no cut chosen", "", 0, 0, [&](Bytes&) { return TapeFeed2W(p, 1, dm(noCutDm)); }, 1,
+       {}, {}, kNoCutChosen},
+      // Without an error-log block (all zero) the caller asked for silence: refused without a message.
+      {"TapeFeed2APIW cut with no cut chosen", "", 0, 0,
+       [&](Bytes&) { return TapeFeed2APIW(p, 1, dm(noCutDm), nullptr); }, 1, {}, {}},
+      {"TapeFeed2W with a DEVMODE of another size", "", 0, 0, [&](Bytes&) { return TapeFeed2W(p, 1, dm(otherSizeDm)); },
+       1, {}, {FeedPacket(true)}},
+      {"TapeFeed2W with a short private part", "", 0, 0, [&](Bytes&) { return TapeFeed2W(p, 1, dm(shortDm)); }, 1,
+       {}, {FeedPacket(true)}},
       {"TapeFeed2APIW without a DEVMODE", "", 0, 0, [&](Bytes&) { return TapeFeed2APIW(p, 0, nullptr, nullptr); },
        1, {}, {FeedPacket(false)}},
   };
@@ -197,11 +213,14 @@ TEST_F(MODEL_SUITE(UtilityMonitor), EachExportAgainstThePrinter) {
     SCOPED_TRACE(row.what);
     Settle();
     if (!row.condition.empty()) Raise(row.condition, row.probe, row.probeValue);
-    size_t before = PacketCount();
+    size_t before = PacketCount(), shown = MessagesShown().size();
     Bytes out;
     EXPECT_EQ(row.call(out), row.result);
     EXPECT_EQ(out, row.out);
     EXPECT_EQ(PacketsSince(before), row.packets);
+    std::vector<std::u16string> messages = MessagesShown();
+    messages.erase(messages.begin(), messages.begin() + static_cast<std::ptrdiff_t>(shown));
+    EXPECT_EQ(messages, row.message.empty() ? std::vector<std::u16string>{} : std::vector{row.message});
     if (!row.condition.empty()) Raise("clear", 2, 0);
   }
   if (kModelA) {
