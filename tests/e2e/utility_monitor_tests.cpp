@@ -9,7 +9,9 @@
 #include <winplat/spool_control.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -129,13 +131,10 @@ class MODEL_SUITE(UtilityMonitor) : public MainRoad {
   }
 };
 
-// One export call against the printer in a given state: what it returns, what it writes out, and the
-// command packets the printer takes meanwhile.
+// One export call against the idle printer: what it returns, what it writes out, the command packets
+// the printer takes meanwhile and the message the user is shown.
 struct Row {
   const char* what;
-  std::string condition;  // raised first (and cleared after); empty: the idle printer
-  size_t probe = 0;       // the status byte that shows the condition ...
-  BYTE probeValue = 0;    // ... with this value
   std::function<int(Bytes& out)> call;
   int result;
   Bytes out;
@@ -168,51 +167,50 @@ TEST_F(MODEL_SUITE(UtilityMonitor), EachExportAgainstThePrinter) {
   std::string pa = Narrow(p);
 
   const std::vector<Row> rows = {
-      {"CheckConnectW", "", 0, 0,
+      {"CheckConnectW",
        [&](Bytes& o) { o.assign(4, 0xEE); return CheckConnectW(p, reinterpret_cast<DWORD*>(o.data())); }, 1,
        {2, 0, 0, 0}, {}},
-      {"GetKXStatusW", "", 0, 0, [&](Bytes& o) { o.assign(8, 0xEE); return GetKXStatusW(p, o.data()); }, 1,
+      {"GetKXStatusW", [&](Bytes& o) { o.assign(8, 0xEE); return GetKXStatusW(p, o.data()); }, 1,
        Prefix(idle, 8), {}},
-      {"GetKXStatusA", "", 0, 0, [&](Bytes& o) { o.assign(8, 0xEE); return GetKXStatusA(pa.c_str(), o.data()); },
+      {"GetKXStatusA", [&](Bytes& o) { o.assign(8, 0xEE); return GetKXStatusA(pa.c_str(), o.data()); },
        1, Prefix(idle, 8), {}},
-      {"GetTapeWidth2W of 2000 bytes", "", 0, 0,
+      {"GetTapeWidth2W of 2000 bytes",
        [&](Bytes& o) { o.assign(2000, 0xEE); return GetTapeWidth2W(p, o.data(), 2000); }, 1, wide, {}},
-      {"GetTapeWidth2A", "", 0, 0,
+      {"GetTapeWidth2A",
        [&](Bytes& o) { o.assign(kBlockSize, 0xEE); return GetTapeWidth2A(pa.c_str(), o.data(), DWORD(kBlockSize)); },
        1, idle, {}},
-      {"GetTapeWidth3W value 0", "", 0, 0,
+      {"GetTapeWidth3W value 0",
        [&](Bytes& o) { o.assign(kBlockSize, 0xEE); return GetTapeWidth3W(p, o.data(), DWORD(kBlockSize), 0); },
        kModelA ? 1 : 0, kModelA ? idle : Bytes(kBlockSize, 0xFF), {}},
-      {"GetTapeWidth3W value 2", "", 0, 0,
+      {"GetTapeWidth3W value 2",
        [&](Bytes& o) { o.assign(kBlockSize, 0xEE); return GetTapeWidth3W(p, o.data(), DWORD(kBlockSize), 2); },
        kModelA ? 1 : 0, kModelA ? idle : Bytes(kBlockSize, 0xFF), {}},
-      {"GetTapeWidthW, a code the monitor does not serve", "", 0, 0,
+      {"GetTapeWidthW, a code the monitor does not serve",
        [&](Bytes& o) { o.assign(12, 0xEE); return GetTapeWidthW(p, o.data()); }, 0, Bytes(12, 0xFF), {}},
-      {"TapeFeedW feed", "", 0, 0, [&](Bytes&) { return TapeFeedW(p, 0); }, 1, {}, {FeedPacket(false)}},
-      {"TapeFeedA feed and cut", "", 0, 0, [&](Bytes&) { return TapeFeedA(pa.c_str(), 1); }, 1, {},
+      {"TapeFeedW feed", [&](Bytes&) { return TapeFeedW(p, 0); }, 1, {}, {FeedPacket(false)}},
+      {"TapeFeedA feed and cut", [&](Bytes&) { return TapeFeedA(pa.c_str(), 1); }, 1, {},
        {FeedPacket(true)}},
-      {"TapeFeedAPIW with no error log", "", 0, 0, [&](Bytes&) { return TapeFeedAPIW(p, 1, nullptr); }, 1, {},
+      {"TapeFeedAPIW with no error log", [&](Bytes&) { return TapeFeedAPIW(p, 1, nullptr); }, 1, {},
        {FeedPacket(true)}},
-      {"TapeFeed2W cut with the plain options", "", 0, 0, [&](Bytes&) { return TapeFeed2W(p, 1, dm(plainDm)); }, 1,
+      {"TapeFeed2W cut with the plain options", [&](Bytes&) { return TapeFeed2W(p, 1, dm(plainDm)); }, 1,
        {}, {FeedPacket(true)}},
-      {"TapeFeed2W feed only with the options", "", 0, 0,
+      {"TapeFeed2W feed only with the options",
        [&](Bytes&) { return TapeFeed2W(p, 0, dm(cutByPrinterDm)); }, 1, {}, {FeedPacket(false)}},
-      {"TapeFeed2W cut with no cut chosen", "", 0, 0, [&](Bytes&) { return TapeFeed2W(p, 1, dm(noCutDm)); }, 1,
+      {"TapeFeed2W cut with no cut chosen", [&](Bytes&) { return TapeFeed2W(p, 1, dm(noCutDm)); }, 1,
        {}, {}, kNoCutChosen},
       // Without an error-log block (all zero) the caller asked for silence: refused without a message.
-      {"TapeFeed2APIW cut with no cut chosen", "", 0, 0,
+      {"TapeFeed2APIW cut with no cut chosen",
        [&](Bytes&) { return TapeFeed2APIW(p, 1, dm(noCutDm), nullptr); }, 1, {}, {}},
-      {"TapeFeed2W with a DEVMODE of another size", "", 0, 0, [&](Bytes&) { return TapeFeed2W(p, 1, dm(otherSizeDm)); },
+      {"TapeFeed2W with a DEVMODE of another size", [&](Bytes&) { return TapeFeed2W(p, 1, dm(otherSizeDm)); },
        1, {}, {FeedPacket(true)}},
-      {"TapeFeed2W with a short private part", "", 0, 0, [&](Bytes&) { return TapeFeed2W(p, 1, dm(shortDm)); }, 1,
+      {"TapeFeed2W with a short private part", [&](Bytes&) { return TapeFeed2W(p, 1, dm(shortDm)); }, 1,
        {}, {FeedPacket(true)}},
-      {"TapeFeed2APIW without a DEVMODE", "", 0, 0, [&](Bytes&) { return TapeFeed2APIW(p, 0, nullptr, nullptr); },
+      {"TapeFeed2APIW without a DEVMODE", [&](Bytes&) { return TapeFeed2APIW(p, 0, nullptr, nullptr); },
        1, {}, {FeedPacket(false)}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     Settle();
-    if (!row.condition.empty()) Raise(row.condition, row.probe, row.probeValue);
     size_t before = PacketCount(), shown = MessagesShown().size();
     Bytes out;
     EXPECT_EQ(row.call(out), row.result);
@@ -221,7 +219,6 @@ TEST_F(MODEL_SUITE(UtilityMonitor), EachExportAgainstThePrinter) {
     std::vector<std::u16string> messages = MessagesShown();
     messages.erase(messages.begin(), messages.begin() + static_cast<std::ptrdiff_t>(shown));
     EXPECT_EQ(messages, row.message.empty() ? std::vector<std::u16string>{} : std::vector{row.message});
-    if (!row.condition.empty()) Raise("clear", 2, 0);
   }
   if (kModelA) {
     SCOPED_TRACE("GetTapeWidth3W value 1 with a long tape");
@@ -282,6 +279,30 @@ TEST_F(MODEL_SUITE(UtilityMonitor), SoftRunRoundTripWithALongAnswer) {
   after[1] = 5;
   EXPECT_EQ(GetKXStatusW(p, status), 1);
   EXPECT_EQ(Bytes(status, status + 8), after);
+}
+
+// A soft run of mode 1 to the caller's file: the caller's data begins with the 32 bytes the monitor skips,
+// then the query of the half-cut depth (id 0x1011: 1B 7B 05 'f' 11 10 sum 7D, sum 0x66 + 0x11 + 0x10 =
+// 0x87). The file gets the monitor's zero 32-byte head and the printer's answer: the 11-byte head "CF;",
+// the id 11 10, the length 00 01 big-endian, ";", status 0, 0, ";", then the value 3, ";" and the 32-bit
+// big-endian sum 00 00 00 03.
+TEST_F(MODEL_SUITE(UtilityMonitor), SoftRunOfModeOneToTheCallersFile) {
+  WaitForServer();
+  const char16_t* p = PrinterName();
+  ASSERT_EQ(SoftStartW(p), 1);
+  Bytes data(32, 0);
+  data.insert(data.end(), {0x1B, 0x7B, 0x05, 0x66, 0x11, 0x10, 0x87, 0x7D});
+  HANDLE file = CreateFileW(u"C:\\result.bin", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(SoftSetDataW(p, data.data(), DWORD(data.size()), file, 1), 1);
+  CloseHandle(file);
+  EXPECT_EQ(SoftEndW(p), 1);
+  Bytes expected(32, 0);
+  expected.insert(expected.end(), {'C', 'F', ';', 0x11, 0x10, 0x00, 0x01, ';', 0, 0, ';', 3, ';', 0, 0, 0, 3});
+  std::ifstream in(host(u"C:\\result.bin"), std::ios::binary);
+  EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), {}), expected);
+  const Bytes start = {0x1B, 0x7B, 0x04, 0x4A, 0x01, 0x4B, 0x7D}, end = {0x1B, 0x7B, 0x04, 0x4A, 0x00, 0x4A, 0x7D};
+  EXPECT_EQ(PacketsSince(0), (std::vector<Bytes>{start, Bytes(data.begin() + 32, data.end()), end}));
 }
 
 // The published server name chooses the way: this computer's name in any letter case is reached over
