@@ -229,6 +229,26 @@ TEST_F(MODEL_SUITE(UtilityMonitor), EachExportAgainstThePrinter) {
   }
 }
 
+// The tape-width record the caller names is written with the answer: a byte-order mark, then
+// "0x%02X %s\r\n" of the width code and its name and the same of the tape kind: "0x05 24mm" and
+// "0x00 Standard tape" for the printer's 24 mm standard tape.
+TEST_F(MODEL_SUITE(UtilityMonitor), TheTapeWidthRecordIsWrittenWithTheAnswer) {
+  WaitForServer();
+  CreateDirectoryW(u"C:\\Users\\User", nullptr);
+  Bytes path(520, 0);
+  std::u16string named = u"C:\\Users\\User\\width";
+  std::memcpy(path.data(), named.c_str(), named.size() * sizeof(char16_t));
+  Bytes block(kBlockSize, 0xEE);
+  EXPECT_EQ(GetTapeWidthAPIW(PrinterName(), block.data(), DWORD(block.size()), path.data(), nullptr), 1);
+  EXPECT_EQ(block, IdleBlock());
+  std::u16string text = u"0x05 24mm\r\n0x00 Standard tape\r\n";
+  Bytes expected = {0xFF, 0xFE};
+  for (char16_t c : text) expected.insert(expected.end(), {BYTE(c), BYTE(c >> 8)});
+  std::ifstream in(host(u"C:\\Users\\User\\width.txt"), std::ios::binary);
+  EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), {}), expected);
+  EXPECT_EQ(PacketCount(), 0u);
+}
+
 // A soft run of mode 2 from start to end: the memory query (1B 7B 05 'f' FF FF sum 7D, sum = 0x66 + 0xFF
 // + 0xFF = 0x264, low byte 0x64) reaches the printer as the caller gave it, and the printer's answer of
 // 6011 bytes comes back whole through the 1024-byte chunks: "CF;", the length 6006 (76 17), ";", the id
