@@ -22,6 +22,7 @@ constexpr uint8_t kHeldByDocument = 1, kHeldInSession = 3, kAfterSession = 5;
 PrinterService::PrinterService(const ServiceOptions& options)
     : options_(options), printer_(options.model, options.buffer) {
   printer_.SetRunReads(options.runReads);
+  printer_.SetReceiveWhileStopped(options.receiveWhileStopped);
   if (!received_.Open(options.received)) outputError_ = "cannot write " + options.received;
 }
 

@@ -25,6 +25,7 @@ struct ServiceOptions {
   std::string output;   // folder for the label pictures and labels.json; empty: none written
   int resetPolls = 0;   // LPT status reads after a soft reset before the printer reports ready
   int runReads = 1;     // status reads a finished run or a feed stays in its phase
+  bool receiveWhileStopped = false;  // a stopped printer keeps filling its receive buffer
   std::string received;  // file recording what the channels were handed (received_log.h); empty: none
 };
 

@@ -20,6 +20,7 @@ SimPrinter::SimPrinter(Model model, size_t bufferCapacity)
       parser_(model_, *this, capacity_) {}
 
 size_t SimPrinter::Receive(std::span<const uint8_t> data) {
+  PrintWaiting();
   size_t taken = 0;
   for (uint8_t byte : data) {
     if (parser_.error() != StreamError::kNone) {
@@ -35,15 +36,33 @@ size_t SimPrinter::Receive(std::span<const uint8_t> data) {
       }
       continue;
     }
-    if (Stopped() || buffered_ >= capacity_) break;
+    if (buffered_ >= capacity_) break;
+    if (Stopped() || !waiting_.empty()) {
+      if (!receiveWhileStopped_) break;
+      waiting_.push_back(byte);
+    } else {
+      Take(byte);
+    }
     ++buffered_;
     ++taken;
-    if (!parser_.Push(byte)) {
-      latched_[0] = kDataError;
-      latched_[1] = latched_[2] = 0;
-    }
   }
   return taken;
+}
+
+void SimPrinter::Take(uint8_t byte) {
+  if (!parser_.Push(byte)) {
+    latched_[0] = kDataError;
+    latched_[1] = latched_[2] = 0;
+  }
+}
+
+// What came in while the run was stopped prints once it runs again, up to the next stop.
+void SimPrinter::PrintWaiting() {
+  while (!waiting_.empty() && !Stopped() && !soft_.mode()) {
+    uint8_t byte = waiting_.front();
+    waiting_.pop_front();
+    Take(byte);
+  }
 }
 
 std::vector<uint8_t> SimPrinter::StatusBlock() {
@@ -57,7 +76,8 @@ std::vector<uint8_t> SimPrinter::StatusBlock() {
 }
 
 void SimPrinter::Drain() {
-  if (!Stopped()) buffered_ = parser_.held();
+  PrintWaiting();
+  if (!Stopped()) buffered_ = parser_.held() + waiting_.size();
 }
 
 bool SimPrinter::Holds(std::string_view condition) const {
@@ -106,6 +126,7 @@ void SimPrinter::SoftReset() {
   soft_.End();
   softError_ = false;
   feedReads_ = 0;
+  waiting_.clear();
   counter_ = 0;
 }
 

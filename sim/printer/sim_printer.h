@@ -7,6 +7,7 @@
 // Soft mode ("J"/"U" 01) takes the bytes that follow as device commands (soft_device.h).
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <span>
 #include <string>
@@ -54,6 +55,9 @@ class SimPrinter : private StreamEvents {
   int softMode() const { return soft_.mode(); }
   // Status reads a finished run, or a feed, stays in its phase (at least 1).
   void SetRunReads(int reads) { runReads_ = reads < 1 ? 1 : reads; }
+  // Whether a stopped printer goes on taking bytes into its receive buffer (as long as it has room) and
+  // prints them once it runs again; a soft reset drops them. Off: a stopped printer takes nothing.
+  void SetReceiveWhileStopped(bool on) { receiveWhileStopped_ = on; }
 
   // "close cover", "load 12 mm tape", "load tape code 17", "unload tape", "clear": false for an unknown
   // action. Loading or unloading a tape drops what the old cartridge told about itself.
@@ -91,6 +95,8 @@ class SimPrinter : private StreamEvents {
   void Feed(bool cut);
   void PutConditions(std::vector<uint8_t>& b) const;
   void DropCartridge();
+  void Take(uint8_t byte);
+  void PrintWaiting();
 
   const PrinterModel& model_;
   size_t capacity_, buffered_ = 0;
@@ -115,6 +121,8 @@ class SimPrinter : private StreamEvents {
   bool softError_ = false;
   int runReads_ = 1;
   int feedReads_ = 0;
+  bool receiveWhileStopped_ = false;
+  std::deque<uint8_t> waiting_;  // taken while stopped, not printed yet
 };
 
 }  // namespace sim

@@ -53,8 +53,13 @@ void CancelSpoolerJob(LM_PORT_RECORD* port) {
 }
 
 // Step 8: a resumable job goes to the reprint machine; any other is cancelled and its data swallowed.
-bool Fail(LM_PORT_RECORD* port, DWORD length, LPDWORD written) {
-  if (CanResume(port) && RunPrintStateMachine(port, kMachineAfterSendFailure)) return true;
+// After a resend the job goes on with the bytes this call took (they are in the job data file or held),
+// so the spooler must not write them again.
+bool Fail(LM_PORT_RECORD* port, DWORD length, LPDWORD written, DWORD taken = 0) {
+  if (CanResume(port) && RunPrintStateMachine(port, kMachineAfterSendFailure)) {
+    if (written) *written = taken;
+    return true;
+  }
   CancelSpoolerJob(port);
   if (written) *written = length;
   return true;
@@ -80,7 +85,7 @@ bool Write(LM_PORT_RECORD* port, const BYTE* data, DWORD length, LPDWORD written
   DWORD viewer = PollUser(port);
   if (port->UserCancelled) return Fail(port, length, written);
   if (port->PreviewViewer && viewer == kViewerPrint && !PrintConfirmedPreview(port)) return Fail(port, length, written);
-  if (!SendJobData(port, data, length, &taken)) return Fail(port, length, written);
+  if (!SendJobData(port, data, length, &taken)) return Fail(port, length, written, taken);
   if (written) *written = taken;
   if (WillPrint(port)) EnableStop(port, port->JobEndSeen ? 0 : 1);
   return true;

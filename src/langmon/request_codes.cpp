@@ -48,6 +48,17 @@ void Feed(LM_PORT_RECORD* port, HANDLE session, const LM_REQUEST& request, const
 
 }  // namespace
 
+RequestBlocks TapeWidthApiBlocks(const LM_NAMED_REQUEST& request) {
+  RequestBlocks blocks = ErrorLogBlocks(request.data.tapeWidth.errorLog, kEscapeErrorLog | kEscapeTapeRecord);
+  std::memcpy(blocks.tapeRecordPath, request.data.tapeWidth.recordPath, sizeof blocks.tapeRecordPath);
+  blocks.tapeRecordPath[kLmPathChars - 1] = 0;
+  return blocks;
+}
+
+RequestBlocks FeedApiBlocks(const LM_REQUEST& request) {
+  return ErrorLogBlocks(request.code == LMREQ_TAPE_FEED2_API ? request.data + 8 : request.data, kEscapeErrorLog);
+}
+
 void AnswerStatus(LM_PORT_RECORD* port, LM_REPLY* reply) {
   FillStatus(port, QueryPrinterStatus(port, FALSE, nullptr, nullptr, 0), kStatusPrefixBytes, reply);
   reply->status = LM_STATUS_DONE;
@@ -68,9 +79,7 @@ void AnswerTapeWidth(LM_PORT_RECORD* port, const RequestCaller& caller, DWORD mo
 
 void AnswerTapeWidthApi(LM_PORT_RECORD* port, const RequestCaller& caller, const LM_NAMED_REQUEST& request,
                         LM_REPLY* reply) {
-  RequestBlocks blocks = ErrorLogBlocks(request.data.tapeWidth.errorLog, kEscapeErrorLog | kEscapeTapeRecord);
-  std::memcpy(blocks.tapeRecordPath, request.data.tapeWidth.recordPath, sizeof blocks.tapeRecordPath);
-  blocks.tapeRecordPath[kLmPathChars - 1] = 0;
+  RequestBlocks blocks = TapeWidthApiBlocks(request);
   reply->status = 0;
   RequestPortJob job(port);
   ActAsCaller act(caller);
@@ -107,8 +116,7 @@ void AnswerTapeFeed(LM_PORT_RECORD* port, const RequestCaller& caller, const LM_
 
 void AnswerTapeFeedApi(LM_PORT_RECORD* port, const RequestCaller& caller, const LM_REQUEST& request,
                        LM_REPLY* reply) {
-  const BYTE* block = request.code == LMREQ_TAPE_FEED2_API ? request.data + 8 : request.data;
-  RequestBlocks blocks = ErrorLogBlocks(block, kEscapeErrorLog);
+  RequestBlocks blocks = FeedApiBlocks(request);
   reply->status = 0;
   RequestPortJob job(port);
   if (!job) {

@@ -6,6 +6,7 @@
 #include "common/lm_records.h"
 #include "langmon/port_record.h"
 #include "langmon/request_caller.h"
+#include "langmon/request_ops.h"
 
 // The request as it came in, full size and zero-padded, in each layout.
 union RequestCopy {
@@ -18,6 +19,14 @@ static_assert(sizeof(LM_REQUEST) == 2072 && sizeof(RequestCopy) == 2072);
 static_assert(offsetof(LM_REQUEST, computerName) == 8 && offsetof(LM_REQUEST, userName) == 520);
 static_assert(offsetof(LM_REQUEST, data) == 1032 && offsetof(LM_NAMED_REQUEST, userName) == 516);
 static_assert(offsetof(LM_NAMED_REQUEST, data) == 1028 && offsetof(LM_UPLOAD_REQUEST, data) == 12);
+
+// The copy the operations work on: the `length` bytes that came (at most the record's size) on a zeroed
+// record, the identity texts of the code's layout ended inside their fields.
+void CopyRequest(const BYTE* request, DWORD length, RequestCopy* copy);
+// The request-local blocks of codes 6 (error log and tape-width record) and 7, 11 (error log), their
+// paths ended inside their fields.
+RequestBlocks TapeWidthApiBlocks(const LM_NAMED_REQUEST& request);
+RequestBlocks FeedApiBlocks(const LM_REQUEST& request);
 
 void AnswerStatus(LM_PORT_RECORD* port, LM_REPLY* reply);                    // 1
 void AnswerCheckConnect(LM_PORT_RECORD* port, LM_REPLY* reply);              // 3

@@ -7,9 +7,6 @@
 #include "langmon/request_servers.h"
 #include "langmon/request_soft_mode.h"
 
-namespace {
-
-// The copy the operations work on: zero-padded to full size, every text ended inside its field.
 void CopyRequest(const BYTE* request, DWORD length, RequestCopy* copy) {
   std::memset(copy, 0, sizeof *copy);
   if (request) std::memcpy(copy->bytes, request, std::min<DWORD>(length, sizeof copy->bytes));
@@ -22,6 +19,8 @@ void CopyRequest(const BYTE* request, DWORD length, RequestCopy* copy) {
     copy->plain.userName[LM_NAME_CHARS - 1] = 0;
   }
 }
+
+namespace {
 
 void SoftCode(LM_PORT_RECORD* port, const RequestCaller& caller, const RequestCopy& request, DWORD length,
               LM_REPLY* reply) {

@@ -54,6 +54,10 @@ bool GrowSoftBuffer(LM_PORT_RECORD* port, DWORD bytes) {
   return true;
 }
 
+// A caller is told of a result of at most kLmResultSizeMax bytes, head included: a longer answer is
+// still read whole, so that the next run starts on an answer of its own, but is not kept.
+bool FitsResult(DWORD answerBytes) { return answerBytes <= kLmResultSizeMax - kUploadHead; }
+
 bool Append(LM_PORT_RECORD* port, const BYTE* data, DWORD length) {
   SetFilePointer(port->ResultFile, 0, nullptr, FILE_END);
   return WriteAll(port->ResultFile, data, length);
@@ -69,6 +73,7 @@ DWORD CollectMode1(LM_PORT_RECORD* port, bool readAnswer) {
   if (length == 0) return kSoftEmptyAnswer;
   length += kMode1LengthAdd;
   if (!GrowSoftBuffer(port, length) || !PortRead(port, port->SoftBuffer, length)) return kSoftBodyNotRead;
+  if (!FitsResult(kMode1AnswerHead + length)) return kSoftBodyNotRead;
   return Append(port, port->SoftBuffer, length) ? 0 : kSoftBodyNotWritten;
 }
 
@@ -81,6 +86,7 @@ DWORD CollectMode2(LM_PORT_RECORD* port, bool readAnswer) {
   if (!GrowSoftBuffer(port, kMode2AnswerHead + length) ||
       (length && !PortRead(port, port->SoftBuffer + kMode2AnswerHead, length)))
     return kSoftMode2AnswerNotRead;
+  if (!FitsResult(kMode2AnswerHead + length)) return kSoftMode2AnswerNotRead;
   return Append(port, port->SoftBuffer, kMode2AnswerHead + length) ? 0 : kSoftAnswerNotWritten;
 }
 
@@ -105,11 +111,14 @@ DWORD SendAndCollect(LM_PORT_RECORD* port, const std::vector<BYTE>& upload, bool
 
 }  // namespace
 
+bool UploadPartFits(const LM_UPLOAD_REQUEST& request, DWORD length) {
+  return request.length <= kUploadPartMax && length >= kUploadPartOffset &&
+         request.length <= length - kUploadPartOffset;
+}
+
 void SoftPutData(LM_PORT_RECORD* port, const LM_UPLOAD_REQUEST& request, DWORD length, LM_REPLY* reply) {
   reply->status = 0;
-  if (request.length > kUploadPartMax || length < kUploadPartOffset ||
-      request.length > length - kUploadPartOffset)
-    return;  // a part longer than the request carries
+  if (!UploadPartFits(request, length)) return;  // a part longer than its field or than the request carries
   if (request.sequence == 1) {
     CloseAndDelete(&port->UploadFile, port->UploadPath);
     port->UploadFile = CreateTempFile(port, port->UploadPath);

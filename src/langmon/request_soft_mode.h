@@ -12,6 +12,9 @@ bool SoftModeHeldBy(LM_PORT_RECORD* port, DWORD processId);
 // Each fills the reply's status (and data) for its code; `caller` is the requesting process.
 void SoftStart(LM_PORT_RECORD* port, DWORD code, DWORD value, DWORD caller, LM_REPLY* reply);
 void SoftEnd(LM_PORT_RECORD* port, DWORD code, LM_REPLY* reply);
+// Whether the part an upload request announces lies inside its field and inside the `length` bytes
+// that came.
+bool UploadPartFits(const LM_UPLOAD_REQUEST& request, DWORD length);
 // `request` holds `length` bytes of a zero-padded LM_UPLOAD_REQUEST.
 void SoftPutData(LM_PORT_RECORD* port, const LM_UPLOAD_REQUEST& request, DWORD length, LM_REPLY* reply);
 void SoftRun(LM_PORT_RECORD* port, DWORD readAnswer, LM_REPLY* reply);

@@ -147,7 +147,9 @@ void MainRoad::TearDown() {
 void MainRoad::InstallOptionService() {
   std::u16string broker = testkit::install_program(BROKER_PROGRAM, kProgramFolder);
   ASSERT_FALSE(broker.empty());
-  ASSERT_FALSE(testkit::install_program(STATUS_MONITOR_PROGRAM, kProgramFolder).empty());
+  ASSERT_FALSE(testkit::install_program(StatusMonitorProgram(), kProgramFolder,
+                                        fs::path(STATUS_MONITOR_PROGRAM).filename().u16string())
+                   .empty());
   if (OptionServiceAsService()) {
     testkit::create_and_start_service(u"ZpsOuService", u"Orbell Series Driver Option UI Manager",
                                       u"\"" + broker + u"\"", kProcessWaitMs, &brokerService_);
@@ -346,6 +348,26 @@ void MainRoad::ExpectPrintedAsSpooled(const testkit::DecodedStream& spooled, int
     char name[32];
     std::snprintf(name, sizeof name, "label-%03zu.png", k + 1);
     EXPECT_EQ(FileBytes(printer_.output() / name), FileBytes(expected)) << name;
+  }
+}
+
+void MainRoad::ExpectPrintedAsSpooledWithFeeds(const testkit::DecodedStream& spooled, int copies, int printable) {
+  std::vector<std::string> pictures;
+  const std::string log = printer_.LabelLog(), key = "\"png\": \"";
+  for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at)) {
+    at += key.size();
+    std::string name = log.substr(at, log.find('"', at) - at);
+    if (!name.empty()) pictures.push_back(name);
+  }
+  size_t n = spooled.labels.size();
+  ASSERT_EQ(pictures.size(), n * static_cast<size_t>(copies)) << log;
+  for (size_t k = 0; k < pictures.size(); ++k) {
+    testkit::DecodedStream one;
+    one.labels.push_back(Clipped(spooled.labels[k % n], printable));
+    fs::path expected = root() / ("expected-" + std::to_string(k) + ".png");
+    std::string error;
+    ASSERT_TRUE(tape_image::WritePng(tape_image::RenderTape(one), expected.string(), &error)) << error;
+    EXPECT_EQ(FileBytes(printer_.output() / pictures[k]), FileBytes(expected)) << pictures[k];
   }
 }
 

@@ -56,6 +56,8 @@ class MainRoad : public testkit::MachineTest {
   // Whether the option service program runs (its manager starting the status monitor); the restart
   // tool is in the system folder either way.
   virtual bool WithOptionService() const { return true; }
+  // The program the session manager starts as the model's status monitor (under the real one's name).
+  virtual std::string StatusMonitorProgram() const { return STATUS_MONITOR_PROGRAM; }
   // The option service program as the service it is installed as (SYSTEM's, able to reach servers of
   // other accounts such as the language monitor's in the spooler) instead of in console mode.
   virtual bool OptionServiceAsService() const { return false; }
@@ -90,6 +92,8 @@ class MainRoad : public testkit::MachineTest {
   // The labels the printer printed, compared as pictures with the spooled stream's labels cut to
   // `printable` dots across (0: as spooled), `copies` times over.
   void ExpectPrintedAsSpooled(const testkit::DecodedStream& spooled, int copies, int printable);
+  // The same with the blank tape of feeds between the labels left out.
+  void ExpectPrintedAsSpooledWithFeeds(const testkit::DecodedStream& spooled, int copies, int printable);
   // The dots across that the loaded 24 mm tape prints: 20.2 mm between its edge margins at the job's dpi.
   static int Printable24mm(const testkit::DecodedStream& spooled) { return 202 * spooled.header.dpi / 254; }
   // 12 mm tape: 10.2 mm between its margins.

@@ -51,6 +51,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options* out, std::strin
     } else if (a == "--run-reads") {
       ok = Number(v, 1, 1000, &n);
       out->service.runReads = static_cast<int>(n);
+    } else if (a == "--receive-while-stopped") {
+      ok = Number(v, 0, 1, &n);
+      out->service.receiveWhileStopped = n == 1;
     } else if (a == "--print-ms") {
       ok = Number(v, 1, 60000, &n);
       out->printMs = static_cast<int>(n);

@@ -23,7 +23,8 @@ struct Options {
 inline constexpr const char* kUsage =
     "usage: orbell-printer --model A|B [--device USB001]... [--tcp PORT] [--address ADDR]\n"
     "                      [--output DIR] [--faults FILE] [--control FILE] [--ready FILE]\n"
-    "                      [--received FILE] [--buffer BYTES] [--reset-polls N] [--run-reads N] [--print-ms MS] [--machine DIR]\n";
+    "                      [--received FILE] [--buffer BYTES] [--reset-polls N] [--run-reads N] [--print-ms MS] [--machine DIR]\n"
+    "                      [--receive-while-stopped 0|1]\n";
 
 // false with `error` naming the argument it cannot use.
 bool ParseOptions(const std::vector<std::string>& args, Options* out, std::string* error);

@@ -45,6 +45,30 @@ TEST(FaultScript, CoverOpenAfterLabel2StopsTheRunUntilTheCoverCloses) {
   EXPECT_EQ(b[13], 4);
 }
 
+// A printer that keeps receiving while stopped: the bytes after the stop wait in its receive buffer and
+// print once the cover is closed, unless a soft reset dropped them first.
+TEST(FaultScript, AStoppedPrinterThatKeepsReceivingPrintsTheRestOnceItRunsAgain) {
+  for (bool reset : {false, true}) {
+    SimPrinter printer(Model::kA);
+    printer.SetReceiveWhileStopped(true);
+    std::string error;
+    ASSERT_TRUE(printer.SetFaultScript("cover open after label 2\n", &error)) << error;
+    Bytes job = sim_test::Settings(Model::kA);
+    for (int i = 0; i < 4; ++i) sim_test::Append(job, sim_test::Label(2, 16));
+    sim_test::Append(job, sim_test::JobEnd());
+    EXPECT_EQ(printer.Receive(job), job.size()) << reset;
+    EXPECT_EQ(printer.labels().size(), 2u);
+    EXPECT_EQ(printer.StatusBlock()[2], 69);
+    EXPECT_EQ(printer.labels().size(), 2u);  // a status read while stopped prints nothing
+    if (reset) printer.SoftReset();
+    ASSERT_TRUE(printer.Act("close cover"));
+    printer.StatusBlock();
+    EXPECT_EQ(printer.labels().size(), reset ? 2u : 4u);
+    EXPECT_EQ(printer.counter(), reset ? 0 : 4);
+    EXPECT_EQ(printer.freeSpace(), 65536u) << reset;
+  }
+}
+
 TEST(FaultScript, TapeEndAtStatusRead5) {
   SimPrinter printer(Model::kB);
   std::string error;

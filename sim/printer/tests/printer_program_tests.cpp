@@ -237,6 +237,7 @@ TEST_F(PrinterProgram, CommandLineErrors) {
       {{"--model", "A", "--device", "../x"}, "cannot use --device ../x"},
       {{"--model", "A", "--tcp", "70000"}, "cannot use --tcp 70000"},
       {{"--model", "A", "--device", "USB001", "--run-reads", "0"}, "cannot use --run-reads 0"},
+      {{"--model", "A", "--device", "USB001", "--receive-while-stopped", "2"}, "cannot use --receive-while-stopped 2"},
       {{"--model", "A", "--device", "USB001", "--faults", "/nonexistent/f"}, "cannot read the fault script"},
       {{"--model", "A", "--device"}, "missing value after --device"},
   };

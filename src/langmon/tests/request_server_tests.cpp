@@ -407,6 +407,50 @@ TEST_F(RequestServersTcp, SoftModeRoundTripWithALongAnswer) {
   EXPECT_EQ(U32(Lm(LMREQ_SOFT_RUN2, 1), 0), 0u);  // no soft mode any more
 }
 
+// A caller is told of a result of at most 65540 bytes, its 32-byte head included. Mode 1 answers an
+// 11-byte head and 5 bytes more than its big-endian length at 5..6, mode 2 a 5-byte head and its
+// little-endian length at 3..4: the longest answers that fit are 65492 and 65503 bytes of length. One
+// more is still read whole (the next run gets its own answer), but the result holds only the head with
+// the code of the answer not read: 8 in mode 1 (after the 11 bytes it kept), 10 in mode 2.
+TEST_F(RequestServers, SoftModeResultsStayWithinTheLargestACallerIsToldOf) {
+  struct Case {
+    DWORD mode, length, size, code;
+  };
+  const Case cases[] = {{1, 65492, 65540, 0}, {1, 65493, 43, 8}, {1, 65535, 43, 8},
+                        {2, 65503, 65540, 0}, {2, 65504, 32, 10}, {2, 65535, 32, 10}};
+  PrinterPortMonitor& lower = port_->lower();
+  lower.failStatus = false;
+  port_->SetPrinterBlock({});
+  for (const Case& c : cases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode) + " length " + std::to_string(c.length));
+    ASSERT_EQ(U32(Lm(LMREQ_SOFT_START2, c.mode), 0), 1u) << "error code " << U32(Lm(LMREQ_SOFT_GET_ERROR), 4);
+    LM_UPLOAD_REQUEST put{};
+    put.code = LMREQ_SOFT_PUT_DATA;
+    put.sequence = 1;
+    put.length = 33;  // the head and one byte for the printer
+    ASSERT_EQ(U32(Send(name_, &put, sizeof(LM_REQUEST), sizeof(LM_REPLY)), 0), 1u);
+    std::vector<uint8_t> answer;
+    if (c.mode == 1) {
+      answer = {0x1B, 0x7B, 0, 0, 0, uint8_t(c.length >> 8), uint8_t(c.length), 0, 0, 0, 0};
+      answer.resize(answer.size() + c.length + 5, 0x5A);
+    } else {
+      answer = {0x1B, 0x7B, 0, uint8_t(c.length), uint8_t(c.length >> 8)};
+      answer.resize(answer.size() + c.length, 0x5A);
+    }
+    answer.push_back(0xEE);  // a byte of the printer's after the answer: never taken into it
+    lower.readable.assign(answer.begin(), answer.end());
+    auto run = Lm(LMREQ_SOFT_RUN2, 1);
+    ASSERT_EQ(U32(run, 0), 1u);
+    EXPECT_EQ(U32(run, 4), c.size);
+    auto first = Lm(LMREQ_SOFT_GET_RESULT);
+    ASSERT_EQ(U32(first, 0), 1u);
+    EXPECT_EQ(U32(first, 12), c.code);  // the head's error code
+    EXPECT_EQ(U32(first, 8), c.size - std::min<DWORD>(c.size, 1024));
+    EXPECT_EQ(lower.readable, std::deque<uint8_t>{0xEE});
+    EXPECT_EQ(U32(Lm(LMREQ_SOFT_END2), 0), 1u);
+  }
+}
+
 // A caller's stored choices: the port's own server may store any user's; the value follows the rule.
 TEST_F(RequestServers, OwnServerStoresUserChoices) {
   LM_REQUEST request{};
