@@ -82,10 +82,7 @@ class MODEL_SUITE(UtilityMonitor) : public MainRoad {
     printer_.Command(line);
     Bytes block(kBlockSize);
     for (DWORD waited = 0; waited < kWaitMs; waited += 50) {
-      if (at < 8 ? GetKXStatusW(PrinterName(), block.data()) == 1
-                 : GetTapeWidth2W(PrinterName(), block.data(), DWORD(block.size())) == 1) {
-        if (block[at] == value) return;
-      }
+      if (GetTapeWidth2W(PrinterName(), block.data(), DWORD(block.size())) == 1 && block[at] == value) return;
       Sleep(50);
     }
     ADD_FAILURE() << "the printer did not take \"" << line << "\"";
