@@ -1,6 +1,7 @@
 // A port job's start: the job state of the record back to its start values, and the lower port job
 // opened with the port's time-outs.
 #include <windows.h>
+#include <winspool.h>
 
 #include <cstring>
 

@@ -117,6 +117,7 @@ void MainRoad::SetUp() {
   for (const std::string& a : PrinterArgs()) args.push_back(a);
   std::string error;
   ASSERT_TRUE(printer_.Start(args, &error)) << error;
+  BeforeSpooler();
   ASSERT_TRUE(spooler_.start_program(SPOOLSV_EXE)) << GetLastError();
   InstallPrinter();
 }
@@ -131,6 +132,7 @@ void MainRoad::TearDown() {
     CloseHandle(stop);
     CloseHandle(manager_);
   }
+  if (brokerService_) testkit::stop_and_delete_service(u"ZpsOuService", kProcessWaitMs);
   if (broker_) {
     HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, u"Global\\ZpsOuServiceConsoleStop");
     SetEvent(stop);

@@ -61,6 +61,8 @@ class MainRoad : public testkit::MachineTest {
   // Whether the option service program runs as the service (LocalSystem, as installed) rather than in
   // console mode as the test's account: only the service reaches request servers of the spooler service.
   virtual bool OptionServiceAsService() const { return false; }
+  // Machine settings the spooler service program reads at its start ([spooler] ...).
+  virtual void BeforeSpooler() {}
 
   // The user's document of `pages` labels drawn with the printer's DEVMODE as `edit` leaves it; the
   // job's spooled bytes. `escape` sends the private escape's job data when set (size 1588).

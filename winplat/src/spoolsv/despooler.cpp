@@ -1,5 +1,6 @@
 #include "spoolsv/despooler.h"
 
+#include <winplat/control.h>
 #include <winspool.h>
 
 #include <chrono>
@@ -16,6 +17,10 @@ namespace {
 
 constexpr DWORD kPollMs = 20;
 constexpr ULONGLONG kLookupMs = 500;  // between tries to find or open a printer's port
+
+// machine.ini [spooler] OpenPorts=first-job: a printer's port is opened when its first job is to be
+// despooled, not when the service starts; it stays open from then on.
+bool opens_ports_at_first_job() { return MachineSetting("spooler", "OpenPorts", "") == "first-job"; }
 
 // A job the despooler may take: spooled, not held, not taken, not done (unless restarted).
 bool ready(DWORD status) {
@@ -92,11 +97,13 @@ bool Despooler::wait_or_stop(DWORD ms) {
 void Despooler::run() {
   std::optional<uint64_t> seen_count;
   DWORD open_error = 0;
+  const bool at_first_job = opens_ports_at_first_job();
   for (bool first = true; !wait_or_stop(first ? 0 : kPollMs); first = false) {
     auto printer = spool::load_printer(printer_);
     if (!printer) break;
-    bool ready_port = port_ready(*printer, open_error);
-    if (!ready_port && open_error == ERROR_UNKNOWN_PORT) continue;  // not a port of a loaded monitor
+    bool waits_for_job = at_first_job && !port_;
+    bool ready_port = !waits_for_job && port_ready(*printer, open_error);
+    if (!waits_for_job && !ready_port && open_error == ERROR_UNKNOWN_PORT) continue;  // not a port of a loaded monitor
     auto count = spool::jobs::current_count();
     if (count && count == seen_count && !first) continue;
     seen_count = count;
@@ -106,6 +113,13 @@ void Despooler::run() {
     }
     auto job = next_job();
     if (!job) continue;
+    if (waits_for_job) {
+      ready_port = port_ready(*printer, open_error);
+      if (!ready_port && open_error == ERROR_UNKNOWN_PORT) {
+        seen_count.reset();  // looked for again at the next turn
+        continue;
+      }
+    }
     seen_count.reset();
     if (!ready_port) {
       finish(*job, {JobEnd::kFailed, open_error});

@@ -185,6 +185,22 @@ TEST_F(SpoolerServiceTest, TheWritePlanCutsTheJobIntoItsWrites) {
   }
 }
 
+// machine.ini [spooler] OpenPorts=first-job leaves the port closed until a job is to be despooled;
+// the port then stays open for the next job.
+TEST_F(SpoolerServiceTest, APortOpenedAtTheFirstJobStaysOpen) {
+  winplat::SetMachineSetting("spooler", "OpenPorts", "first-job");
+  add_printer(kPrinterW, u"TST001");
+  ASSERT_TRUE(service_.start_in_process());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(log_has("OpenPort"));
+  DWORD first = submit_as_guest("first", "AB");
+  ASSERT_TRUE(eventually([&] { return log_has("EndDocPort " + id(first)); }));
+  DWORD second = submit_as_guest("second", "C");
+  ASSERT_TRUE(eventually([&] { return log_has("EndDocPort " + id(second)); }));
+  EXPECT_EQ(starting_with(log_lines(), "OpenPort"), std::vector<std::string>{"OpenPort TST001"});
+  EXPECT_EQ(output(), "ABC");
+}
+
 // A random plan cuts pieces of 1 to 8192 bytes, the same ones for the same seed, and the data arrives whole.
 TEST_F(SpoolerServiceTest, ARandomWritePlanIsTheSameForItsSeed) {
   add_printer(kPrinterW, u"TST001");
