@@ -46,6 +46,10 @@ TEST_F(DriverTest, DriverDirectoryPerEnvironment) {
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
   EXPECT_EQ(needed, buf.size());
   EXPECT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, buf.data(), DWORD(buf.size()), &needed));
+  std::vector<BYTE> larger(buf.size() + 1, 0xCC);
+  EXPECT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, larger.data(), DWORD(larger.size()), &needed));
+  EXPECT_EQ(needed, buf.size());
+  EXPECT_EQ(larger.back(), 0xCC);
 }
 
 TEST_F(DriverTest, PrinterDriverLevel3GivesFullPathsInTheVersion3Folder) {
