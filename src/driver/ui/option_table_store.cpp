@@ -58,6 +58,10 @@ HT_SETUP_RECORD* StoreHtSetup(UI_CONTEXT* context, const HT_SETUP_RECORD* record
 EXTCHKBOX* StoreCheckBox(UI_CONTEXT* context, const EXTENSION_DESCRIPTOR* extension) {
   OPTION_TABLES& t = context->tables;
   if (!Request(context, t.checkBoxRequests)) return nullptr;
+  if (!extension) {
+    Fail(context, kBuildBadArgument);
+    return nullptr;
+  }
   if (!HasRoom(t.checkBoxCount, t.capacity.checkBoxes)) {
     Fail(context, kBuildCheckBoxesFull);
     return nullptr;
@@ -78,6 +82,10 @@ EXTCHKBOX* StoreCheckBox(UI_CONTEXT* context, const EXTENSION_DESCRIPTOR* extens
 EXTPUSH* StorePushButton(UI_CONTEXT* context, const EXTENSION_DESCRIPTOR* extension) {
   OPTION_TABLES& t = context->tables;
   if (!Request(context, t.pushButtonRequests)) return nullptr;
+  if (!extension) {
+    Fail(context, kBuildBadArgument);
+    return nullptr;
+  }
   if (!HasRoom(t.pushButtonCount, t.capacity.pushButtons)) {
     Fail(context, kBuildPushButtonsFull);
     return nullptr;

@@ -113,6 +113,8 @@ TEST_F(MODEL_SUITE(OptionTableTest), FirstFailureSetsTheStateAndTheMessageShowsT
        u"Invalid Parameter!!\n"},
       {"clearing an item that is not there", kRoomy, [](UI_CONTEXT* c) { ClearItemSelection(c, 42); }, 9,
        u"Invalid Parameter!!\n"},
+      {"check box without a description", kRoomy, [](UI_CONTEXT* c) { StoreCheckBox(c, nullptr); }, 9,
+       u"Invalid Parameter!!\n"},
       {"a state of its own", kRoomy, [](UI_CONTEXT* c) { SetBuildState(c, 85); }, 85, u"Internal Error!!\n( 85 )"},
   };
   for (const FailureCase& c : cases) {
