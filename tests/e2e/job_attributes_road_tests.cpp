@@ -3,7 +3,6 @@
 // subfolder, which asks the language monitor in the spooler service program for the status block that
 // orbell-printer answers. Byte 32 of that block is 1 while the printer's label winder is attached.
 #include <gtest/gtest.h>
-
 #include <winddiui.h>
 #include <winsplp.h>
 #include <winspool.h>
@@ -42,8 +41,8 @@ class JobAttributesRoad : public MainRoad {
     SetDirectoryNames();
     WCHAR folder[MAX_PATH] = {};
     DWORD needed = 0;
-    ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof folder,
-                                           &needed));
+    ASSERT_TRUE(
+        GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed));
     std::u16string three = std::u16string(folder) + u"\\3\\";
     fs::create_directories(host(three));
     fs::copy_file(UTILITY_DLL, host(three + u"ZPSOUUTL64A.dll"), fs::copy_options::overwrite_existing);

@@ -1,7 +1,7 @@
 // The DEVMODE entries: conversion for the spooler, and the document properties that either merge a
 // DEVMODE for the caller or open the document sheet.
-#include <windows.h>
 #include <winddiui.h>
+#include <windows.h>
 #include <winspool.h>
 
 #include "common/scoped_handles.h"
@@ -62,8 +62,7 @@ BOOL WINAPI DrvConvertDevMode(LPWSTR pPrinterName, PDEVMODEW pdmIn, PDEVMODEW pd
 LONG WINAPI DrvDocumentProperties(HWND hWnd, HANDLE hPrinter, PWSTR pDeviceName, PDEVMODEW pdmOutput,
                                   PDEVMODEW pdmInput, DWORD fMode) {
   if (fMode == 0) return kDevModeSize;
-  if (((fMode & DM_COPY) && !pdmOutput) || ((fMode & DM_MODIFY) && !pdmInput))
-    return Fail(ERROR_INVALID_PARAMETER, -1);
+  if (((fMode & DM_COPY) && !pdmOutput) || ((fMode & DM_MODIFY) && !pdmInput)) return Fail(ERROR_INVALID_PARAMETER, -1);
   if (fMode & DM_PROMPT) return RunDocumentSheet(hWnd, hPrinter, pDeviceName, pdmOutput, pdmInput, fMode);
   if (!pdmOutput) return kDevModeSize;
   if (!(fMode & (DM_UPDATE | DM_COPY))) return 1;

@@ -1,7 +1,7 @@
 // The job attributes the spooler asks before it despools: one page per side, no border, the copies of
 // the DEVMODE, and the page order the label winder needs.
-#include <windows.h>
 #include <winddiui.h>
+#include <windows.h>
 #include <winspool.h>
 
 #include "common/scoped_handles.h"
@@ -37,10 +37,14 @@ ATTRIBUTE_INFO_4 Attributes(const PRIVATE_DEVMODE& merged, bool reverse) {
 
 SIZE_T LevelSize(DWORD level) {
   switch (level) {
-    case 2: return sizeof(ATTRIBUTE_INFO_2);
-    case 3: return sizeof(ATTRIBUTE_INFO_3);
-    case 4: return sizeof(ATTRIBUTE_INFO_4);
-    default: return sizeof(ATTRIBUTE_INFO_1);
+    case 2:
+      return sizeof(ATTRIBUTE_INFO_2);
+    case 3:
+      return sizeof(ATTRIBUTE_INFO_3);
+    case 4:
+      return sizeof(ATTRIBUTE_INFO_4);
+    default:
+      return sizeof(ATTRIBUTE_INFO_1);
   }
 }
 

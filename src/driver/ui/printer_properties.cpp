@@ -1,9 +1,10 @@
 // The legacy printer-properties entry: the printer sheet, told whether the user may change the printer.
-#include <windows.h>
+#include "driver/ui/printer_properties.h"
+
 #include <winddiui.h>
+#include <windows.h>
 #include <winspool.h>
 
-#include "driver/ui/printer_properties.h"
 #include "driver/ui/property_sheet_call.h"
 
 namespace {

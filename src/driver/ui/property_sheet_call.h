@@ -1,7 +1,7 @@
 // The common property-sheet library, loaded by name for one modal sheet and freed after it.
 #pragma once
-#include <windows.h>
 #include <compstui.h>
+#include <windows.h>
 
 inline constexpr char16_t kPropertySheetLibrary[] = u"compstui.dll";
 

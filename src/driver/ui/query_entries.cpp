@@ -1,7 +1,7 @@
 // The entries the spooler and GDI ask but the driver has nothing to add to: print query, colour
 // profile, document events and the driver upgrade.
-#include <windows.h>
 #include <winddiui.h>
+#include <windows.h>
 
 // No job is ever held back.
 BOOL WINAPI DevQueryPrint(HANDLE, LPDEVMODEW, DWORD* pResID) {

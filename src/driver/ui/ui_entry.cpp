@@ -1,7 +1,7 @@
 // The user-interface library's load and unload: the module handle, the lock, and the common controls
 // its pages use.
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include "driver/ui/ui_module.h"
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 
+#include "langmon/job_start.h"
+#include "langmon/port_guard.h"
 #include "langmon/port_job_cleanup.h"
 #include "lm_test_support.h"
 #include "optionui/runtime/ou_session.h"
@@ -75,6 +77,26 @@ TEST_F(MODEL_SUITE(PortJobCleanup), EverythingTheJobHeldIsGone) {
   CleanupPortJob(port.get());
   EXPECT_EQ(LowerEnds(), 1u) << "the lower job is ended once";
   lower_.table()->pfnClosePort(port->LowerPort);
+}
+
+// A port job of the monitor's own (a request's, without a spooler document) still hands the port monitor
+// below a document, which port monitors require; a spooler job's own document goes through unchanged.
+TEST_F(MODEL_SUITE(PortJobCleanup), APortJobAlwaysNamesADocumentToTheMonitorBelow) {
+  PortRecordBox port;
+  port->Guard = CreatePortGuard();
+  port->LowerMonitor = *lower_.table();
+  ASSERT_TRUE(lower_.table()->pfnOpenPort(lower_.handle(), const_cast<LPWSTR>(u"USB001"), &port->LowerPort));
+  WCHAR printer[] = u"Label Printer", document[] = u"Labels";
+  ASSERT_TRUE(BeginPortJob(port.get(), printer, 0, 0, nullptr));
+  CleanupPortJob(port.get());
+  DOC_INFO_1W doc{document, nullptr, nullptr};
+  ASSERT_TRUE(BeginPortJob(port.get(), printer, 7, 1, reinterpret_cast<LPBYTE>(&doc)));
+  CleanupPortJob(port.get());
+  EXPECT_EQ(lower_.documents(), (std::vector<std::u16string>{u"Label Printer", u"Labels"}));
+  EXPECT_TRUE(lower_.called("StartDocPort Label Printer 0 1"));
+  EXPECT_TRUE(lower_.called("StartDocPort Label Printer 7 1"));
+  lower_.table()->pfnClosePort(port->LowerPort);
+  DestroyPortGuard(port->Guard);
 }
 
 // The lower job is ended only where it was started and is still open.

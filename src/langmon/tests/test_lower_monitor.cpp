@@ -21,7 +21,13 @@ struct LowerFunctions {
     *port = &self->ports_.back();
     return TRUE;
   }
-  static BOOL WINAPI StartDocPort(HANDLE port, LPWSTR printer, DWORD job, DWORD level, LPBYTE) {
+  static BOOL WINAPI StartDocPort(HANDLE port, LPWSTR printer, DWORD job, DWORD level, LPBYTE info) {
+    if (level == 1 && info) {
+      TestLowerMonitor* self = PortOf(port)->owner;
+      const auto* doc = reinterpret_cast<const DOC_INFO_1W*>(info);
+      std::lock_guard hold(self->lock_);
+      self->documents_.emplace_back(doc->pDocName ? doc->pDocName : u"");
+    }
     PortOf(port)->owner->Record(PortOf(port), "StartDocPort " + testkit::u8(printer ? printer : u"") + " " +
                                                 std::to_string(job) + " " + std::to_string(level));
     return PortOf(port)->owner->startDocResult;
@@ -107,6 +113,11 @@ std::vector<uint8_t> TestLowerMonitor::written() const {
 COMMTIMEOUTS TestLowerMonitor::lastTimeouts() const {
   std::lock_guard hold(lock_);
   return timeouts_;
+}
+
+std::vector<std::u16string> TestLowerMonitor::documents() const {
+  std::lock_guard hold(lock_);
+  return documents_;
 }
 
 }  // namespace lmtest

@@ -29,6 +29,8 @@ class TestLowerMonitor {
   // Calls that reached a port after its ClosePort.
   int callsAfterClose() const { return afterClose_; }
   COMMTIMEOUTS lastTimeouts() const;
+  // The document name of each StartDocPort that was given a level-1 document, in order.
+  std::vector<std::u16string> documents() const;
 
   DWORD openPortError = 0;      // OpenPort fails with it
   BOOL startDocResult = TRUE;   // StartDocPort's answer
@@ -49,6 +51,7 @@ class TestLowerMonitor {
   mutable std::mutex lock_;
   std::vector<std::string> calls_;
   std::vector<uint8_t> written_;
+  std::vector<std::u16string> documents_;
   std::deque<Port> ports_;
   COMMTIMEOUTS timeouts_{};
   std::atomic<int> afterClose_{0};

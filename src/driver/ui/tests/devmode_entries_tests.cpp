@@ -1,9 +1,8 @@
 // DEVMODE conversion and the document properties that merge without a sheet.
-#include <gtest/gtest.h>
-
-#include <windows.h>
 #include <compstui.h>
+#include <gtest/gtest.h>
 #include <winddiui.h>
+#include <windows.h>
 #include <winplat/spool_control.h>
 
 #include <filesystem>
@@ -48,8 +47,8 @@ TEST_F(MODEL_SUITE(ConvertDevMode), ModesMissingPointersAndSizes) {
       {"defaults, no size", CDM_DRIVER_DEFAULT, true, true, false, 0, FALSE, ERROR_INVALID_PARAMETER, 0, kNotWritten},
       {"3.51 conversion", CDM_CONVERT351, true, true, true, N, FALSE, ERROR_INVALID_PARAMETER, N, kNotWritten},
       {"mode 0", 0, true, true, true, N, FALSE, ERROR_INVALID_PARAMETER, N, kNotWritten},
-      {"modes 1 and 4 together", CDM_CONVERT | CDM_DRIVER_DEFAULT, true, true, true, N, FALSE,
-       ERROR_INVALID_PARAMETER, N, kNotWritten},
+      {"modes 1 and 4 together", CDM_CONVERT | CDM_DRIVER_DEFAULT, true, true, true, N, FALSE, ERROR_INVALID_PARAMETER,
+       N, kNotWritten},
   };
   auto in = MarkedDevMode();
   for (const Case& c : cases) {
@@ -67,9 +66,15 @@ TEST_F(MODEL_SUITE(ConvertDevMode), ModesMissingPointersAndSizes) {
       EXPECT_EQ(size, c.after) << c.what;
     }
     switch (c.written) {
-      case kNotWritten: EXPECT_EQ(out->dm.threshold, static_cast<INT32>(0xABABABAB)) << c.what; break;
-      case kDefaults: EXPECT_EQ(out->dm.threshold, kDefaultThreshold) << c.what; break;
-      case kMerged: EXPECT_EQ(out->dm.threshold, kMarkedThreshold) << c.what; break;
+      case kNotWritten:
+        EXPECT_EQ(out->dm.threshold, static_cast<INT32>(0xABABABAB)) << c.what;
+        break;
+      case kDefaults:
+        EXPECT_EQ(out->dm.threshold, kDefaultThreshold) << c.what;
+        break;
+      case kMerged:
+        EXPECT_EQ(out->dm.threshold, kMarkedThreshold) << c.what;
+        break;
     }
     if (c.written != kNotWritten) {
       EXPECT_EQ(out->dm.signature, kDevModeSignature) << c.what;
@@ -129,9 +134,15 @@ TEST_F(MODEL_SUITE(DocumentProperties), ModesWithoutTheSheet) {
       EXPECT_EQ(GetLastError(), c.error) << c.what;
     }
     switch (c.written) {
-      case kNotWritten: EXPECT_EQ(out->dm.threshold, static_cast<INT32>(0xABABABAB)) << c.what; break;
-      case kDefaults: EXPECT_EQ(out->dm.threshold, kDefaultThreshold) << c.what; break;
-      case kMerged: EXPECT_EQ(out->dm.threshold, kMarkedThreshold) << c.what; break;
+      case kNotWritten:
+        EXPECT_EQ(out->dm.threshold, static_cast<INT32>(0xABABABAB)) << c.what;
+        break;
+      case kDefaults:
+        EXPECT_EQ(out->dm.threshold, kDefaultThreshold) << c.what;
+        break;
+      case kMerged:
+        EXPECT_EQ(out->dm.threshold, kMarkedThreshold) << c.what;
+        break;
     }
     if (c.written != kNotWritten) {
       EXPECT_EQ(out->dm.signature, kDevModeSignature) << c.what;
@@ -178,9 +189,15 @@ TEST_F(MODEL_SUITE(DocumentProperties), TheDocumentCallbackWithoutSheetInformati
     EXPECT_EQ(DrvDocumentPropertySheets(nullptr, reinterpret_cast<LPARAM>(&h)), c.result) << c.what;
     EXPECT_EQ(h.cbOut, static_cast<DWORD>(N)) << c.what;
     switch (c.written) {
-      case kNotWritten: EXPECT_EQ(out->dm.threshold, static_cast<INT32>(0xABABABAB)) << c.what; break;
-      case kDefaults: EXPECT_EQ(out->dm.threshold, kDefaultThreshold) << c.what; break;
-      case kMerged: EXPECT_EQ(out->dm.threshold, kMarkedThreshold) << c.what; break;
+      case kNotWritten:
+        EXPECT_EQ(out->dm.threshold, static_cast<INT32>(0xABABABAB)) << c.what;
+        break;
+      case kDefaults:
+        EXPECT_EQ(out->dm.threshold, kDefaultThreshold) << c.what;
+        break;
+      case kMerged:
+        EXPECT_EQ(out->dm.threshold, kMarkedThreshold) << c.what;
+        break;
     }
     EXPECT_FALSE(HasPrinterData(u"Private DevMode")) << c.what;
   }
@@ -195,8 +212,8 @@ TEST_F(MODEL_SUITE(DocumentProperties), AnApplicationReachesTheInstalledLibrary)
   std::filesystem::copy_file(UI_LIBRARY_DLL, winplat::SpoolDriverFolder() / file,
                              std::filesystem::copy_options::overwrite_existing, ec);
   ASSERT_FALSE(ec) << ec.message();
-  ASSERT_TRUE(winplat::InstallPrinterWithDriver("ORBGDI.DLL", u"ORBELL UI Driver", u"UI Printer", u"FILE:", file,
-                                                u"ORB.GPD"))
+  ASSERT_TRUE(
+      winplat::InstallPrinterWithDriver("ORBGDI.DLL", u"ORBELL UI Driver", u"UI Printer", u"FILE:", file, u"ORB.GPD"))
       << GetLastError();
   HANDLE h = nullptr;
   ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"UI Printer"), &h, nullptr)) << GetLastError();

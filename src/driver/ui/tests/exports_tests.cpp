@@ -1,7 +1,6 @@
 // The library as the spooler and applications load it: exactly its sixteen entries, by name at their
 // ordinals, read from the export table the way the loader reads it; nothing else of it is found.
 #include <gtest/gtest.h>
-
 #include <windows.h>
 #include <winplat/modules_control.h>
 #include <winspool.h>
@@ -32,8 +31,8 @@ class MODEL_SUITE(Exports) : public EntryTest {
     EntryTest::SetUp();
     WCHAR folder[MAX_PATH] = {};
     DWORD needed = 0;
-    ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof folder,
-                                           &needed));
+    ASSERT_TRUE(
+        GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed));
     path_ = std::u16string(folder) + u"\\3\\" + std::filesystem::path(UI_LIBRARY_DLL).filename().u16string();
     std::filesystem::create_directories(host(path_).parent_path());
     std::filesystem::copy_file(UI_LIBRARY_DLL, host(path_), std::filesystem::copy_options::overwrite_existing);
@@ -93,8 +92,8 @@ TEST_F(MODEL_SUITE(Exports), SixteenEntriesByNameFromOrdinal254) {
 TEST_F(MODEL_SUITE(Exports), TheLoadedLibraryAnswersThroughItsEntries) {
   HMODULE ui = LoadLibraryW(path_.c_str());
   ASSERT_NE(ui, nullptr) << GetLastError();
-  auto properties =
-      reinterpret_cast<LONG(WINAPI*)(HWND, HANDLE, PWSTR, PDEVMODEW, PDEVMODEW, DWORD)>(GetProcAddress(ui, "DrvDocumentProperties"));
+  auto properties = reinterpret_cast<LONG(WINAPI*)(HWND, HANDLE, PWSTR, PDEVMODEW, PDEVMODEW, DWORD)>(
+      GetProcAddress(ui, "DrvDocumentProperties"));
   ASSERT_NE(properties, nullptr);
   EXPECT_EQ(properties(nullptr, printer_, name_.data(), nullptr, nullptr, 0), kDevModeSize);
   auto profile = reinterpret_cast<BOOL(WINAPI*)(HANDLE, PDEVMODEW, ULONG, VOID*, ULONG*, ULONG*)>(

@@ -1,9 +1,8 @@
 // The job attributes for a printer on a port of another kind (FILE:), where the label winder never
 // comes in: the record of each level and the copies of the merged DEVMODE.
 #include <gtest/gtest.h>
-
-#include <windows.h>
 #include <winddiui.h>
+#include <windows.h>
 
 #include <cstring>
 

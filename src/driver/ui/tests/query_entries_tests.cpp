@@ -1,8 +1,7 @@
 // The entries with fixed answers: print query, colour profile, document events, driver upgrade.
 #include <gtest/gtest.h>
-
-#include <windows.h>
 #include <winddiui.h>
+#include <windows.h>
 
 #include "entry_fixture.h"
 
@@ -38,7 +37,8 @@ TEST(MODEL_SUITE(QueryEntries), UpgradeTakesLevelsOneAndTwoWithTheirInformation)
     DWORD level;
     bool info;
     BOOL result;
-  } cases[] = {{0, true, FALSE}, {1, true, TRUE}, {2, true, TRUE}, {3, true, FALSE}, {1, false, FALSE}, {2, false, FALSE}};
+  } cases[] = {{0, true, FALSE}, {1, true, TRUE},   {2, true, TRUE},
+               {3, true, FALSE}, {1, false, FALSE}, {2, false, FALSE}};
   for (const Case& c : cases) {
     SetLastError(kSentinel);
     EXPECT_EQ(DrvUpgradePrinter(c.level, c.info ? reinterpret_cast<LPBYTE>(&info) : nullptr), c.result) << c.level;

@@ -1,10 +1,9 @@
 // The entries that open a sheet: what reaches the common property-sheet library (recorded, not shown),
 // what the sheet's result makes of the answer, and that the library is freed after each call.
-#include <gtest/gtest.h>
-
-#include <windows.h>
 #include <compstui.h>
+#include <gtest/gtest.h>
 #include <winddiui.h>
+#include <windows.h>
 #include <winplat/compstui_control.h>
 #include <winplat/modules_control.h>
 
