@@ -48,7 +48,7 @@ DWORD Extent(SIZE extent, POINT* out) {
 
 DWORD Resolutions(LONG* out) {
   int rows = GetResolutionCount();
-  for (int i = 0; out && i < rows; ++i) out[2 * i] = out[2 * i + 1] = GetDpi(i);
+  for (ptrdiff_t i = 0; out && i < rows; ++i) out[2 * i] = out[2 * i + 1] = GetDpi(static_cast<int>(i));
   return static_cast<DWORD>(rows);
 }
 

@@ -94,6 +94,7 @@ std::vector<BYTE> Expected(Out out, const std::vector<LONG>& lengths) {
 
 std::vector<LONG> DefaultLengths() {
   std::vector<LONG> l;
+  l.reserve(std::size(kRows));
   for (const auto& r : kRows) l.push_back(r.dieCut ? r.length : kDefaultLength);
   return l;
 }

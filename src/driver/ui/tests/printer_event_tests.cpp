@@ -146,6 +146,7 @@ TEST_F(MODEL_SUITE(PrinterEvent), HardwareSerialIdFromTheDeviceTree) {
   PlugUsbPrinter(u"E2K7P0");
   PlugUsbPrinter(u"OTHER1", uitest::kOtherHardwareId);
   std::vector<std::u16string> longIds;  // a foreign device whose hardware ids take far more than 200 bytes
+  longIds.reserve(5);
   for (int i = 0; i < 5; ++i) longIds.push_back(u"PRINTENUM\\A_PRINTER_OF_ANOTHER_MAKER_WITH_A_LONG_ID_" + std::u16string(1, u'0' + i));
   AddPrinterDevice(u"SWD\\PRINTENUM\\{C3}", &longIds);
   PlugUsbPrinter(u"M9");

@@ -83,6 +83,7 @@ TEST_F(MODEL_SUITE(UsbSerials), ACapacityTooSmallWritesNothingPastIt) {
 
 TEST_F(MODEL_SUITE(UsbSerials), AForeignDeviceWithLongIdsIsReadWhole) {
   std::vector<std::u16string> longIds;
+  longIds.reserve(6);
   for (int i = 0; i < 6; ++i) longIds.push_back(u"PRINTENUM\\OTHER_MAKER_PRINTER_WITH_A_LONG_NAME_" + std::u16string(1, u'0' + i));
   AddPrinterDevice(u"SWD\\PRINTENUM\\{B7}", &longIds);  // far above 200 bytes
   PlugUsbPrinter(u"X12");
