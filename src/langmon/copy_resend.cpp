@@ -6,6 +6,7 @@
 #include "common/scoped_handles.h"
 #include "langmon/data_path.h"
 #include "langmon/job_completion.h"
+#include "langmon/job_data_carry.h"
 #include "langmon/job_files.h"
 #include "langmon/lm_model.h"
 #include "langmon/lmui_commands.h"
@@ -17,59 +18,17 @@
 
 namespace {
 
-constexpr DWORD kBufferBytes = 8192;
 constexpr DWORD kPacedWaitMs = 300;
 constexpr DWORD kIdleWaitMs = 120000;
 constexpr DWORD kMsgNoMemory = 1208, kMsgNoJobData = 1209, kMsgJobDataSeek = 1210, kMsgResetFailed = 1301;
 constexpr DWORD kMsgCleaningTape = 7004;
 
-struct CopyBuffers {
-  HeapBlock<BYTE> carry = AllocHeapBlock<BYTE>(kBufferBytes);
-  HeapBlock<BYTE> out = AllocHeapBlock<BYTE>(kBufferBytes);
-  DWORD carried = 0;
-};
+using CopyBuffers = JobDataCarry;
 
 // The status check after each piece, and the job's cancel test: false ends the copy.
 bool GoOn(LM_PORT_RECORD* port) {
   ClassifyPrinterStatus(port, port->Status[status::kPhase]);
   return CheckPrinterReady(port, false) && !CheckJobCancelled(port);
-}
-
-// How much of `left` this turn may read; 0 with `wait` set while a paced printer lacks room.
-bool PieceSize(LM_PORT_RECORD* port, UINT64 left, DWORD carried, DWORD* piece, bool* wait) {
-  *wait = false;
-  *piece = DWORD(std::min<UINT64>(left, kPortPieceMax));
-  if (kModelA && IsWinderMode(port)) {
-    DWORD need = kPacedFreeBytes;
-    if (!WinderQuestion(port, true, &need)) return false;
-    DWORD room = PrinterFreeBuffer(port);
-    if (room < need) {
-      *wait = true;
-      return true;
-    }
-    *piece = std::min(*piece, room);
-    if (*piece + carried > room) *piece = *piece > carried ? *piece - carried : 0;
-  }
-  if (*piece + carried > kPortPieceMax) *piece = *piece > carried ? *piece - carried : 0;
-  return true;
-}
-
-// Sends what the walk takes of the carried bytes (all of them when it takes none) and keeps the rest.
-bool SendCarried(LM_PORT_RECORD* port, CopyBuffers& b) {
-  DWORD outLength = 0;
-  DWORD consumed = FilterPrintStream(port, b.carry.get(), b.carried, b.out.get(), &outLength);
-  const BYTE* data = b.out.get();
-  if (consumed == 0) {
-    consumed = b.carried;
-    data = b.carry.get();
-    outLength = b.carried;
-  }
-  CountPages(port, data, outLength);
-  if (!PortWrite(port, data, outLength)) return false;
-  std::memmove(b.carry.get(), b.carry.get() + consumed, b.carried - consumed);
-  b.carried -= consumed;
-  port->SentToPrinter = 1;
-  return true;
 }
 
 // One copy from the start of the job data file; true when all of it went to the printer.
@@ -80,7 +39,7 @@ bool SendOneCopy(LM_PORT_RECORD* port, CopyBuffers& b, UINT64 size) {
     if (CheckJobCancelled(port)) return false;
     DWORD piece = 0;
     bool wait = false;
-    if (!PieceSize(port, size - offset, b.carried, &piece, &wait)) return false;
+    if (!NextJobDataPiece(port, size - offset, b.carried, &piece, &wait)) return false;
     if (wait) {
       Sleep(kPacedWaitMs);
       if (!GoOn(port)) return false;  // the status is read again before the next turn
@@ -91,7 +50,8 @@ bool SendOneCopy(LM_PORT_RECORD* port, CopyBuffers& b, UINT64 size) {
     offset += read;
     b.carried += read;
     if (b.carried == 0) return true;
-    if (!SendCarried(port, b)) return false;
+    if (!SendCarriedJobData(port, b)) return false;
+    port->SentToPrinter = 1;
     if (!GoOn(port)) return false;
   }
 }

@@ -8,6 +8,7 @@
 #include "driver/common/model.h"
 #include "langmon/data_path.h"
 #include "langmon/job_completion.h"
+#include "langmon/job_data_carry.h"
 #include "langmon/job_files.h"
 #include "langmon/lmui_commands.h"
 #include "langmon/message_ids.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr DWORD kReadBytes = 4096, kBufferBytes = 8192;
+constexpr DWORD kReadBytes = kPortPieceMax;
 constexpr DWORD kPacedWaitMs = 300;
 constexpr DWORD kMsgNoMemory = 1208, kMsgNoJobData = 1209, kMsgJobDataSeek = 1210, kMsgResetFailed = 1301;
 constexpr DWORD kMsgInUse = 1313, kMsgStillPrinting = 4109, kMsgWinderTape = 4193, kMsgLongTapeUsed = 7006;
@@ -35,11 +36,8 @@ constexpr DWORD kAllOverrides = kOverrideCut | kOverrideDensity | kOverrideMirro
 // The state the resend goes on in.
 constexpr ReprintState kGoOn = ReprintState::kResend;
 
-struct ResendBuffers {
+struct ResendBuffers : JobDataCarry {
   HeapBlock<BYTE> read = AllocHeapBlock<BYTE>(kReadBytes);
-  HeapBlock<BYTE> carry = AllocHeapBlock<BYTE>(kBufferBytes);
-  HeapBlock<BYTE> out = AllocHeapBlock<BYTE>(kBufferBytes);
-  DWORD carried = 0;
 };
 
 DWORD Le32(const BYTE* p) { return p[0] | (DWORD(p[1]) << 8) | (DWORD(p[2]) << 16) | (DWORD(p[3]) << 24); }
@@ -197,41 +195,6 @@ bool FindResumeOffset(LM_PORT_RECORD* port, UINT64* offset) {
   return true;
 }
 
-// How much of `left` this turn may read; `wait` while a paced printer lacks room.
-bool PieceSize(LM_PORT_RECORD* port, UINT64 left, DWORD carried, DWORD* piece, bool* wait) {
-  *wait = false;
-  *piece = DWORD(std::min<UINT64>(left, kReadBytes));
-  if (kModelA && IsWinderMode(port)) {
-    DWORD need = kPacedFreeBytes;
-    if (!WinderQuestion(port, true, &need)) return false;
-    DWORD room = PrinterFreeBuffer(port);
-    if (room < need) {
-      *wait = true;
-      return true;
-    }
-    *piece = std::min(*piece, room);
-    if (*piece + carried > room) *piece = *piece > carried ? *piece - carried : 0;
-  }
-  if (*piece + carried > kReadBytes) *piece = *piece > carried ? *piece - carried : 0;
-  return true;
-}
-
-// What the walk takes of the carried bytes goes out (all of them when it takes none); the rest waits.
-bool SendCarried(LM_PORT_RECORD* port, ResendBuffers& b) {
-  DWORD outLength = 0;
-  DWORD consumed = FilterPrintStream(port, b.carry.get(), b.carried, b.out.get(), &outLength);
-  const BYTE* data = b.out.get();
-  if (consumed == 0) {
-    consumed = outLength = b.carried;
-    data = b.carry.get();
-  }
-  CountPages(port, data, outLength);
-  if (!PortWrite(port, data, outLength)) return false;
-  std::memmove(b.carry.get(), b.carry.get() + consumed, b.carried - consumed);
-  b.carried -= consumed;
-  return true;
-}
-
 bool StopAsked(LM_PORT_RECORD* port) {
   if (!CheckJobCancelled(port)) return false;
   port->JobEndSeen = 0;
@@ -243,7 +206,7 @@ ReprintState SendFrom(LM_PORT_RECORD* port, ResendBuffers& b, UINT64 offset, UIN
   for (;;) {
     DWORD piece = 0;
     bool wait = false;
-    if (!PieceSize(port, end - offset, b.carried, &piece, &wait)) return ReprintState::kRecover;
+    if (!NextJobDataPiece(port, end - offset, b.carried, &piece, &wait)) return ReprintState::kRecover;
     if (wait) {
       Sleep(kPacedWaitMs);
     } else {
@@ -255,7 +218,7 @@ ReprintState SendFrom(LM_PORT_RECORD* port, ResendBuffers& b, UINT64 offset, UIN
       offset += read;
       b.carried += read;
       if (b.carried == 0) return ReprintState::kDone;
-      if (!SendCarried(port, b)) return ReprintState::kRecover;
+      if (!SendCarriedJobData(port, b)) return ReprintState::kRecover;
     }
     if (!CheckPrinterReady(port, false)) return ReprintState::kRecover;
     if (StopAsked(port)) return ReprintState::kDone;
