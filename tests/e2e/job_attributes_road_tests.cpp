@@ -14,18 +14,13 @@
 #include <vector>
 
 #include "driver/common/devmode.h"
+#include "driver/common/tests/model_suite.h"
 #include "main_road.h"
 
 namespace fs = std::filesystem;
 
 namespace e2e_test {
 namespace {
-
-#if defined(ORBELL_MODEL_A)
-#define MODEL_SUITE(name) name##ModelA
-#else
-#define MODEL_SUITE(name) name##ModelB
-#endif
 
 // Only model A's printers drive a label winder.
 constexpr DWORD kReverseWhenAsked = kModelA ? REVERSE_PRINT : NORMAL_PRINT;

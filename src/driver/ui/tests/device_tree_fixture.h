@@ -8,14 +8,10 @@
 #include <vector>
 
 #include "driver/common/model.h"
+#include "driver/common/tests/model_suite.h"
 #include "testkit/machine_test.h"
 
 #ifndef MODEL_SUITE
-#if defined(ORBELL_MODEL_A)
-#define MODEL_SUITE(name) name##ModelA
-#else
-#define MODEL_SUITE(name) name##ModelB
-#endif
 #endif
 
 namespace uitest {

@@ -10,13 +10,8 @@
 
 #include "driver/common/model.h"
 #include "driver/common/private_devmode.h"
+#include "driver/common/tests/model_suite.h"
 #include "testkit/machine_test.h"
-
-#if defined(ORBELL_MODEL_A)
-#define MODEL_SUITE(name) name##ModelA
-#else
-#define MODEL_SUITE(name) name##ModelB
-#endif
 
 namespace uitest {
 

@@ -4,14 +4,9 @@
 
 #include <string>
 
+#include "driver/common/tests/model_suite.h"
 #include "driver/ui/ui_context.h"
 #include "testkit/machine_test.h"
-
-#if defined(ORBELL_MODEL_A)
-#define MODEL_SUITE(name) name##ModelA
-#else
-#define MODEL_SUITE(name) name##ModelB
-#endif
 
 namespace uitest {
 
