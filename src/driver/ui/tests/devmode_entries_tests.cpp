@@ -15,10 +15,17 @@ namespace {
 constexpr DWORD kSentinel = 0x5EED;
 constexpr LONG N = kDevModeSize;
 
+// What reaches the output buffer: nothing, the printer's defaults, or the caller's DEVMODE merged in.
+enum Threshold { kNotWritten, kDefaults, kMerged };
+
+void ExpectThreshold(const DEVMODE_BUFFER& out, Threshold written, const char* what) {
+  const INT32 expected[] = {static_cast<INT32>(0xABABABAB), kDefaultThreshold, kMarkedThreshold};
+  EXPECT_EQ(out.dm.threshold, expected[written]) << what;
+}
+
 class MODEL_SUITE(ConvertDevMode) : public EntryTest {};
 
 TEST_F(MODEL_SUITE(ConvertDevMode), ModesMissingPointersAndSizes) {
-  enum Threshold { kNotWritten, kDefaults, kMerged };
   struct Case {
     const char* what;
     DWORD mode;
@@ -65,17 +72,7 @@ TEST_F(MODEL_SUITE(ConvertDevMode), ModesMissingPointersAndSizes) {
     if (c.size) {
       EXPECT_EQ(size, c.after) << c.what;
     }
-    switch (c.written) {
-      case kNotWritten:
-        EXPECT_EQ(out->dm.threshold, static_cast<INT32>(0xABABABAB)) << c.what;
-        break;
-      case kDefaults:
-        EXPECT_EQ(out->dm.threshold, kDefaultThreshold) << c.what;
-        break;
-      case kMerged:
-        EXPECT_EQ(out->dm.threshold, kMarkedThreshold) << c.what;
-        break;
-    }
+    ExpectThreshold(*out, c.written, c.what);
     if (c.written != kNotWritten) {
       EXPECT_EQ(out->dm.signature, kDevModeSignature) << c.what;
       EXPECT_EQ(out->dm.dmPublic.dmDriverExtra + out->dm.dmPublic.dmSize, N) << c.what;
@@ -101,7 +98,6 @@ class MODEL_SUITE(DocumentProperties) : public EntryTest {};
 
 // Every case without the prompt bit: what is answered, and what reaches the output.
 TEST_F(MODEL_SUITE(DocumentProperties), ModesWithoutTheSheet) {
-  enum Threshold { kNotWritten, kDefaults, kMerged };
   struct Case {
     const char* what;
     DWORD fMode;
@@ -133,17 +129,7 @@ TEST_F(MODEL_SUITE(DocumentProperties), ModesWithoutTheSheet) {
     if (c.result == -1) {
       EXPECT_EQ(GetLastError(), c.error) << c.what;
     }
-    switch (c.written) {
-      case kNotWritten:
-        EXPECT_EQ(out->dm.threshold, static_cast<INT32>(0xABABABAB)) << c.what;
-        break;
-      case kDefaults:
-        EXPECT_EQ(out->dm.threshold, kDefaultThreshold) << c.what;
-        break;
-      case kMerged:
-        EXPECT_EQ(out->dm.threshold, kMarkedThreshold) << c.what;
-        break;
-    }
+    ExpectThreshold(*out, c.written, c.what);
     if (c.written != kNotWritten) {
       EXPECT_EQ(out->dm.signature, kDevModeSignature) << c.what;
     }
@@ -161,7 +147,6 @@ TEST_F(MODEL_SUITE(DocumentProperties), AdvancedPropertiesNeedAnOutput) {
 
 // The platform's DEVMODE-only call of the document callback: no sheet, the header tells what to do.
 TEST_F(MODEL_SUITE(DocumentProperties), TheDocumentCallbackWithoutSheetInformation) {
-  enum Threshold { kNotWritten, kDefaults, kMerged };
   struct Case {
     const char* what;
     DWORD fMode;
@@ -188,17 +173,7 @@ TEST_F(MODEL_SUITE(DocumentProperties), TheDocumentCallbackWithoutSheetInformati
     h.fMode = c.fMode;
     EXPECT_EQ(DrvDocumentPropertySheets(nullptr, reinterpret_cast<LPARAM>(&h)), c.result) << c.what;
     EXPECT_EQ(h.cbOut, static_cast<DWORD>(N)) << c.what;
-    switch (c.written) {
-      case kNotWritten:
-        EXPECT_EQ(out->dm.threshold, static_cast<INT32>(0xABABABAB)) << c.what;
-        break;
-      case kDefaults:
-        EXPECT_EQ(out->dm.threshold, kDefaultThreshold) << c.what;
-        break;
-      case kMerged:
-        EXPECT_EQ(out->dm.threshold, kMarkedThreshold) << c.what;
-        break;
-    }
+    ExpectThreshold(*out, c.written, c.what);
     EXPECT_FALSE(HasPrinterData(u"Private DevMode")) << c.what;
   }
   EXPECT_EQ(DrvDocumentPropertySheets(nullptr, 0), -1);
