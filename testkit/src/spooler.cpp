@@ -48,7 +48,15 @@ bool SpoolerService::start_in_process() {
 }
 
 bool SpoolerService::start_program(const std::string& spoolsv_program) {
-  if (!winplat::InstallSpoolerService(spoolsv_program)) return false;
+  // The program file of a spooler that has just stopped may still be held for a moment by its ending
+  // process: installing it is tried again for up to five seconds.
+  constexpr int kInstallTries = 50;
+  bool installed = winplat::InstallSpoolerService(spoolsv_program);
+  for (int k = 1; k < kInstallTries && !installed; ++k) {
+    Sleep(100);
+    installed = winplat::InstallSpoolerService(spoolsv_program);
+  }
+  if (!installed) return false;
   ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
   if (!manager.get()) return false;
   ScHandle service(OpenServiceW(manager.get(), u"Spooler", SERVICE_ALL_ACCESS));

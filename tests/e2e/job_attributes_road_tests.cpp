@@ -154,17 +154,7 @@ class MODEL_SUITE(TcpWinderRoad) : public JobAttributesRoad {
     StartSpoolerAgain();
   }
 
-  // The program file of the service that just stopped may still be held for a moment by its ending
-  // process; the install step of the start is tried again a few times.
-  void StartSpoolerAgain() {
-    constexpr int kTries = 50;
-    bool started = false;
-    for (int k = 0; k < kTries && !started; ++k) {
-      if (k) Sleep(100);
-      started = spooler_.start_program(SPOOLSV_EXE);
-    }
-    ASSERT_TRUE(started) << GetLastError();
-  }
+  void StartSpoolerAgain() { ASSERT_TRUE(spooler_.start_program(SPOOLSV_EXE)) << GetLastError(); }
 
   // The monitor's "AddPortPlus": its name, the address, and that an installer gave the address.
   void AddTcpPort() {
