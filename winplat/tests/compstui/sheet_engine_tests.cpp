@@ -47,7 +47,7 @@ INT_PTR CALLBACK width_page(HWND page, UINT msg, WPARAM, LPARAM lp) {
 INT_PTR CALLBACK plain_page(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
 
 DLGPAGE g_width{sizeof(DLGPAGE), 0, width_page, const_cast<LPWSTR>(u"Width"), 0, {}};
-DLGPAGE g_standard{sizeof(DLGPAGE), 0, nullptr, const_cast<LPWSTR>(u"Standard"), 0, {}};
+DLGPAGE g_standard{sizeof(DLGPAGE), 0, nullptr, const_cast<LPWSTR>(u"Standard"), 0, {DP_STD_DOCPROPPAGE1}};
 
 // How the test callback behaves: what INIT answers and which ways it adds pages.
 struct Plan {
@@ -79,7 +79,6 @@ void add_pages(PPROPSHEETUI_INFO info, const Plan& plan) {
   }
   if (plan.add_dlgpages) {
     COMPROPSHEETUI ui = ui_of(plan);
-    if (plan.standard_page) ui.pDlgPage = &g_standard;
     LONG count = 0;
     info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PCOMPROPSHEETUIW, reinterpret_cast<LPARAM>(&ui),
                           reinterpret_cast<LPARAM>(&count));
@@ -115,6 +114,7 @@ class SheetEngineTest : public testkit::MachineTest {
     MachineTest::SetUp();
     winplat::ClearPropertySheetCalls();
     g_seen = Seen{};
+    g_width.DlgTemplateID = kWidthPage;
   }
   void TearDown() override {
     if (worker_.joinable()) worker_.join();
