@@ -315,7 +315,6 @@ INT_PTR run_sheet(const PROPSHEETHEADERW& h) {
     std::u16string caption = h.pszCaption && !IS_INTRESOURCE(h.pszCaption)
                                  ? std::u16string(reinterpret_cast<const char16_t*>(h.pszCaption))
                                  : std::u16string();
-    if (h.dwFlags & PSH_PROPTITLE) caption = u"Properties for " + caption;
     user::DialogTemplate t = sheet_template(s, caption, h.hwndParent != nullptr);
     HWND dlg = user::create_dialog(h.hInstance, t, h.hwndParent, &sheet_procedure, reinterpret_cast<LPARAM>(&s),
                                    u"", true);
