@@ -171,7 +171,7 @@ struct Registered {
 
 void record_header(const PROPSHEETUI_INFO_HEADER& h) {
   PropertySheetHeader seen;
-  if (h.pTitle) seen.title = reinterpret_cast<const char16_t*>(h.pTitle);
+  if (h.pTitle && !IS_INTRESOURCE(h.pTitle)) seen.title = reinterpret_cast<const char16_t*>(h.pTitle);
   seen.flags = h.Flags;
   seen.icon = h.IconID;
   seen.parent = h.hWndParent;
