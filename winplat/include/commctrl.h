@@ -3,6 +3,7 @@
 #pragma once
 #include "windows.h"
 #include "winuser.h"
+#include "prsht.h"
 
 typedef struct tagINITCOMMONCONTROLSEX {
   DWORD dwSize;

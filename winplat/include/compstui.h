@@ -34,6 +34,9 @@
 #define CPSUI_REBOOTSYSTEM 3
 
 #define ERR_CPSUI_GETLASTERROR (-1)
+#define ERR_CPSUI_NO_PROPSHEETPAGE (-8)
+#define ERR_CPSUI_TOO_MANY_PROPSHEETPAGES (-9)
+#define ERR_CPSUI_CREATEPROPPAGE_FAILED (-10)
 
 // PROPSHEETUI_INFO_HEADER.Flags.
 #define PSUIHDRF_OBSOLETE 0x0001
@@ -310,6 +313,21 @@ static_assert(offsetof(COMPROPSHEETUI, hInstCaller) == 8 && offsetof(COMPROPSHEE
 
 // The library's service function, handed to the sheet callback in PROPSHEETUI_INFO.
 typedef LONG_PTR(CALLBACK* PFNCOMPROPSHEET)(HANDLE hComPropSheet, UINT Function, LPARAM lParam1, LPARAM lParam2);
+
+// What a DLGPAGE's procedure finds after the page record in its WM_INITDIALOG.
+typedef struct _PSPINFO {
+  WORD cbSize;
+  WORD wReserved;
+  HANDLE hComPropSheet;
+  HANDLE hCPSUIPage;
+  PFNCOMPROPSHEET pfnComPropSheet;
+} PSPINFO, *PPSPINFO;
+static_assert(sizeof(PSPINFO) == 32);
+static_assert(offsetof(PSPINFO, hComPropSheet) == 8 && offsetof(PSPINFO, hCPSUIPage) == 16 &&
+              offsetof(PSPINFO, pfnComPropSheet) == 24);
+// The page record's dwSize counts the PSPINFO at its end.
+#define PPSPINFO_FROM_WM_INITDIALOG_LPARAM(lParam) \
+  ((PPSPINFO)((LPBYTE)(lParam) + *(const DWORD*)(lParam) - sizeof(PSPINFO)))
 
 typedef struct _PROPSHEETUI_INFO {
   WORD cbSize;

@@ -1,5 +1,5 @@
-// CommonPropertySheetUIW as a recorder: the sheet is not shown; the call is kept for tests and answered
-// with the result they chose.
+// CommonPropertySheetUIW: each call is kept for tests; it runs the sheet engine, or answers with the
+// result a test chose.
 #include <compstui.h>
 #include <windows.h>
 #include <winplat/compstui_control.h>
@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/api_edge.h"
+#include "compstui/sheet_engine.h"
 #include "modules/virtual_modules.h"
 
 namespace {
@@ -18,6 +19,7 @@ struct Recorder {
   LONG result = 0;
   DWORD sheet_result = CPSUI_CANCEL;
   size_t header_bytes = 0;
+  bool answer_chosen = false;
 };
 
 Recorder& recorder() {
@@ -31,15 +33,20 @@ LONG WINAPI CommonPropertySheetUIW(HWND hWndOwner, PFNPROPSHEETUI pfnPropSheetUI
   return winplat::edge::call("CommonPropertySheetUIW", ERR_CPSUI_GETLASTERROR, [&]() -> LONG {
     if (!pfnPropSheetUI) throw winplat::edge::Failure{ERROR_INVALID_PARAMETER};
     Recorder& r = recorder();
-    std::lock_guard guard(r.lock);
-    winplat::PropertySheetCall call{hWndOwner, pfnPropSheetUI, lParam, {}};
-    if (r.header_bytes && lParam) {
-      const BYTE* header = reinterpret_cast<const BYTE*>(lParam);
-      call.header.assign(header, header + r.header_bytes);
+    {
+      std::lock_guard guard(r.lock);
+      winplat::PropertySheetCall call{hWndOwner, pfnPropSheetUI, lParam, {}};
+      if (r.header_bytes && lParam) {
+        const BYTE* header = reinterpret_cast<const BYTE*>(lParam);
+        call.header.assign(header, header + r.header_bytes);
+      }
+      r.calls.push_back(std::move(call));
+      if (r.answer_chosen) {
+        if (pResult) *pResult = r.sheet_result;
+        return r.result;
+      }
     }
-    r.calls.push_back(std::move(call));
-    if (pResult) *pResult = r.sheet_result;
-    return r.result;
+    return winplat::compstui::run_sheet(hWndOwner, pfnPropSheetUI, lParam, pResult);
   });
 }
 
@@ -58,6 +65,8 @@ void ClearPropertySheetCalls() {
   r.result = 0;
   r.sheet_result = CPSUI_CANCEL;
   r.header_bytes = 0;
+  r.answer_chosen = false;
+  compstui::clear_records();
 }
 
 void SetPropertySheetAnswer(LONG result, DWORD sheet_result) {
@@ -65,6 +74,7 @@ void SetPropertySheetAnswer(LONG result, DWORD sheet_result) {
   std::lock_guard guard(r.lock);
   r.result = result;
   r.sheet_result = sheet_result;
+  r.answer_chosen = true;
 }
 
 void SetPropertySheetHeaderCopy(size_t bytes) {

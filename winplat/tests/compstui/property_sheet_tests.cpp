@@ -1,4 +1,4 @@
-// The common property-sheet library's entry point as far as it is kept: calls recorded, answers chosen.
+// The common property-sheet library's entry point with answers chosen by the test: calls recorded.
 #include <compstui.h>
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -29,6 +29,7 @@ TEST_F(PropertySheetTest, ACallIsRecordedAndAnsweredAsChosen) {
   auto sheet = reinterpret_cast<decltype(&CommonPropertySheetUIW)>(GetProcAddress(module, "CommonPropertySheetUIW"));
   ASSERT_NE(sheet, nullptr);
   DWORD result = 0xDEADBEEF;
+  winplat::SetPropertySheetAnswer(0, CPSUI_CANCEL);
   EXPECT_EQ(sheet(reinterpret_cast<HWND>(0x1234), &SheetCallback, 77, &result), 0);
   EXPECT_EQ(result, static_cast<DWORD>(CPSUI_CANCEL));
   winplat::SetPropertySheetAnswer(1, CPSUI_OK);
@@ -60,6 +61,7 @@ TEST_F(PropertySheetTest, RefusalsAndTheFaultSwitch) {
 // A header is copied only when asked for, so a param that is no pointer is never read.
 TEST_F(PropertySheetTest, TheHeaderIsCopiedAsTheCallSawIt) {
   DWORD result = 0;
+  winplat::SetPropertySheetAnswer(0, CPSUI_CANCEL);
   EXPECT_EQ(CommonPropertySheetUIW(nullptr, &SheetCallback, 80, &result), 0);
   BYTE header[6] = {6, 0, 1, 2, 3, 4};
   winplat::SetPropertySheetHeaderCopy(4);
@@ -70,6 +72,7 @@ TEST_F(PropertySheetTest, TheHeaderIsCopiedAsTheCallSawIt) {
   EXPECT_TRUE(calls[0].header.empty());
   EXPECT_EQ(calls[1].header, (std::vector<BYTE>{6, 0, 1, 2}));
   winplat::ClearPropertySheetCalls();
+  winplat::SetPropertySheetAnswer(0, CPSUI_CANCEL);
   EXPECT_EQ(CommonPropertySheetUIW(nullptr, &SheetCallback, 81, &result), 0);
   EXPECT_TRUE(winplat::PropertySheetCalls().at(0).header.empty());
 }
