@@ -1,0 +1,5 @@
+// The graphics page. Its controls are not built yet: it handles no message, so the dialog manager's
+// defaults apply.
+#include "driver/ui/page_procedures.h"
+
+INT_PTR CALLBACK GraphicsPageProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
