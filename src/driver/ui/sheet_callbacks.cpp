@@ -2,13 +2,16 @@
 
 #include <prsht.h>
 #include <winddiui.h>
+#include <winspool.h>
 
+#include "common/scoped_handles.h"
 #include "driver/common/devmode.h"
 #include "driver/common/module_info.h"
 #include "driver/common/os_version.h"
 #include "driver/ui/ui_context.h"
 
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 namespace {
@@ -49,8 +52,7 @@ PROPSHEETPAGEW PageRecord(UI_CONTEXT* c, const SHEET_PAGE& page) {
 // One page handed to the library; the library's handle for it, 0 when it was not taken.
 LONG_PTR AddPage(UI_CONTEXT* c, int i, int os) {
   const SHEET_PAGE& page = c->pages[i];
-  // A page without a template cannot be made a property page; the library is given its item page.
-  if (page.kind == kPageDialog && page.templateId != 0 && (page.flags != 0 || os >= kOsXpUntested)) {
+  if (page.kind == kPageDialog && (page.flags != 0 || os >= kOsXpUntested)) {
     PROPSHEETPAGEW record = PageRecord(c, page);
     HPROPSHEETPAGE handle = CreatePropertySheetPageW(&record);
     if (!handle) return 0;
@@ -96,14 +98,31 @@ void CopyResultOut(UI_CONTEXT* c, const DOCUMENTPROPERTYHEADER* header, LRESULT 
   std::memcpy(header->pdmOut, c->devMode, kDevModeSize);
 }
 
+// The printer's name as the spooler reports it; empty when it cannot be read.
+std::u16string SpoolerPrinterName(HANDLE printer) {
+  DWORD needed = 0;
+  if (GetPrinterW(printer, 4, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER) return {};
+  auto info = AllocGlobalBlock<BYTE>(needed);
+  if (!info || !GetPrinterW(printer, 4, info.get(), needed, &needed)) return {};
+  LPCWSTR name = reinterpret_cast<const PRINTER_INFO_4W*>(info.get())->pPrinterName;
+  return name ? std::u16string(reinterpret_cast<const char16_t*>(name)) : std::u16string();
+}
+
 // OK stores the printer's data and tells every top-level window that the printer's defaults changed.
+// The legacy entry names no printer in its header: the name comes from the spooler then, since the
+// windows told read the device name the message carries.
 void StorePrinterResult(UI_CONTEXT* c, const DEVICEPROPERTYHEADER* header, LRESULT result) {
   if (result != CPSUI_OK) return;
-  InitPublicDevMode(c->devMode, header->pszPrinterName);
+  std::u16string name =
+      header->pszPrinterName ? std::u16string(reinterpret_cast<const char16_t*>(header->pszPrinterName)) : u"";
+  if (name.empty()) name = SpoolerPrinterName(header->hPrinter);
+  LPCWSTR printerName = reinterpret_cast<LPCWSTR>(name.c_str());
+  InitPublicDevMode(c->devMode, printerName);
   WritePrivateDevModeValue(c->devMode, header->hPrinter);
+  if (name.empty()) return;
   DWORD_PTR answer = 0;
-  SendMessageTimeoutW(HWND_BROADCAST, WM_DEVMODECHANGE, 0, reinterpret_cast<LPARAM>(header->pszPrinterName),
-                      SMTO_ABORTIFHUNG, kBroadcastTimeoutMs, &answer);
+  SendMessageTimeoutW(HWND_BROADCAST, WM_DEVMODECHANGE, 0, reinterpret_cast<LPARAM>(printerName), SMTO_ABORTIFHUNG,
+                      kBroadcastTimeoutMs, &answer);
 }
 
 template <class Header>

@@ -43,8 +43,8 @@ struct PropertySheetHeader {
 };
 WINPLAT_EXPORT std::vector<PropertySheetHeader> PropertySheetHeaders();
 
-// The next service call with this code fails (NULL; code 3 also stores ERR_CPSUI_GETLASTERROR in its
-// count), once. Cleared with the calls.
-WINPLAT_EXPORT void FailPropertySheetService(UINT function);
+// The service call with this code after `after` that succeed fails (NULL; code 3 also stores
+// ERR_CPSUI_GETLASTERROR in its count), once. Cleared with the calls.
+WINPLAT_EXPORT void FailPropertySheetService(UINT function, unsigned after = 0);
 
 }  // namespace winplat

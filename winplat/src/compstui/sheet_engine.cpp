@@ -10,7 +10,10 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "compstui/empty_page.h"
 
 namespace winplat::compstui {
 namespace {
@@ -21,7 +24,7 @@ struct Records {
   std::mutex lock;
   std::vector<std::string> steps;
   std::vector<PropertySheetHeader> headers;
-  std::multiset<UINT> failing;
+  std::vector<std::pair<UINT, unsigned>> failing;  // code, calls to let pass first
   std::set<const void*> running;
 };
 
@@ -39,10 +42,16 @@ void step(std::string s) {
 bool take_failure(UINT function) {
   Records& r = records();
   std::lock_guard g(r.lock);
-  auto it = r.failing.find(function);
-  if (it == r.failing.end()) return false;
-  r.failing.erase(it);
-  return true;
+  for (auto it = r.failing.begin(); it != r.failing.end(); ++it) {
+    if (it->first != function) continue;
+    if (it->second > 0) {
+      --it->second;
+      return false;
+    }
+    r.failing.erase(it);
+    return true;
+  }
+  return false;
 }
 
 struct Run {
@@ -118,8 +127,18 @@ LONG_PTR serve(Run& run, UINT function, LPARAM lp1, LPARAM lp2) {
     case CPSFUNC_ADD_HPROPSHEETPAGE: {
       auto page = reinterpret_cast<HPROPSHEETPAGE>(lp1);
       if (!page || run.pages.size() >= kMaxPages) return 0;
+      HANDLE handle = run.new_handle();
+      if (is_pageless(page)) {
+        HPROPSHEETPAGE own = make_empty_page(&run, handle, &service);
+        if (!own) {
+          run.handles.erase(reinterpret_cast<ULONG_PTR>(handle));
+          return 0;
+        }
+        DestroyPropertySheetPage(page);  // taken: the library's now
+        page = own;
+      }
       run.pages.push_back(page);
-      return reinterpret_cast<LONG_PTR>(run.new_handle());
+      return reinterpret_cast<LONG_PTR>(handle);
     }
     case CPSFUNC_ADD_PCOMPROPSHEETUIW: {
       auto* ui = reinterpret_cast<const COMPROPSHEETUI*>(lp1);
@@ -169,9 +188,18 @@ struct Registered {
   Run* run_;
 };
 
+// The title as text, or as string `pTitle` of the caller's module.
+std::u16string title_of(const PROPSHEETUI_INFO_HEADER& h) {
+  if (!h.pTitle) return {};
+  if (!IS_INTRESOURCE(h.pTitle)) return reinterpret_cast<const char16_t*>(h.pTitle);
+  WCHAR text[256] = {};
+  int n = LoadStringW(h.hInst, static_cast<UINT>(reinterpret_cast<ULONG_PTR>(h.pTitle)), text, 256);
+  return std::u16string(reinterpret_cast<const char16_t*>(text), static_cast<size_t>(n > 0 ? n : 0));
+}
+
 void record_header(const PROPSHEETUI_INFO_HEADER& h) {
   PropertySheetHeader seen;
-  if (h.pTitle && !IS_INTRESOURCE(h.pTitle)) seen.title = reinterpret_cast<const char16_t*>(h.pTitle);
+  seen.title = title_of(h);
   seen.flags = h.Flags;
   seen.icon = h.IconID;
   seen.parent = h.hWndParent;
@@ -187,7 +215,8 @@ INT_PTR show(Run& run, const PROPSHEETUI_INFO_HEADER& h) {
   if (h.Flags & PSUIHDRF_PROPTITLE) sheet.dwFlags |= PSH_PROPTITLE;
   sheet.hwndParent = h.hWndParent;
   sheet.hInstance = h.hInst;
-  sheet.pszCaption = h.pTitle;
+  std::u16string title = title_of(h);
+  sheet.pszCaption = reinterpret_cast<LPCWSTR>(title.c_str());
   sheet.nPages = static_cast<UINT>(run.pages.size());
   sheet.phpage = run.pages.data();
   INT_PTR answer = PropertySheetW(&sheet);
@@ -260,10 +289,10 @@ std::vector<PropertySheetHeader> PropertySheetHeaders() {
   return r.headers;
 }
 
-void FailPropertySheetService(UINT function) {
+void FailPropertySheetService(UINT function, unsigned after) {
   auto& r = compstui::records();
   std::lock_guard g(r.lock);
-  r.failing.insert(function);
+  r.failing.emplace_back(function, after);
 }
 
 }  // namespace winplat

@@ -51,8 +51,10 @@ namespace ps = winplat::propsheet;
 
 WINBASEAPI HPROPSHEETPAGE WINAPI CreatePropertySheetPageW(LPCPROPSHEETPAGEW page) {
   return winplat::edge::call("CreatePropertySheetPageW", HPROPSHEETPAGE{}, [&]() -> HPROPSHEETPAGE {
+    // A page without a template is made (the common property-sheet library shows one of its own in
+    // its place); a sheet refuses to show it.
     if (!page || page->dwSize < PROPSHEETPAGEW_V1_SIZE || page->dwSize > ps::kMaxRecordBytes ||
-        !page->pszTemplate)
+        ((page->dwFlags & PSP_DLGINDIRECT) && !page->pResource))
       return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
     auto record = std::make_unique<ps::PageRecord>();
     record->words.assign(std::max((page->dwSize + sizeof(ULONG_PTR) - 1) / sizeof(ULONG_PTR),

@@ -57,6 +57,7 @@ std::span<const BYTE> page_bytes(const PROPSHEETPAGEW& p) {
 bool read_page(HPROPSHEETPAGE handle, Page& out) {
   PageRecord* record = page_record(handle);
   if (!record) return SetLastError(ERROR_INVALID_HANDLE), false;
+  if (!record->page()->pszTemplate) return SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND), false;
   std::span<const BYTE> bytes = page_bytes(*record->page());
   if (bytes.empty()) return false;
   auto t = user::parse_dialog_template(bytes);

@@ -108,6 +108,47 @@ LONG CALLBACK sheet_callback(PPROPSHEETUI_INFO info, LPARAM lp) {
   }
 }
 
+// A caller's page with neither template nor procedure, as a printer sheet adds it, and a title that is a
+// string of the caller's module.
+constexpr UINT kPrinterSheetTitle = 401;
+HANDLE g_pageless_handle = nullptr;
+HANDLE g_set_result_handle = nullptr;
+
+LONG CALLBACK pageless_callback(PPROPSHEETUI_INFO info, LPARAM lp) {
+  switch (info->Reason) {
+    case PROPSHEETUI_REASON_INIT:  // as many pages as lParamInit says, one without
+      for (LPARAM i = 0; i < (info->lParamInit ? info->lParamInit : 1); ++i) {
+        PROPSHEETPAGEW p{};
+        p.dwSize = sizeof p;
+        p.hInstance = GetModuleHandleW(nullptr);
+        HPROPSHEETPAGE page = CreatePropertySheetPageW(&p);
+        if (!page) return -1;
+        LONG_PTR added = info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_HPROPSHEETPAGE,
+                                               reinterpret_cast<LPARAM>(page), 0);
+        if (!added) {
+          DestroyPropertySheetPage(page);  // not taken: still the caller's
+          return -1;
+        }
+        if (i == 0) g_pageless_handle = reinterpret_cast<HANDLE>(added);
+      }
+      return 1;
+    case PROPSHEETUI_REASON_GET_INFO_HEADER: {
+      auto* h = reinterpret_cast<PPROPSHEETUI_INFO_HEADER>(lp);
+      h->pTitle = const_cast<LPWSTR>(MAKEINTRESOURCEW(kPrinterSheetTitle));
+      h->hInst = GetModuleHandleW(nullptr);
+      h->Flags = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE;
+      return 1;
+    }
+    case PROPSHEETUI_REASON_SET_RESULT: {
+      auto* set = reinterpret_cast<PSETRESULT_INFO>(lp);
+      g_set_result_handle = set->hSetResult;
+      info->Result = static_cast<ULONG_PTR>(set->Result);
+      return 1;
+    }
+    default: return 1;
+  }
+}
+
 class SheetEngineTest : public testkit::MachineTest {
  protected:
   void SetUp() override {
@@ -115,6 +156,7 @@ class SheetEngineTest : public testkit::MachineTest {
     winplat::ClearPropertySheetCalls();
     g_seen = Seen{};
     g_width.DlgTemplateID = kWidthPage;
+    g_pageless_handle = g_set_result_handle = nullptr;
   }
   void TearDown() override {
     if (worker_.joinable()) worker_.join();
@@ -211,6 +253,52 @@ TEST_F(SheetEngineTest, RunsWithoutPagesEndWithTheirErrorAndStillDestroy) {
     EXPECT_EQ(g_seen.added, c.added);
     EXPECT_EQ(winplat::PropertySheetSteps(), c.steps);
   }
+}
+
+// The library shows its own empty page for it; OK there sets the result through the handle the caller
+// was given, as a page of the caller's would.
+TEST_F(SheetEngineTest, APageWithoutTemplateOrProcedureIsShownAsTheLibrarysOwnAndOkSetsTheResult) {
+  struct Case {
+    bool ok;
+    DWORD result;
+    Steps steps;
+  } const cases[] = {
+      {true, CPSUI_OK,
+       {"service 0 -> 257", "reason 0 -> 1", "reason 1 -> 1", "reason 3 -> 1", "service 9 -> 1", "sheet -> 1",
+        "reason 2 -> 1"}},
+      {false, CPSUI_CANCEL, {"service 0 -> 257", "reason 0 -> 1", "reason 1 -> 1", "sheet -> 0", "reason 2 -> 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ok ? "OK" : "Cancel");
+    winplat::ClearPropertySheetCalls();
+    g_pageless_handle = g_set_result_handle = nullptr;
+    LONG answer = 0;
+    DWORD result = 0xDEAD;
+    worker_ = std::thread([&] { answer = CommonPropertySheetUIW(nullptr, pageless_callback, 0, &result); });
+    testkit::Sheet sheet = testkit::Sheet::WaitFor(u"Printer Sheet");
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet.Frame().Caption(), u"Printer Sheet");
+    EXPECT_TRUE(sheet.Page());
+    ASSERT_TRUE(c.ok ? sheet.Ok() : sheet.Cancel());
+    worker_.join();
+    EXPECT_EQ(answer, CPSUI_OK);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(g_set_result_handle, c.ok ? g_pageless_handle : nullptr);
+    EXPECT_EQ(winplat::PropertySheetSteps(), c.steps);
+    auto headers = winplat::PropertySheetHeaders();
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_EQ(headers[0].title, u"Printer Sheet");
+  }
+}
+
+// The failure switch lets the calls before the one it names pass.
+TEST_F(SheetEngineTest, TheFailureSwitchCanNameALaterCall) {
+  winplat::FailPropertySheetService(CPSFUNC_ADD_HPROPSHEETPAGE, 1);
+  DWORD result = 0xDEAD;
+  EXPECT_EQ(CommonPropertySheetUIW(nullptr, pageless_callback, 2, &result), CPSUI_CANCEL);
+  EXPECT_EQ(result, static_cast<DWORD>(CPSUI_CANCEL));
+  EXPECT_EQ(winplat::PropertySheetSteps(),
+            (Steps{"service 0 -> 257", "service 0 -> 0", "reason 0 -> -1", "reason 2 -> 1"}));
 }
 
 }  // namespace

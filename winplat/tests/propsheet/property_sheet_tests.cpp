@@ -304,6 +304,22 @@ TEST(PropertySheetCalls, BadRecordsAndHandlesAreRefused) {
   header.nPages = 0;
   EXPECT_EQ(PropertySheetW(&header), -1);
   EXPECT_EQ(PropertySheetW(nullptr), -1);
+
+  // A page without a template is made, but no sheet shows it; an indirect one needs its template.
+  PROPSHEETPAGEW no_template{};
+  no_template.dwSize = sizeof no_template;
+  HPROPSHEETPAGE made = CreatePropertySheetPageW(&no_template);
+  ASSERT_NE(made, nullptr);
+  header.nPages = 1;
+  header.phpage = &made;
+  SetLastError(0);
+  EXPECT_EQ(PropertySheetW(&header), -1);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+  EXPECT_FALSE(DestroyPropertySheetPage(made));  // the sheet took it
+  no_template.dwFlags = PSP_DLGINDIRECT;
+  SetLastError(0);
+  EXPECT_EQ(CreatePropertySheetPageW(&no_template), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
 }  // namespace

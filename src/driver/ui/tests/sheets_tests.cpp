@@ -7,13 +7,17 @@
 #include <windows.h>
 #include <winplat/compstui_control.h>
 #include <winplat/propsheet_control.h>
+#include <winplat/spool_control.h>
 #include <winplat/ui_agent_control.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "driver/ui/printer_properties.h"
 #include "driver/ui/sheet_support.h"
 #include "entry_fixture.h"
 #include "testkit/scripted_sheet.h"
@@ -23,15 +27,26 @@ namespace {
 
 constexpr int kDocumentPages = kModelA ? 5 : 4;
 
+const std::u16string kPrinterSheetTitle = kModelA ? u"ORBELL VT-M3100" : u"ORBELL VT-M220";
+
 // The run's sheet callback, and the context it built, for the page that applies the sheet.
 PFNPROPSHEETUI g_target = nullptr;
 UI_CONTEXT* g_context = nullptr;
 DLGPROC g_pageProc = nullptr;
+// What the callback answered for a reason it does not know, asked beside the header reason.
+LONG g_unknownReason = 0;
 
 LONG CALLBACK Forward(PPROPSHEETUI_INFO info, LPARAM lp) {
   LONG answer = g_target(info, lp);
   if (info && info->Reason == PROPSHEETUI_REASON_INIT && answer > 0) g_context = reinterpret_cast<UI_CONTEXT*>(info->UserData);
-  if (info && info->Reason == PROPSHEETUI_REASON_DESTROY) winplat::SheetContextReleased();
+  if (info && info->Reason == PROPSHEETUI_REASON_GET_INFO_HEADER) {
+    PROPSHEETUI_INFO other = *info;
+    other.Reason = 4;
+    g_unknownReason = g_target(&other, 0);
+  }
+  // A failed initialisation has released the context as the sheet's end does.
+  if (info && (info->Reason == PROPSHEETUI_REASON_DESTROY || (info->Reason == PROPSHEETUI_REASON_INIT && answer <= 0)))
+    winplat::SheetContextReleased();
   return answer;
 }
 
@@ -87,27 +102,32 @@ class MODEL_SUITE(Sheets) : public EntryTest {
 
 TEST_F(MODEL_SUITE(Sheets), DocumentPropertiesWithPromptShowTheDocumentPagesAndCancelLeavesTheOutput) {
   auto in = MarkedDevMode();
-  auto out = UntouchedBuffer();
-  LONG answer = 0;
-  worker_ = std::thread([&] {
-    answer = DrvDocumentProperties(nullptr, printer_, name_.data(), &out->dm.dmPublic, &in->dm.dmPublic,
-                                   DM_PROMPT | DM_MODIFY | DM_COPY);
-  });
-  testkit::Sheet sheet = testkit::Sheet::WaitFor(u"");
-  ASSERT_TRUE(sheet);
-  EXPECT_EQ(sheet.Frame().Item(ID_APPLY_NOW), nullptr);
-  for (int i = 0; i < kDocumentPages; ++i) EXPECT_TRUE(sheet.SelectPage(i)) << i;
-  ASSERT_TRUE(sheet.Cancel());
-  worker_.join();
-  EXPECT_EQ(answer, CPSUI_CANCEL);
-  EXPECT_EQ(ServiceCalls(CPSFUNC_ADD_HPROPSHEETPAGE), kDocumentPages);
-  EXPECT_EQ(ServiceCalls(CPSFUNC_SET_RESULT), 0);
-  auto headers = winplat::PropertySheetHeaders();
-  ASSERT_EQ(headers.size(), 1u);
-  EXPECT_EQ(headers[0].title, u"");
-  EXPECT_EQ(headers[0].flags, 6);
-  EXPECT_EQ(headers[0].icon, 64062u);
-  EXPECT_EQ(out->dm.threshold, static_cast<INT32>(0xABABABAB));
+  for (bool advanced : {false, true}) {
+    SCOPED_TRACE(advanced ? "advanced document properties" : "document properties with prompt");
+    winplat::ClearPropertySheetCalls();
+    auto out = UntouchedBuffer();
+    LONG answer = -1;
+    worker_ = std::thread([&] {
+      answer = advanced ? DrvAdvancedDocumentProperties(nullptr, printer_, name_.data(), &out->dm.dmPublic, &in->dm.dmPublic)
+                        : DrvDocumentProperties(nullptr, printer_, name_.data(), &out->dm.dmPublic, &in->dm.dmPublic,
+                                                DM_PROMPT | DM_MODIFY | DM_COPY);
+    });
+    testkit::Sheet sheet = testkit::Sheet::WaitFor(u"");
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet.Frame().Item(ID_APPLY_NOW), nullptr);
+    for (int i = 0; i < kDocumentPages; ++i) EXPECT_TRUE(sheet.SelectPage(i)) << i;
+    ASSERT_TRUE(sheet.Cancel());
+    worker_.join();
+    EXPECT_EQ(answer, CPSUI_CANCEL);
+    EXPECT_EQ(ServiceCalls(CPSFUNC_ADD_HPROPSHEETPAGE), kDocumentPages);
+    EXPECT_EQ(ServiceCalls(CPSFUNC_SET_RESULT), 0);
+    auto headers = winplat::PropertySheetHeaders();
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_EQ(headers[0].title, u"");
+    EXPECT_EQ(headers[0].flags, 6);
+    EXPECT_EQ(headers[0].icon, 64062u);
+    EXPECT_EQ(out->dm.threshold, static_cast<INT32>(0xABABABAB));
+  }
   EXPECT_TRUE(winplat::LateSheetCalls().empty());
 }
 
@@ -150,53 +170,155 @@ TEST_F(MODEL_SUITE(Sheets), OkCopiesTheEditedDevModeOutOnlyWhenAskedTo) {
   EXPECT_TRUE(winplat::LateSheetCalls().empty());
 }
 
-// The printer sheet's one page has neither template nor procedure, so the library is played here by a
-// service function that takes every page.
-LONG_PTR CALLBACK TakeEveryPage(HANDLE, UINT function, LPARAM page, LPARAM) {
-  if (function == CPSFUNC_ADD_HPROPSHEETPAGE) DestroyPropertySheetPage(reinterpret_cast<HPROPSHEETPAGE>(page));
-  return 300;
+// An application's DocumentPropertiesW with a prompt reaches the library installed as the printer's
+// driver file, which shows its document sheet through the common property-sheet library.
+TEST_F(MODEL_SUITE(Sheets), AnApplicationsPromptOpensTheInstalledLibrarysSheet) {
+  std::u16string file = std::filesystem::path(UI_LIBRARY_DLL).filename().u16string();
+  std::error_code ec;
+  std::filesystem::copy_file(UI_LIBRARY_DLL, winplat::SpoolDriverFolder() / file,
+                             std::filesystem::copy_options::overwrite_existing, ec);
+  ASSERT_FALSE(ec) << ec.message();
+  ASSERT_TRUE(
+      winplat::InstallPrinterWithDriver("ORBGDI.DLL", u"ORBELL UI Driver", u"UI Printer", u"FILE:", file, u"ORB.GPD"))
+      << GetLastError();
+  HANDLE h = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"UI Printer"), &h, nullptr)) << GetLastError();
+  auto in = MarkedDevMode();
+  auto out = UntouchedBuffer();
+  LONG answer = 0;
+  worker_ = std::thread([&] {
+    answer = DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(u"UI Printer"), &out->dm.dmPublic, &in->dm.dmPublic,
+                                 DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
+  });
+  testkit::Sheet sheet = testkit::Sheet::WaitFor(u"");
+  ASSERT_TRUE(sheet);
+  for (int i = 0; i < kDocumentPages; ++i) EXPECT_TRUE(sheet.SelectPage(i)) << i;
+  ASSERT_TRUE(sheet.Cancel());
+  worker_.join();
+  EXPECT_EQ(answer, IDCANCEL);
+  EXPECT_EQ(ServiceCalls(CPSFUNC_ADD_HPROPSHEETPAGE), kDocumentPages);
+  EXPECT_EQ(out->dm.threshold, static_cast<INT32>(0xABABABAB));
+  ClosePrinter(h);
 }
 
-TEST_F(MODEL_SUITE(Sheets), PrinterSheetOkStoresThePrivateValueAndBroadcastsTheChange) {
-  for (LRESULT result : {LRESULT{CPSUI_CANCEL}, LRESULT{CPSUI_OK}}) {
-    const bool ok = result == CPSUI_OK;
+// The printer sheet as a person opens it from the legacy entry: one page (the library's own, since the
+// driver's has neither template nor procedure), titled with the model's name.
+TEST_F(MODEL_SUITE(Sheets), PrinterPropertiesOkStoresThePrivateValueAndTellsEveryWindow) {
+  struct Case {
+    const char* what;
+    bool fullAccess;
+    bool ok;
+    BOOL answer;
+    bool stored;
+  } const cases[] = {
+      {"administrator, OK", true, true, TRUE, true},
+      {"administrator, Cancel", true, false, FALSE, false},
+      {"user without the right to change the printer, OK", false, true, TRUE, false},
+  };
+  HANDLE useOnly = OpenForUse();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    winplat::ClearPropertySheetCalls();
     winplat::ClearRecordedBroadcasts();
     DeletePrinterDataW(printer_, const_cast<LPWSTR>(u"Private DevMode"));
-    DEVICEPROPERTYHEADER h{};
-    h.cbSize = sizeof h;
-    h.hPrinter = printer_;
-    h.pszPrinterName = name_.data();
-    PROPSHEETUI_INFO info{};
-    info.cbSize = sizeof info;
-    info.pfnComPropSheet = TakeEveryPage;
-    info.lParamInit = reinterpret_cast<LPARAM>(&h);
-    info.Reason = PROPSHEETUI_REASON_INIT;
-    ASSERT_EQ(DrvDevicePropertySheets(&info, 0), 1);
-    PROPSHEETUI_INFO_HEADER header{};
-    header.cbSize = sizeof header;
-    info.Reason = PROPSHEETUI_REASON_GET_INFO_HEADER;
-    EXPECT_EQ(DrvDevicePropertySheets(&info, reinterpret_cast<LPARAM>(&header)), 1);
-    EXPECT_EQ(header.Flags, 6);
-    EXPECT_EQ(reinterpret_cast<ULONG_PTR>(header.pTitle), 64717u);
-    EXPECT_EQ(header.IconID, 64062u);
-    SETRESULT_INFO set{};
-    set.cbSize = sizeof set;
-    set.Result = result;
-    info.Reason = PROPSHEETUI_REASON_SET_RESULT;
-    EXPECT_EQ(DrvDevicePropertySheets(&info, reinterpret_cast<LPARAM>(&set)), 1);
-    EXPECT_EQ(info.Result, static_cast<ULONG_PTR>(result));
-    info.Reason = PROPSHEETUI_REASON_DESTROY;
-    EXPECT_EQ(DrvDevicePropertySheets(&info, 0), 1);
-    EXPECT_EQ(HasPrinterData(u"Private DevMode"), ok);
+    BOOL answer = -1;
+    HANDLE h = c.fullAccess ? printer_ : useOnly;
+    worker_ = std::thread([&] { answer = PrinterProperties(nullptr, h); });
+    testkit::Sheet sheet = testkit::Sheet::WaitFor(kPrinterSheetTitle);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet.Frame().Caption(), kPrinterSheetTitle);
+    EXPECT_EQ(sheet.Frame().Item(ID_APPLY_NOW), nullptr);
+    EXPECT_TRUE(sheet.Page());
+    ASSERT_TRUE(c.ok ? sheet.Ok() : sheet.Cancel());
+    worker_.join();
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(ServiceCalls(CPSFUNC_ADD_HPROPSHEETPAGE), 1);
+    EXPECT_EQ(ServiceCalls(CPSFUNC_ADD_PCOMPROPSHEETUIW), 0);
+    EXPECT_EQ(ServiceCalls(CPSFUNC_SET_RESULT), c.ok ? 1 : 0);
+    auto headers = winplat::PropertySheetHeaders();
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_EQ(headers[0].title, kPrinterSheetTitle);
+    EXPECT_EQ(headers[0].flags, 6);
+    EXPECT_EQ(headers[0].icon, 64062u);
+    DWORD type = 0, needed = 0;
+    BYTE value[16] = {};
+    DWORD rc = GetPrinterDataW(printer_, const_cast<LPWSTR>(u"Private DevMode"), &type, value, sizeof value, &needed);
+    EXPECT_EQ(rc == ERROR_SUCCESS, c.stored);
+    if (c.stored) {
+      EXPECT_EQ(needed, 4u);
+    }
     auto sent = winplat::RecordedBroadcasts();
-    ASSERT_EQ(sent.size(), ok ? 1u : 0u);
-    if (ok) {
+    ASSERT_EQ(sent.size(), c.ok ? 1u : 0u);
+    if (c.ok) {
       EXPECT_EQ(sent[0].message, static_cast<UINT>(WM_DEVMODECHANGE));
       EXPECT_EQ(sent[0].text, name_);
       EXPECT_EQ(sent[0].flags, static_cast<UINT>(SMTO_ABORTIFHUNG));
       EXPECT_EQ(sent[0].timeout, 300u);
     }
   }
+  EXPECT_TRUE(winplat::LateSheetCalls().empty());
+}
+
+// What the printer sheet's context makes of the header's permission flag, and a reason no sheet has.
+TEST_F(MODEL_SUITE(Sheets), ThePrinterSheetsContextIsReadOnlyWithoutPermission) {
+  for (WORD flags : {WORD{0}, WORD{DPS_NOPERMISSION}}) {
+    winplat::ClearPropertySheetCalls();
+    g_unknownReason = 0;
+    DEVICEPROPERTYHEADER h{};
+    h.cbSize = sizeof h;
+    h.Flags = flags;
+    h.hPrinter = printer_;
+    h.pszPrinterName = name_.data();
+    Open(DrvDevicePropertySheets, reinterpret_cast<LPARAM>(&h));
+    testkit::Sheet sheet = testkit::Sheet::WaitFor(kPrinterSheetTitle);
+    ASSERT_TRUE(sheet) << flags;
+    ASSERT_NE(g_context, nullptr);
+    EXPECT_EQ(g_context->canEdit, flags ? 0 : 1) << flags;
+    EXPECT_EQ(g_context->sheetKind, 3) << flags;
+    EXPECT_EQ(g_unknownReason, -1) << flags;
+    ASSERT_TRUE(sheet.Cancel());
+    worker_.join();
+    EXPECT_EQ(result_, static_cast<DWORD>(CPSUI_CANCEL));
+  }
+}
+
+// A page the library does not take: the context goes at once and no page ever runs on it.
+TEST_F(MODEL_SUITE(Sheets), APageTheLibraryRefusesReleasesTheContextAndFailsTheSheet) {
+  struct Case {
+    const char* what;
+    bool printerSheet;
+    unsigned passing;  // pages added before the refused one
+    std::vector<std::string> steps;
+  } const cases[] = {
+      {"printer sheet", true, 0, {"service 0 -> 0", "reason 0 -> -1", "reason 2 -> -1"}},
+      {"document sheet, second page", false, 1, {"service 0 -> 257", "service 0 -> 0", "reason 0 -> -1", "reason 2 -> -1"}},
+  };
+  auto out = UntouchedBuffer();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    winplat::ClearPropertySheetCalls();
+    winplat::FailPropertySheetService(CPSFUNC_ADD_HPROPSHEETPAGE, c.passing);
+    DEVICEPROPERTYHEADER device{};
+    device.cbSize = sizeof device;
+    device.hPrinter = printer_;
+    device.pszPrinterName = name_.data();
+    DOCUMENTPROPERTYHEADER document{};
+    document.cbSize = sizeof document;
+    document.hPrinter = printer_;
+    document.pszPrinterName = name_.data();
+    document.pdmOut = &out->dm.dmPublic;
+    document.fMode = DM_PROMPT | DM_COPY;
+    if (c.printerSheet)
+      Open(DrvDevicePropertySheets, reinterpret_cast<LPARAM>(&device));
+    else
+      Open(DrvDocumentPropertySheets, reinterpret_cast<LPARAM>(&document));
+    worker_.join();
+    EXPECT_EQ(answer_, CPSUI_CANCEL);
+    EXPECT_EQ(result_, static_cast<DWORD>(CPSUI_CANCEL));
+    EXPECT_EQ(winplat::PropertySheetSteps(), c.steps);
+  }
+  EXPECT_EQ(out->dm.threshold, static_cast<INT32>(0xABABABAB));
+  EXPECT_TRUE(winplat::LateSheetCalls().empty());
 }
 
 TEST_F(MODEL_SUITE(Sheets), CallsWithoutHeaderOrWithAnUnknownReasonFail) {

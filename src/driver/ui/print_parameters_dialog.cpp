@@ -1,0 +1,71 @@
+#include "driver/ui/print_parameters_dialog.h"
+
+#include <prsht.h>
+#include <winspool.h>
+
+#include "common/scoped_handles.h"
+#include "driver/common/devmode.h"
+#include "driver/common/module_info.h"
+#include "driver/ui/about_dialog.h"
+#include "driver/ui/page_help.h"
+#include "driver/ui/sheet_support.h"
+
+#ifndef WM_CONTEXTMENU
+#define WM_CONTEXTMENU 0x007B
+#endif
+
+namespace {
+
+// A printer connection's parameters belong to its server, so the button is offered for local printers
+// only; when the attributes cannot be read it stays offered.
+bool IsNetworkPrinter(HANDLE printer) {
+  DWORD needed = 0;
+  if (GetPrinterW(printer, 4, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed == 0)
+    return false;
+  auto info = AllocGlobalBlock<BYTE>(needed);
+  if (!info) return false;
+  if (!GetPrinterW(printer, 4, info.get(), needed, &needed)) return false;
+  return (reinterpret_cast<const PRINTER_INFO_4W*>(info.get())->Attributes & PRINTER_ATTRIBUTE_NETWORK) != 0;
+}
+
+INT_PTR Initialise(HWND page, LPARAM lParam) {
+  SetWindowLongPtrW(page, DWLP_USER, lParam);
+  UI_CONTEXT* c = PageContext(page);
+  if (!c) return TRUE;
+  if (IsNetworkPrinter(c->printerHandle)) EnableWindow(GetDlgItem(page, kPrintParametersButtonId), FALSE);
+  if (!c->canEdit) DisableAllControls(page);
+  return TRUE;
+}
+
+INT_PTR Notify(UI_CONTEXT* c, UINT code) {
+  switch (code) {
+    case PSN_SETACTIVE:
+    case PSN_HELP: return TRUE;
+    case PSN_APPLY: ApplySheetResult(c); return TRUE;
+    case PSN_RESET: return IsOwnPageSheet(c);
+    case PSN_KILLACTIVE: InitPublicDevMode(c->devMode, c->printerName); return TRUE;
+    default: return FALSE;
+  }
+}
+
+}  // namespace
+
+INT_PTR CALLBACK PrintParametersDialogProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) return Initialise(page, lParam);
+  UI_CONTEXT* c = PageContext(page);
+  if (!c) return FALSE;
+  switch (message) {
+    case WM_NOTIFY: return Notify(c, reinterpret_cast<const NMHDR*>(lParam)->code);
+    case WM_HELP: ShowPageHelp(c); return TRUE;
+    case WM_CONTEXTMENU: {
+      static const int kNoHelp[] = {0};
+      ShowContextHelpMenu(page, reinterpret_cast<HWND>(wParam), lParam, kNoHelp);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) != kAboutCommandId) return FALSE;
+      ShowAboutDialog(GetDriverModule(), page, reinterpret_cast<LPARAM>(c));
+      return TRUE;
+    default: return FALSE;
+  }
+}
