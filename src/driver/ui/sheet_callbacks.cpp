@@ -109,8 +109,8 @@ std::u16string SpoolerPrinterName(HANDLE printer) {
 }
 
 // OK stores the printer's data and tells every top-level window that the printer's defaults changed.
-// The legacy entry names no printer in its header: the name comes from the spooler then, since the
-// windows told read the device name the message carries.
+// The windows told read the printer's name from the message; the legacy entry's header names none, so
+// the spooler is asked for it then.
 void StorePrinterResult(UI_CONTEXT* c, const DEVICEPROPERTYHEADER* header, LRESULT result) {
   if (result != CPSUI_OK) return;
   std::u16string name =

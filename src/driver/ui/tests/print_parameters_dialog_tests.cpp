@@ -1,13 +1,17 @@
-// The print-parameters page in a sheet made for it (no sheet of the driver adds it), worked by the
-// scripted user: which controls it offers for which printer and user, the About box it opens, and the
-// public part of the DEVMODE it rebuilds when it is left.
+// The print-parameters page in sheets made for it (no sheet of the driver adds it), worked by the
+// scripted user: which controls it offers for which printer and user, the About box it opens, the
+// public part of the DEVMODE it rebuilds when it is left, and its OK in a printer sheet.
+#include <compstui.h>
 #include <gtest/gtest.h>
 #include <prsht.h>
 #include <winddiui.h>
 #include <windows.h>
+#include <winplat/compstui_control.h>
 #include <winplat/control.h>
+#include <winplat/propsheet_control.h>
 #include <winspool.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -25,12 +29,37 @@ namespace {
 
 constexpr char16_t kCaption[] = u"Print parameters";
 
+// The printer sheet with the page added beside the driver's own, so that the page's OK and Cancel reach
+// the common property-sheet library.
+LONG CALLBACK WithPrintParametersPage(PPROPSHEETUI_INFO info, LPARAM lp) {
+  LONG answer = DrvDevicePropertySheets(info, lp);
+  if (info && info->Reason == PROPSHEETUI_REASON_INIT && answer > 0) {
+    PROPSHEETPAGEW page{};
+    page.dwSize = sizeof page;
+    page.hInstance = GetDriverModule();
+    page.pszTemplate = MAKEINTRESOURCEW(kPrintParametersDialogId);
+    page.pfnDlgProc = PrintParametersDialogProc;
+    page.lParam = static_cast<LPARAM>(info->UserData);
+    HPROPSHEETPAGE h = CreatePropertySheetPageW(&page);
+    if (!info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_HPROPSHEETPAGE, reinterpret_cast<LPARAM>(h), 0))
+      DestroyPropertySheetPage(h);
+  }
+  if (info && info->Reason == PROPSHEETUI_REASON_DESTROY) winplat::SheetContextReleased();
+  return answer;
+}
+
+int SetResultCalls() {
+  auto steps = winplat::PropertySheetSteps();
+  return static_cast<int>(std::count(steps.begin(), steps.end(), std::string("service 9 -> 1")));
+}
+
 class MODEL_SUITE(PrintParametersDialog) : public EntryTest {
  protected:
   void TearDown() override {
     if (worker_.joinable()) worker_.join();
     Release();
     winplat::ClearFaults();
+    winplat::ClearPropertySheetCalls();
     EntryTest::TearDown();
   }
   // The context the printer sheet builds for a user with or without the right to change the printer.
@@ -154,6 +183,30 @@ TEST_F(MODEL_SUITE(PrintParametersDialog), ItsAboutCommandOpensTheAboutBoxWithTh
   ASSERT_TRUE(sheet.Cancel());
   Close();
   EXPECT_EQ(shown_, 0);
+}
+
+TEST_F(MODEL_SUITE(PrintParametersDialog), InAPrinterSheetItsOkConfirmsTheSheetAndCancelDoesNot) {
+  for (bool ok : {true, false}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    winplat::ClearPropertySheetCalls();
+    DeletePrinterDataW(printer_, const_cast<LPWSTR>(u"Private DevMode"));
+    DEVICEPROPERTYHEADER h{};
+    h.cbSize = sizeof h;
+    h.hPrinter = printer_;
+    h.pszPrinterName = name_.data();
+    DWORD result = 0xDEAD;
+    worker_ = std::thread([&] { CommonPropertySheetUIW(nullptr, WithPrintParametersPage, reinterpret_cast<LPARAM>(&h), &result); });
+    testkit::Sheet sheet = testkit::Sheet::WaitFor(kModelA ? u"ORBELL VT-M3100" : u"ORBELL VT-M220");
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(sheet.SelectPage(1));
+    EXPECT_EQ(sheet.Page().Text(kPrintParametersButtonId), u"印刷パラメータ(&P)");
+    ASSERT_TRUE(ok ? sheet.Ok() : sheet.Cancel());
+    Close();
+    EXPECT_EQ(result, static_cast<DWORD>(ok ? CPSUI_OK : CPSUI_CANCEL));
+    // OK is applied by both pages: the library's own and this one, through the sheet's first page.
+    EXPECT_EQ(SetResultCalls(), ok ? 2 : 0);
+    EXPECT_EQ(HasPrinterData(u"Private DevMode"), ok);
+  }
 }
 
 }  // namespace
