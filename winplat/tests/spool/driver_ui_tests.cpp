@@ -6,6 +6,7 @@
 #include <winplat/compstui_control.h>
 #include <winplat/modules_control.h>
 
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -209,6 +210,59 @@ TEST_F(DriverUiTest, EachCallFreesTheLibraryItLoaded) {
   EXPECT_TRUE(DeletePrinter(admin));
   EXPECT_EQ(winplat::ModuleReferenceCount(held), 1);
   FreeLibrary(held);
+}
+
+// The platform's printer-properties call: the library's printer sheet through the common property-sheet
+// library, told whether the caller may change the printer.
+TEST_F(DriverUiTest, PrinterPropertiesRunsTheLibrarysPrinterSheet) {
+  HMODULE winspool = LoadLibraryW(u"winspool.drv");
+  ASSERT_NE(winspool, nullptr);
+  auto properties = reinterpret_cast<BOOL(WINAPI*)(HWND, HANDLE)>(GetProcAddress(winspool, "PrinterProperties"));
+  ASSERT_NE(properties, nullptr);
+  HMODULE held = LoadLibraryW(kUiLibrary);
+  ASSERT_NE(held, nullptr);
+  auto callback = reinterpret_cast<PFNPROPSHEETUI>(GetProcAddress(held, "DrvDevicePropertySheets"));
+  HWND owner = reinterpret_cast<HWND>(uintptr_t(0x1234));
+  struct {
+    ACCESS_MASK access;
+    LONG result;
+    BOOL answer;
+    WORD flags;
+  } const cases[] = {
+      {PRINTER_ALL_ACCESS, CPSUI_OK, TRUE, 0},
+      {PRINTER_ACCESS_USE, CPSUI_CANCEL, TRUE, DPS_NOPERMISSION},
+      {PRINTER_ALL_ACCESS, ERR_CPSUI_GETLASTERROR, FALSE, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.result);
+    HANDLE h = open(kUiPrinter, c.access);
+    ASSERT_NE(h, nullptr);
+    winplat::ClearPropertySheetCalls();
+    winplat::SetPropertySheetHeaderCopy(sizeof(DEVICEPROPERTYHEADER));
+    winplat::SetPropertySheetAnswer(c.result, CPSUI_OK);
+    EXPECT_EQ(properties(owner, h), c.answer);
+    auto sheets = winplat::PropertySheetCalls();
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0].owner, owner);
+    EXPECT_EQ(sheets[0].callback, callback);
+    DEVICEPROPERTYHEADER header{};
+    ASSERT_EQ(sheets[0].header.size(), sizeof header);
+    std::memcpy(&header, sheets[0].header.data(), sizeof header);
+    EXPECT_EQ(header.cbSize, sizeof header);
+    EXPECT_EQ(header.Flags, c.flags);
+    EXPECT_EQ(header.hPrinter, h);
+    EXPECT_NE(header.pszPrinterName, nullptr);
+  }
+  winplat::ClearPropertySheetCalls();
+  SetLastError(0xBEEF);
+  EXPECT_FALSE(properties(nullptr, reinterpret_cast<HANDLE>(0x77)));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+  winplat::SetVirtualModuleHidden(u"compstui.dll");
+  EXPECT_FALSE(properties(nullptr, open(kUiPrinter)));
+  winplat::SetVirtualModuleHidden(u"compstui.dll", false);
+  EXPECT_TRUE(winplat::PropertySheetCalls().empty());
+  FreeLibrary(held);
+  FreeLibrary(winspool);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 //                            dmCopies (1 without one); anything else -1
 //   DrvDocumentPropertySheets "sheets <printer> fMode=<hex> in=<0|1> out=<0|1> cbOut=<n>"; a DEVMODE of
 //                            kDevModeSize bytes: dmCopies from the input (1 without), private bytes 0x5A
+//   DrvDevicePropertySheets  "device", -1 (no sheet here)
 #include <windows.h>
 #include <winddiui.h>
 #include <winspool.h>
@@ -84,4 +85,9 @@ LONG WINAPI DrvDocumentPropertySheets(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam
   dph->pdmOut->dmFields = DM_COPIES;
   dph->pdmOut->dmCopies = dph->pdmIn ? dph->pdmIn->dmCopies : 1;
   return IDOK;
+}
+
+LONG WINAPI DrvDevicePropertySheets(PPROPSHEETUI_INFO, LPARAM) {
+  log_line("device");
+  return -1;
 }

@@ -28,6 +28,7 @@ namespace {
 constexpr int kDocumentPages = kModelA ? 5 : 4;
 
 const std::u16string kPrinterSheetTitle = kModelA ? u"ORBELL VT-M3100" : u"ORBELL VT-M220";
+const char16_t kUiPrinter[] = u"UI Printer";
 
 // The run's sheet callback, and the context it built, for the page that applies the sheet.
 PFNPROPSHEETUI g_target = nullptr;
@@ -91,6 +92,23 @@ class MODEL_SUITE(Sheets) : public EntryTest {
     ASSERT_NE(page, nullptr);
     g_pageProc = reinterpret_cast<DLGPROC>(GetWindowLongPtrW(page, DWLP_DLGPROC));
     SetWindowLongPtrW(page, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(&ApplyingPage));
+  }
+
+  // The printer "UI Printer" whose driver's user-interface file is the built library, installed as the
+  // installer does and opened with full access.
+  HANDLE InstallUiPrinter() {
+    std::u16string file = std::filesystem::path(UI_LIBRARY_DLL).filename().u16string();
+    std::error_code ec;
+    std::filesystem::copy_file(UI_LIBRARY_DLL, winplat::SpoolDriverFolder() / file,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    EXPECT_FALSE(ec) << ec.message();
+    EXPECT_TRUE(
+        winplat::InstallPrinterWithDriver("ORBGDI.DLL", u"ORBELL UI Driver", kUiPrinter, u"FILE:", file, u"ORB.GPD"))
+        << GetLastError();
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW full{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kUiPrinter), &h, &full)) << GetLastError();
+    return h;
   }
 
   testkit::RobotAnswers robot_;
@@ -173,21 +191,13 @@ TEST_F(MODEL_SUITE(Sheets), OkCopiesTheEditedDevModeOutOnlyWhenAskedTo) {
 // An application's DocumentPropertiesW with a prompt reaches the library installed as the printer's
 // driver file, which shows its document sheet through the common property-sheet library.
 TEST_F(MODEL_SUITE(Sheets), AnApplicationsPromptOpensTheInstalledLibrarysSheet) {
-  std::u16string file = std::filesystem::path(UI_LIBRARY_DLL).filename().u16string();
-  std::error_code ec;
-  std::filesystem::copy_file(UI_LIBRARY_DLL, winplat::SpoolDriverFolder() / file,
-                             std::filesystem::copy_options::overwrite_existing, ec);
-  ASSERT_FALSE(ec) << ec.message();
-  ASSERT_TRUE(
-      winplat::InstallPrinterWithDriver("ORBGDI.DLL", u"ORBELL UI Driver", u"UI Printer", u"FILE:", file, u"ORB.GPD"))
-      << GetLastError();
-  HANDLE h = nullptr;
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"UI Printer"), &h, nullptr)) << GetLastError();
+  HANDLE h = InstallUiPrinter();
+  ASSERT_NE(h, nullptr);
   auto in = MarkedDevMode();
   auto out = UntouchedBuffer();
   LONG answer = 0;
   worker_ = std::thread([&] {
-    answer = DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(u"UI Printer"), &out->dm.dmPublic, &in->dm.dmPublic,
+    answer = DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(kUiPrinter), &out->dm.dmPublic, &in->dm.dmPublic,
                                  DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
   });
   testkit::Sheet sheet = testkit::Sheet::WaitFor(u"");
@@ -257,6 +267,41 @@ TEST_F(MODEL_SUITE(Sheets), PrinterPropertiesOkStoresThePrivateValueAndTellsEver
     }
   }
   EXPECT_TRUE(winplat::LateSheetCalls().empty());
+}
+
+// The platform's printer-properties call reaches the installed library's printer sheet, which names
+// the printer itself in the change it announces.
+TEST_F(MODEL_SUITE(Sheets), AnApplicationsPrinterPropertiesOpensTheInstalledLibrarysPrinterSheet) {
+  HANDLE h = InstallUiPrinter();
+  ASSERT_NE(h, nullptr);
+  HMODULE winspool = LoadLibraryW(u"winspool.drv");
+  auto properties = reinterpret_cast<BOOL(WINAPI*)(HWND, HANDLE)>(GetProcAddress(winspool, "PrinterProperties"));
+  ASSERT_NE(properties, nullptr);
+  for (bool ok : {true, false}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    winplat::ClearRecordedBroadcasts();
+    DeletePrinterDataW(h, const_cast<LPWSTR>(u"Private DevMode"));
+    BOOL answer = FALSE;
+    worker_ = std::thread([&] { answer = properties(nullptr, h); });
+    testkit::Sheet sheet = testkit::Sheet::WaitFor(kPrinterSheetTitle);
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(ok ? sheet.Ok() : sheet.Cancel());
+    worker_.join();
+    EXPECT_TRUE(answer);
+    DWORD type = 0, needed = 0;
+    BYTE value[16] = {};
+    EXPECT_EQ(GetPrinterDataW(h, const_cast<LPWSTR>(u"Private DevMode"), &type, value, sizeof value, &needed) ==
+                  ERROR_SUCCESS,
+              ok);
+    auto sent = winplat::RecordedBroadcasts();
+    ASSERT_EQ(sent.size(), ok ? 1u : 0u);
+    if (ok) {
+      EXPECT_EQ(needed, 4u);
+      EXPECT_EQ(sent[0].text, kUiPrinter);
+    }
+  }
+  FreeLibrary(winspool);
+  ClosePrinter(h);
 }
 
 // What the printer sheet's context makes of the header's permission flag, and a reason no sheet has.
