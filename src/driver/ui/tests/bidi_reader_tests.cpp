@@ -11,6 +11,8 @@
 
 #include "driver/common/tests/model_suite.h"
 #include "driver/ui/bidi_schema_reader.h"
+#include "driver/ui/bidi_strings.h"
+#include "driver/ui/bidi_xml_objects.h"
 #include "testkit/machine_test.h"
 
 namespace {
@@ -246,6 +248,47 @@ TEST_F(MODEL_SUITE(BidiReader), FailuresEndTheReadWithWhatItCounted) {
     EXPECT_EQ(entries_ != nullptr, c.array) << c.what;
     winplat::ClearFaults();
   }
+}
+
+// A document the caller holds is read into the object's own array; the caller's reference stays its own.
+TEST_F(MODEL_SUITE(BidiReader), ADocumentTheCallerHoldsIsReadIntoTheObjectsArray) {
+  IXMLDOMDocument* held = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_DOMDocument30, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument,
+                             reinterpret_cast<void**>(&held)),
+            S_OK);
+  BSTR text = SysAllocString(kSchema);
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  ASSERT_EQ(held->loadXML(text, &ok), S_OK);
+  SysFreeString(text);
+  {
+    BidiXmlDocument document(held, 3);
+    ASSERT_TRUE(document.Usable());
+    EXPECT_EQ(document.Read(), 3);
+    for (size_t i = 0; i < 3; ++i) ExpectEntry(document.Entries()[i], SchemaEntries()[i], i);
+  }
+  EXPECT_EQ(held->Release(), 0u);
+}
+
+// The bounded string operations cut to their buffer, always terminate and refuse null arguments.
+TEST(MODEL_SUITE(BidiStrings), CutToTheirBufferAndRefuseNulls) {
+  WCHAR small[4];
+  EXPECT_EQ(BidiCopyString(small, 4, u"abcdef"), 0);
+  EXPECT_EQ(std::u16string(small), u"abc");
+  WCHAR path[kBidiPathChars];
+  std::u16string(255, u'x').copy(path, 255);
+  path[255] = 0;
+  EXPECT_EQ(BidiAppendPath(path, u"12345"), 0);
+  EXPECT_EQ(std::u16string(path), std::u16string(255, u'x') + u"1234");
+  WCHAR six[6];
+  EXPECT_EQ(BidiFormatString(six, 6, u"%s.%s", u"ab", u"cdef"), 0);
+  EXPECT_EQ(std::u16string(six), u"ab.cd");
+  EXPECT_EQ(BidiCopyString(nullptr, 4, u"a"), -1);
+  EXPECT_EQ(BidiCopyString(small, 4, nullptr), -1);
+  EXPECT_EQ(BidiCopyString(small, 0, u"a"), -1);
+  EXPECT_EQ(BidiAppendPath(nullptr, u"a"), -1);
+  EXPECT_EQ(BidiAppendPath(path, nullptr), -1);
+  EXPECT_EQ(BidiFormatString(nullptr, 6, u"%s", u"a"), -1);
+  EXPECT_EQ(BidiFormatString(six, 6, nullptr), -1);
 }
 
 }  // namespace
