@@ -32,7 +32,7 @@ void Check(const BIDI_SCHEMA_ENTRY* entries, int count, int capacity) {
     for (const auto& lookup : e.lookups) RequireTerminated(lookup);
     Require(e.type >= BIDI_NULL && e.type <= BIDI_BLOB);
     if (e.type == BIDI_STRING || e.type == BIDI_TEXT) RequireTerminated(e.value.text);
-    Require(e.refreshInterval < 0 || e.refreshInterval >= 20);
+    Require(e.refreshInterval <= 0 || e.refreshInterval >= 20);  // 0 only without the attribute
   }
 }
 
