@@ -1,7 +1,9 @@
 // The picture of a window tree: its frame and title, and what its controls show.
+#include <wingdi.h>
 #include <winplat/ui_picture_control.h>
 
 #include <fstream>
+#include <vector>
 
 #include "control_test_util.h"
 #include "testkit/child.h"
@@ -110,6 +112,113 @@ TEST_F(PictureTest, AButtonsTextIsOneLineUnlessItIsMultiline) {
   EXPECT_GT(single, 0);
   EXPECT_LE(single, 16);  // one line of the 12-pixel font, cut at the right edge
   EXPECT_GT(wrapped, single + 6);
+}
+
+// The picture's pixel at a point of the parent's client area.
+uint32_t at(const winplat::WindowPicture& pic, int x, int y) { return pic.at(pic.client.x + x, pic.client.y + y); }
+
+constexpr uint32_t kFace = 0xF0F0F0, kWhite = 0xFFFFFF, kDarkEdge = 0x696969, kInk = 0x000000, kFrame = 0xA0A0A0;
+
+TEST_F(PictureTest, ATrackbarsThumbStandsAtItsPositionAndItsTicksBesideTheChannel) {
+  MoveWindow(parent_, 0, 0, 300, 100, FALSE);
+  // 216 x 24 at the corner, range 0..4: the channel runs 8..208 at rows 10..13, a step is 50 pixels,
+  // the thumb 10 pixels wide about 8 + 50 * pos, ticks at rows 17..20.
+  struct Case {
+    const char* what;
+    DWORD style;
+    int pos;
+    std::vector<int> ticks, bare;
+  } const cases[] = {
+      {"ends only", 0, 1, {8, 208}, {33, 108, 158, 183}},
+      {"every step", TBS_AUTOTICKS, 3, {8, 58, 108, 208}, {33, 83, 133}},
+      {"no ticks", TBS_NOTICKS | TBS_AUTOTICKS, 0, {}, {58, 108, 158, 208}},
+  };
+  for (const Case& c : cases) {
+    HWND bar = CreateWindowExW(0, TRACKBAR_CLASSW, u"", WS_CHILD | WS_VISIBLE | c.style, 0, 0, 216, 24, parent_,
+                               reinterpret_cast<HMENU>(1), nullptr, nullptr);
+    SendMessageW(bar, TBM_SETRANGE, TRUE, MAKELPARAM(0, 4));
+    SendMessageW(bar, TBM_SETPOS, TRUE, c.pos);
+    auto pic = winplat::DrawWindowPicture(parent_);
+    ASSERT_TRUE(pic) << c.what;
+    // The channel's upper inner row (its ends are its frame): the thumb's face where the thumb is.
+    for (int pos = 0; pos <= 4; ++pos) {
+      if (pos != c.pos && (pos == 0 || pos == 4)) continue;
+      EXPECT_EQ(at(*pic, 8 + 50 * pos, 11), pos == c.pos ? kFace : kDarkEdge) << c.what << " at " << pos;
+    }
+    for (int x : c.ticks) EXPECT_EQ(at(*pic, x, 18), kInk) << c.what << " tick at " << x;
+    for (int x : c.bare) EXPECT_EQ(at(*pic, x, 18), kFace) << c.what << " no tick at " << x;
+    DestroyWindow(bar);
+  }
+}
+
+TEST_F(PictureTest, TheSelectedTabIsWhiteAndOpenToItsBody) {
+  MoveWindow(parent_, 0, 0, 300, 140, FALSE);
+  HWND tabs = child(WC_TABCONTROLW, 0, u"", 1, 300, 100);
+  for (const char16_t* text : {u"One", u"Two", u"Three"}) {
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<LPWSTR>(text);
+    SendMessageW(tabs, TCM_INSERTITEMW, SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0), reinterpret_cast<LPARAM>(&item));
+  }
+  // Tabs 40, 40 and 47 wide (at least 40; 12 + 7 a character) and 20 high; the body's top line at row 20.
+  const int lefts[] = {0, 40, 80};
+  for (int current = 0; current < 3; ++current) {
+    SendMessageW(tabs, TCM_SETCURSEL, static_cast<WPARAM>(current), 0);
+    auto pic = winplat::DrawWindowPicture(parent_);
+    ASSERT_TRUE(pic);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(at(*pic, lefts[i] + 3, 5), i == current ? kWhite : kFace) << current << ": tab " << i;
+      EXPECT_EQ(at(*pic, lefts[i] + 10, 20), i == current ? kWhite : kFrame) << current << ": under tab " << i;
+    }
+  }
+}
+
+TEST_F(PictureTest, ADisabledTextIsGreyAndAnEnabledOneBlack) {
+  MoveWindow(parent_, 0, 0, 240, 80, FALSE);
+  HWND on = child(WC_STATICW, 0, u"Tape width", 1, 100, 20);
+  HWND off = CreateWindowExW(0, WC_STATICW, u"Tape width", WS_CHILD | WS_VISIBLE | WS_DISABLED, 120, 0, 100, 20,
+                             parent_, reinterpret_cast<HMENU>(2), nullptr, nullptr);
+  auto pic = winplat::DrawWindowPicture(parent_);
+  ASSERT_TRUE(pic);
+  EXPECT_GT(dark(*pic, on), 10);
+  EXPECT_EQ(dark(*pic, off), 0);
+  EXPECT_GT(count(*pic, off, 0x6D6D6D), 5);  // the grey of disabled text where the ink is full
+}
+
+TEST_F(PictureTest, ABitmapStaticAndAnIconShowTheirOwnPixels) {
+  MoveWindow(parent_, 0, 0, 200, 100, FALSE);
+  HMODULE self = GetModuleHandleW(nullptr);
+  HBITMAP marks = LoadBitmapW(self, MAKEINTRESOURCEW(703));
+  HICON icon = LoadIconW(self, MAKEINTRESOURCEW(702));
+  ASSERT_NE(marks, nullptr);
+  ASSERT_NE(icon, nullptr);
+  HWND corner = CreateWindowExW(0, WC_STATICW, u"", WS_CHILD | WS_VISIBLE | SS_BITMAP, 10, 10, 20, 20, parent_,
+                                reinterpret_cast<HMENU>(1), nullptr, nullptr);
+  HWND centred = CreateWindowExW(0, WC_STATICW, u"", WS_CHILD | WS_VISIBLE | SS_BITMAP | SS_CENTERIMAGE, 40, 10, 21,
+                                 21, parent_, reinterpret_cast<HMENU>(2), nullptr, nullptr);
+  HWND shown = CreateWindowExW(0, WC_STATICW, u"", WS_CHILD | WS_VISIBLE | SS_ICON, 80, 10, 32, 32, parent_,
+                               reinterpret_cast<HMENU>(3), nullptr, nullptr);
+  SendMessageW(corner, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(marks));
+  SendMessageW(centred, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(marks));
+  SendMessageW(shown, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+  auto pic = winplat::DrawWindowPicture(parent_);
+  ASSERT_TRUE(pic);
+  // The bitmap's rows top first: 102030 405060 708090 / A0B0C0 D0E0F0 010203; centred in 21 x 21 its
+  // corner is at (40 + 9, 10 + 9).
+  const uint32_t bitmap[2][3] = {{0x102030, 0x405060, 0x708090}, {0xA0B0C0, 0xD0E0F0, 0x010203}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) {
+      EXPECT_EQ(at(*pic, 10 + x, 10 + y), bitmap[y][x]) << x << "," << y;
+      EXPECT_EQ(at(*pic, 49 + x, 19 + y), bitmap[y][x]) << "centred " << x << "," << y;
+    }
+  EXPECT_EQ(at(*pic, 13, 10), kFace);
+  EXPECT_EQ(at(*pic, 48, 19), kFace);
+  // The icon's rows: red, green, blue and a masked pixel; white, black, grey, yellow.
+  const uint32_t image[2][4] = {{0xFF0000, 0x00FF00, 0x0000FF, kFace}, {0xFFFFFF, 0x000000, 0x808080, 0xFFFF00}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(at(*pic, 80 + x, 10 + y), image[y][x]) << "icon " << x << "," << y;
+  DestroyIcon(icon);
+  DeleteObject(marks);
 }
 
 TEST_F(PictureTest, AWindowThatIsGoneHasNoPicture) {
