@@ -194,31 +194,67 @@ TEST_F(PictureTest, ABitmapStaticAndAnIconShowTheirOwnPixels) {
   ASSERT_NE(icon, nullptr);
   HWND corner = CreateWindowExW(0, WC_STATICW, u"", WS_CHILD | WS_VISIBLE | SS_BITMAP, 10, 10, 20, 20, parent_,
                                 reinterpret_cast<HMENU>(1), nullptr, nullptr);
-  HWND centred = CreateWindowExW(0, WC_STATICW, u"", WS_CHILD | WS_VISIBLE | SS_BITMAP | SS_CENTERIMAGE, 40, 10, 21,
-                                 21, parent_, reinterpret_cast<HMENU>(2), nullptr, nullptr);
   HWND shown = CreateWindowExW(0, WC_STATICW, u"", WS_CHILD | WS_VISIBLE | SS_ICON, 80, 10, 32, 32, parent_,
-                               reinterpret_cast<HMENU>(3), nullptr, nullptr);
+                               reinterpret_cast<HMENU>(2), nullptr, nullptr);
   SendMessageW(corner, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(marks));
-  SendMessageW(centred, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(marks));
   SendMessageW(shown, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
   auto pic = winplat::DrawWindowPicture(parent_);
   ASSERT_TRUE(pic);
-  // The bitmap's rows top first: 102030 405060 708090 / A0B0C0 D0E0F0 010203; centred in 21 x 21 its
-  // corner is at (40 + 9, 10 + 9).
+  // The bitmap's rows top first: 102030 405060 708090 / A0B0C0 D0E0F0 010203, from the corner.
   const uint32_t bitmap[2][3] = {{0x102030, 0x405060, 0x708090}, {0xA0B0C0, 0xD0E0F0, 0x010203}};
   for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 3; ++x) {
-      EXPECT_EQ(at(*pic, 10 + x, 10 + y), bitmap[y][x]) << x << "," << y;
-      EXPECT_EQ(at(*pic, 49 + x, 19 + y), bitmap[y][x]) << "centred " << x << "," << y;
-    }
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(at(*pic, 10 + x, 10 + y), bitmap[y][x]) << x << "," << y;
   EXPECT_EQ(at(*pic, 13, 10), kFace);
-  EXPECT_EQ(at(*pic, 48, 19), kFace);
   // The icon's rows: red, green, blue and a masked pixel; white, black, grey, yellow.
   const uint32_t image[2][4] = {{0xFF0000, 0x00FF00, 0x0000FF, kFace}, {0xFFFFFF, 0x000000, 0x808080, 0xFFFF00}};
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 4; ++x) EXPECT_EQ(at(*pic, 80 + x, 10 + y), image[y][x]) << "icon " << x << "," << y;
   DestroyIcon(icon);
   DeleteObject(marks);
+}
+
+// Rows from the first to the last that hold ink in the control's rectangle.
+int ink_extent(const winplat::WindowPicture& pic, const RECT& r) {
+  int first = -1, last = -1;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      uint32_t c = pic.at(pic.client.x + x, pic.client.y + y);
+      if (((c >> 16) & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60 && (c & 0xFF) < 0x60) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+    }
+  return first < 0 ? 0 : last - first + 1;
+}
+
+TEST_F(PictureTest, TextsBreakBetweenWordsAndBetweenJapaneseCharactersOnly) {
+  MoveWindow(parent_, 0, 0, 300, 120, FALSE);
+  // The 12-pixel font's lines are at most 16 pixels apart; a word wider than its box stays on one line.
+  struct Case {
+    const char16_t* text;
+    int width;
+    bool two_lines;
+  } const cases[] = {
+      {u"mm", 12, false},
+      {u"Tape width", 40, true},
+      {u"テープ幅取得", 40, true},
+      {u"テープ幅取得", 120, false},
+  };
+  for (const Case& c : cases) {
+    HWND label = CreateWindowExW(0, WC_STATICW, c.text, WS_CHILD | WS_VISIBLE, 10, 10, c.width, 80, parent_,
+                                 reinterpret_cast<HMENU>(1), nullptr, nullptr);
+    auto pic = winplat::DrawWindowPicture(parent_);
+    ASSERT_TRUE(pic);
+    int rows = ink_extent(*pic, placed(label));
+    EXPECT_GT(rows, 0);
+    if (c.two_lines) {
+      EXPECT_GT(rows, 16) << c.width;
+    } else {
+      EXPECT_LE(rows, 16) << c.width;
+    }
+    DestroyWindow(label);
+  }
 }
 
 TEST_F(PictureTest, AWindowThatIsGoneHasNoPicture) {

@@ -73,13 +73,10 @@ void draw_button(Paint& p, const View& v, const RECT& r) {
   text_in(p, RECT{r.left + 2, r.top + 1, r.right - 2, r.bottom - 1}, text, tc, Align::kCentre, true, multiline);
 }
 
-// A bitmap at its own size from the control's corner, or centred in it.
-void draw_bitmap(Paint& p, HBITMAP bitmap, const RECT& r, bool centred) {
+// A bitmap at its own size from the control's corner.
+void draw_bitmap(Paint& p, HBITMAP bitmap, const RECT& r) {
   auto image = bitmap ? bitmap_pixels(bitmap) : std::nullopt;
-  if (!image) return;
-  int x = centred ? (r.left + r.right - image->width) / 2 : r.left;
-  int y = centred ? (r.top + r.bottom - image->height) / 2 : r.top;
-  draw_image(p.canvas, *image, x, y);
+  if (image) draw_image(p.canvas, *image, r.left, r.top);
 }
 
 void draw_static(Paint& p, const View& v, const RECT& r) {
@@ -88,7 +85,7 @@ void draw_static(Paint& p, const View& v, const RECT& r) {
     case SS_ICON:
       return draw_icon(p, reinterpret_cast<HICON>(v.ask(STM_GETICON)), r);
     case SS_BITMAP:
-      return draw_bitmap(p, reinterpret_cast<HBITMAP>(v.ask(STM_GETIMAGE, IMAGE_BITMAP)), r, style & SS_CENTERIMAGE);
+      return draw_bitmap(p, reinterpret_cast<HBITMAP>(v.ask(STM_GETIMAGE, IMAGE_BITMAP)), r);
     case SS_BLACKRECT: return p.canvas.fill(r, kDark);
     case SS_GRAYRECT: return p.canvas.fill(r, kShadow);
     case SS_WHITERECT: return p.canvas.fill(r, kWhite);
