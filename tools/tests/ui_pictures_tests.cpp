@@ -1,6 +1,7 @@
 // orbell-ui-pictures as the demo runs it: a real process on the test's machine writes one picture per
 // page of the model's document sheet. Each picture has the size of the sheet as this process then sees
-// it open, and shows its own page's tab selected, with the caption drawn on it.
+// it open (and as the scripted user's own picture of it has), and shows its own page's tab selected,
+// with the caption drawn on it.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <prsht.h>
@@ -81,7 +82,8 @@ class UiPicturesTest : public testkit::MachineTest, public testing::WithParamInt
     SIZE size{};
     std::vector<RECT> tabs;  // in the sheet's client area
   };
-  SheetSeen OpenSheetHere(const char16_t* printer) {
+  // `shot`: the sheet as the scripted user's picture of it.
+  SheetSeen OpenSheetHere(const char16_t* printer, const fs::path& shot) {
     SheetSeen seen;
     HANDLE h = nullptr;
     EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(printer), &h, nullptr)) << GetLastError();
@@ -106,6 +108,7 @@ class UiPicturesTest : public testkit::MachineTest, public testing::WithParamInt
         MapWindowPoints(tab, sheet.hwnd(), reinterpret_cast<POINT*>(&t), 2);
         seen.tabs.push_back(t);
       }
+      EXPECT_TRUE(sheet.Shot(shot));
       EXPECT_TRUE(sheet.Cancel());
     }
     caller.join();
@@ -124,8 +127,11 @@ TEST_P(UiPicturesTest, EachPageIsPicturedAsTheSheetShowsItWithItsOwnTabSelected)
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_TRUE(fs::exists(out / (std::string(1, static_cast<char>(m.letter[0] + 32)) + "-about.png"))) << run.output;
 
-  SheetSeen sheet = OpenSheetHere(m.printer);
+  SheetSeen sheet = OpenSheetHere(m.printer, root() / "here.png");
   ASSERT_EQ(sheet.tabs.size(), m.pages.size());
+  Rgb here = ReadRgb(root() / "here.png");
+  EXPECT_EQ(here.width, sheet.size.cx + 2 * kFrame);
+  EXPECT_EQ(here.height, sheet.size.cy + kTitle + 2 * kFrame);
   for (size_t i = 0; i < m.pages.size(); ++i) {
     fs::path file = out / (std::string(m.pages[i]) + ".png");
     Rgb picture = ReadRgb(file);
