@@ -113,7 +113,7 @@ bool ShootDocumentSheet(PictureRun& run) {
       std::string what = i < static_cast<int>(names.size()) ? names[static_cast<size_t>(i)] : "page" + std::to_string(i + 1);
       std::string why = winplat::UserSelectTab(tab, i);
       if (!why.empty()) {
-        run.notShown.push_back(what + ": " + why);
+        run.notShown.push_back(what.append(": ").append(why));
         pages_ok = false;
         continue;
       }
