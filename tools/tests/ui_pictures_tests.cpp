@@ -117,6 +117,7 @@ class UiPicturesTest : public testkit::MachineTest, public testing::WithParamInt
   }
 
   testkit::RobotAnswers robot_;
+  testkit::StrictSheets strict_;
 };
 
 TEST_P(UiPicturesTest, EachPageIsPicturedAsTheSheetShowsItWithItsOwnTabSelected) {
