@@ -173,16 +173,32 @@ TEST_F(PictureTest, TheSelectedTabIsWhiteAndOpenToItsBody) {
   }
 }
 
-TEST_F(PictureTest, ADisabledTextIsGreyAndAnEnabledOneBlack) {
+TEST_F(PictureTest, ADisabledControlsTextAndMarkAreGreyAndAnEnabledOnesBlack) {
   MoveWindow(parent_, 0, 0, 240, 80, FALSE);
-  HWND on = child(WC_STATICW, 0, u"Tape width", 1, 100, 20);
-  HWND off = CreateWindowExW(0, WC_STATICW, u"Tape width", WS_CHILD | WS_VISIBLE | WS_DISABLED, 120, 0, 100, 20,
-                             parent_, reinterpret_cast<HMENU>(2), nullptr, nullptr);
-  auto pic = winplat::DrawWindowPicture(parent_);
-  ASSERT_TRUE(pic);
-  EXPECT_GT(dark(*pic, on), 10);
-  EXPECT_EQ(dark(*pic, off), 0);
-  EXPECT_GT(count(*pic, off, 0x6D6D6D), 5);  // the grey of disabled text where the ink is full
+  struct Case {
+    const char* what;
+    const char16_t* cls;
+    DWORD style;
+    const char16_t* text;
+  } const cases[] = {
+      {"text", WC_STATICW, 0, u"Tape width"},
+      {"check mark", WC_BUTTONW, BS_AUTOCHECKBOX, u""},
+      {"radio dot", WC_BUTTONW, BS_AUTORADIOBUTTON, u""},
+  };
+  for (const Case& c : cases) {
+    HWND on = CreateWindowExW(0, c.cls, c.text, WS_CHILD | WS_VISIBLE | c.style, 0, 0, 100, 20, parent_,
+                              reinterpret_cast<HMENU>(1), nullptr, nullptr);
+    HWND off = CreateWindowExW(0, c.cls, c.text, WS_CHILD | WS_VISIBLE | WS_DISABLED | c.style, 120, 0, 100, 20,
+                               parent_, reinterpret_cast<HMENU>(2), nullptr, nullptr);
+    for (HWND h : {on, off}) SendMessageW(h, BM_SETCHECK, BST_CHECKED, 0);
+    auto pic = winplat::DrawWindowPicture(parent_);
+    ASSERT_TRUE(pic);
+    EXPECT_GT(dark(*pic, on), 4) << c.what;
+    EXPECT_EQ(dark(*pic, off), 0) << c.what;
+    EXPECT_GT(count(*pic, off, 0x6D6D6D), 4) << c.what;  // the grey of disabled ink where it is full
+    DestroyWindow(on);
+    DestroyWindow(off);
+  }
 }
 
 TEST_F(PictureTest, ABitmapStaticAndAnIconShowTheirOwnPixels) {

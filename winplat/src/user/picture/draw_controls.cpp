@@ -56,11 +56,11 @@ void draw_button(Paint& p, const View& v, const RECT& r) {
     if (radio) {
       disc(p.canvas, box.left + 6, box.top + 6, 6, kDark);
       disc(p.canvas, box.left + 6, box.top + 6, 5, v.enabled() ? kWhite : kFace);
-      if (check == BST_CHECKED) disc(p.canvas, box.left + 6, box.top + 6, 2, kText);
+      if (check == BST_CHECKED) disc(p.canvas, box.left + 6, box.top + 6, 2, tc);
     } else {
       p.canvas.fill(box, v.enabled() ? kWhite : kFace);
       p.canvas.frame(box, kDark);
-      if (check == BST_CHECKED) check_mark(p.canvas, box, kText);
+      if (check == BST_CHECKED) check_mark(p.canvas, box, tc);
       if (check == BST_INDETERMINATE) p.canvas.fill(RECT{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3}, kGrey);
     }
     text_in(p, RECT{r.left + kBox + 4, r.top, r.right, r.bottom}, text, tc, Align::kLeft, true, multiline);
