@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -127,6 +128,8 @@ std::optional<Image> bitmap_pixels(HBITMAP bitmap) {
   if (!obj || !obj->bitmap) return std::nullopt;
   const front::Bitmap& b = *obj->bitmap;
   if (b.width <= 0 || b.height <= 0 || b.width > kMaxSide * 8 || b.height > kMaxSide * 8) return std::nullopt;
+  if (b.bpp != 1 && b.bpp != 4 && b.bpp != 8 && b.bpp != 16 && b.bpp != 24 && b.bpp != 32) return std::nullopt;
+  if (static_cast<int64_t>(b.row_bytes) * 8 < static_cast<int64_t>(b.width) * b.bpp) return std::nullopt;
   if (b.data.size() < static_cast<size_t>(b.row_bytes) * static_cast<size_t>(b.height)) return std::nullopt;
   Image out;
   out.width = b.width;
