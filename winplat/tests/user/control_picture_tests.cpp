@@ -204,8 +204,8 @@ TEST_F(PictureTest, ADisabledControlsTextAndMarkAreGreyAndAnEnabledOnesBlack) {
 TEST_F(PictureTest, ABitmapStaticAndAnIconShowTheirOwnPixels) {
   MoveWindow(parent_, 0, 0, 200, 100, FALSE);
   HMODULE self = GetModuleHandleW(nullptr);
-  HBITMAP marks = LoadBitmapW(self, MAKEINTRESOURCEW(703));
-  HICON icon = LoadIconW(self, MAKEINTRESOURCEW(702));
+  HBITMAP marks = LoadBitmapW(self, MAKEINTRESOURCEW(722));
+  HICON icon = LoadIconW(self, MAKEINTRESOURCEW(721));
   ASSERT_NE(marks, nullptr);
   ASSERT_NE(icon, nullptr);
   HWND corner = CreateWindowExW(0, WC_STATICW, u"", WS_CHILD | WS_VISIBLE | SS_BITMAP, 10, 10, 20, 20, parent_,
