@@ -6,22 +6,12 @@
 #include <thread>
 
 namespace ui_pictures {
-namespace {
-
-// Simulated milliseconds a run waits for the tool before it ends by itself.
-constexpr DWORD kGuardMs = 600000;
-
-}  // namespace
 
 ModalWatch::ModalWatch() {
-  winplat::SetDialogGuard(kGuardMs);
-  winplat::SetDialogObserver([](const winplat::ShownDialog& d) { return d.kind == "dialog"; });
+  winplat::SetDialogObserver([](const winplat::ShownDialog& d) { return d.kind == "dialog" && d.source == u"#121"; });
 }
 
-ModalWatch::~ModalWatch() {
-  winplat::SetDialogObserver(nullptr);
-  winplat::SetDialogGuard(0);
-}
+ModalWatch::~ModalWatch() { winplat::SetDialogObserver(nullptr); }
 
 HWND ModalWatch::WaitFor(std::string_view kind, std::u16string_view source, DWORD ms, const std::atomic<bool>& over) {
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

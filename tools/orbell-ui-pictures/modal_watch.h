@@ -1,5 +1,6 @@
-// The modal runs of this process as the tool waits for them. While a watch lives, the tool answers
-// every template dialog itself (the machine's rules are not asked); message boxes stay the rules'.
+// The modal runs of this process as the tool waits for them. While a watch lives, the tool answers the
+// About box itself (the machine's rules are not asked); every other dialog and message box stays the
+// rules' (and the modal guard ends one nobody answers).
 #pragma once
 #include <windows.h>
 
