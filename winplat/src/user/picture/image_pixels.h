@@ -6,14 +6,9 @@
 #include <vector>
 
 #include "user/picture/canvas.h"
+#include "user/picture/image_decode.h"
 
 namespace winplat::picture {
-
-struct Image {
-  int width = 0, height = 0;
-  std::vector<Colour> pixels;  // rows top first
-  std::vector<uint8_t> alpha;  // 255: opaque
-};
 
 // nullopt for a handle that is no bitmap.
 std::optional<Image> bitmap_pixels(HBITMAP bitmap);
