@@ -1,14 +1,14 @@
 // orbell-ui-pictures as the demo runs it: a real process on the test's machine writes one picture per
 // page of the model's document sheet. Each picture has the size of the sheet as this process then sees
 // it open (and as the scripted user's own picture of it has), and shows its own page's tab selected,
-// with the caption drawn on it.
+// with the caption drawn on it. A bad command line is refused before anything is written.
+#include <commctrl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <prsht.h>
+#include <unistd.h>
 #include <windows.h>
 #include <winspool.h>
-
-#include <commctrl.h>
 
 #include <filesystem>
 #include <string>
@@ -150,6 +150,22 @@ TEST_P(UiPicturesTest, EachPageIsPicturedAsTheSheetShowsItWithItsOwnTabSelected)
       }
       EXPECT_GT(tabs[j].dark, 0) << file << ": tab " << j << "'s caption";
     }
+  }
+}
+
+TEST(UiPicturesCommandLine, ABadCommandLineIsRefusedWithTheUsageAndWritesNothing) {
+  fs::path out = fs::path(testing::TempDir()) / ("ui-pictures-refused-" + std::to_string(getpid()));
+  const std::string cases[] = {
+      "--model C --machine " + out.string() + "/m --out " + out.string(),
+      "--model A --out " + out.string(),
+      "--model A --machine " + out.string() + "/m --out",
+      "--model A --machine " + out.string() + "/m --out " + out.string() + " --colour red",
+  };
+  for (const std::string& args : cases) {
+    ToolRun run = RunProgram(ORBELL_UI_PICTURES_PROGRAM, args);
+    EXPECT_EQ(run.status, 2) << args;
+    EXPECT_NE(run.output.find("usage: orbell-ui-pictures"), std::string::npos) << args;
+    EXPECT_FALSE(fs::exists(out)) << args;
   }
 }
 
