@@ -5,9 +5,11 @@
 #include <array>
 #include <cstdio>
 
-ToolRun RunTool(const std::string& args) {
+ToolRun RunTool(const std::string& args) { return RunProgram(ORBELL_PRINT_PROGRAM, args); }
+
+ToolRun RunProgram(const std::string& program, const std::string& args) {
   ToolRun r;
-  std::string command = std::string(ORBELL_PRINT_PROGRAM) + " " + args + " 2>&1";
+  std::string command = program + " " + args + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return r;
   std::array<char, 512> chunk{};

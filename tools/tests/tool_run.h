@@ -8,3 +8,5 @@ struct ToolRun {
 };
 
 ToolRun RunTool(const std::string& args);
+// Any program of the build the same way.
+ToolRun RunProgram(const std::string& program, const std::string& args);

@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <filesystem>
 #include <string_view>
 
 #include "testkit/scripted_user.h"
@@ -24,6 +25,8 @@ class Sheet {
   Dialog Page() const;
   int PageIndex() const;
   bool ApplyEnabled() const;
+  // The whole sheet with its current page as a PNG file.
+  bool Shot(const std::filesystem::path& png) const { return dialog_.Shot(png); }
 
   // A click on page `index`'s tab (the page being left may refuse).
   bool SelectPage(int index);

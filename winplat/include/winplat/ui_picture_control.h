@@ -1,6 +1,6 @@
 // A picture of any window of this process: the window and its visible descendants drawn plainly
-// (frames, texts in the window's font, check marks, selections, icons), for test failures, the README
-// and tools. Not part of the Windows API.
+// (frames, texts in the window's font, check marks, selections, tabs, ticks, icons and bitmaps), for
+// test failures, the README and tools. Not part of the Windows API.
 #pragma once
 #include <windows.h>
 

@@ -70,6 +70,7 @@ struct Object {
   // Icons.
   LONG width = 0, height = 0;
   std::vector<uint8_t> icon_group;
+  HMODULE icon_module = nullptr;  // whose RT_ICON images the group names
   std::shared_ptr<Bitmap> bitmap;
   Pen pen;
   Brush brush;

@@ -109,6 +109,7 @@ WINBASEAPI HICON WINAPI LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName) {
     obj->width = group[6] ? group[6] : 256;
     obj->height = group[7] ? group[7] : 256;
     obj->icon_group = std::move(group);
+    obj->icon_module = hInstance;
     return static_cast<HICON>(insert(std::move(obj)));
   });
 }

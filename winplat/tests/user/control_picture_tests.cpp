@@ -1,7 +1,9 @@
 // The picture of a window tree: its frame and title, and what its controls show.
+#include <wingdi.h>
 #include <winplat/ui_picture_control.h>
 
 #include <fstream>
+#include <vector>
 
 #include "control_test_util.h"
 #include "testkit/child.h"
@@ -110,6 +112,165 @@ TEST_F(PictureTest, AButtonsTextIsOneLineUnlessItIsMultiline) {
   EXPECT_GT(single, 0);
   EXPECT_LE(single, 16);  // one line of the 12-pixel font, cut at the right edge
   EXPECT_GT(wrapped, single + 6);
+}
+
+// The picture's pixel at a point of the parent's client area.
+uint32_t at(const winplat::WindowPicture& pic, int x, int y) { return pic.at(pic.client.x + x, pic.client.y + y); }
+
+constexpr uint32_t kFace = 0xF0F0F0, kWhite = 0xFFFFFF, kDarkEdge = 0x696969, kInk = 0x000000, kFrame = 0xA0A0A0;
+
+TEST_F(PictureTest, ATrackbarsThumbStandsAtItsPositionAndItsTicksBesideTheChannel) {
+  MoveWindow(parent_, 0, 0, 300, 100, FALSE);
+  // 216 x 24 at the corner, range 0..4: the channel runs 8..208 at rows 10..13, a step is 50 pixels,
+  // the thumb 10 pixels wide about 8 + 50 * pos, ticks at rows 17..20.
+  struct Case {
+    const char* what;
+    DWORD style;
+    int pos;
+    std::vector<int> ticks, bare;
+  } const cases[] = {
+      {"ends only", 0, 1, {8, 208}, {33, 108, 158, 183}},
+      {"every step", TBS_AUTOTICKS, 3, {8, 58, 108, 208}, {33, 83, 133}},
+      {"no ticks", TBS_NOTICKS | TBS_AUTOTICKS, 0, {}, {58, 108, 158, 208}},
+  };
+  for (const Case& c : cases) {
+    HWND bar = CreateWindowExW(0, TRACKBAR_CLASSW, u"", WS_CHILD | WS_VISIBLE | c.style, 0, 0, 216, 24, parent_,
+                               reinterpret_cast<HMENU>(1), nullptr, nullptr);
+    SendMessageW(bar, TBM_SETRANGE, TRUE, MAKELPARAM(0, 4));
+    SendMessageW(bar, TBM_SETPOS, TRUE, c.pos);
+    auto pic = winplat::DrawWindowPicture(parent_);
+    ASSERT_TRUE(pic) << c.what;
+    // The channel's upper inner row (its ends are its frame): the thumb's face where the thumb is.
+    for (int pos = 0; pos <= 4; ++pos) {
+      if (pos != c.pos && (pos == 0 || pos == 4)) continue;
+      EXPECT_EQ(at(*pic, 8 + 50 * pos, 11), pos == c.pos ? kFace : kDarkEdge) << c.what << " at " << pos;
+    }
+    for (int x : c.ticks) EXPECT_EQ(at(*pic, x, 18), kInk) << c.what << " tick at " << x;
+    for (int x : c.bare) EXPECT_EQ(at(*pic, x, 18), kFace) << c.what << " no tick at " << x;
+    DestroyWindow(bar);
+  }
+}
+
+TEST_F(PictureTest, TheSelectedTabIsWhiteAndOpenToItsBody) {
+  MoveWindow(parent_, 0, 0, 300, 140, FALSE);
+  HWND tabs = child(WC_TABCONTROLW, 0, u"", 1, 300, 100);
+  for (const char16_t* text : {u"One", u"Two", u"Three"}) {
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<LPWSTR>(text);
+    SendMessageW(tabs, TCM_INSERTITEMW, SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0), reinterpret_cast<LPARAM>(&item));
+  }
+  // Tabs 40, 40 and 47 wide (at least 40; 12 + 7 a character) and 20 high; the body's top line at row 20.
+  const int lefts[] = {0, 40, 80};
+  for (int current = 0; current < 3; ++current) {
+    SendMessageW(tabs, TCM_SETCURSEL, static_cast<WPARAM>(current), 0);
+    auto pic = winplat::DrawWindowPicture(parent_);
+    ASSERT_TRUE(pic);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(at(*pic, lefts[i] + 3, 5), i == current ? kWhite : kFace) << current << ": tab " << i;
+      EXPECT_EQ(at(*pic, lefts[i] + 10, 20), i == current ? kWhite : kFrame) << current << ": under tab " << i;
+    }
+  }
+}
+
+TEST_F(PictureTest, ADisabledControlsTextAndMarkAreGreyAndAnEnabledOnesBlack) {
+  MoveWindow(parent_, 0, 0, 240, 80, FALSE);
+  struct Case {
+    const char* what;
+    const char16_t* cls;
+    DWORD style;
+    const char16_t* text;
+  } const cases[] = {
+      {"text", WC_STATICW, 0, u"Tape width"},
+      {"check mark", WC_BUTTONW, BS_AUTOCHECKBOX, u""},
+      {"radio dot", WC_BUTTONW, BS_AUTORADIOBUTTON, u""},
+  };
+  for (const Case& c : cases) {
+    HWND on = CreateWindowExW(0, c.cls, c.text, WS_CHILD | WS_VISIBLE | c.style, 0, 0, 100, 20, parent_,
+                              reinterpret_cast<HMENU>(1), nullptr, nullptr);
+    HWND off = CreateWindowExW(0, c.cls, c.text, WS_CHILD | WS_VISIBLE | WS_DISABLED | c.style, 120, 0, 100, 20,
+                               parent_, reinterpret_cast<HMENU>(2), nullptr, nullptr);
+    for (HWND h : {on, off}) SendMessageW(h, BM_SETCHECK, BST_CHECKED, 0);
+    auto pic = winplat::DrawWindowPicture(parent_);
+    ASSERT_TRUE(pic);
+    EXPECT_GT(dark(*pic, on), 4) << c.what;
+    EXPECT_EQ(dark(*pic, off), 0) << c.what;
+    EXPECT_GT(count(*pic, off, 0x6D6D6D), 4) << c.what;  // the grey of disabled ink where it is full
+    DestroyWindow(on);
+    DestroyWindow(off);
+  }
+}
+
+TEST_F(PictureTest, ABitmapStaticAndAnIconShowTheirOwnPixels) {
+  MoveWindow(parent_, 0, 0, 200, 100, FALSE);
+  HMODULE self = GetModuleHandleW(nullptr);
+  HBITMAP marks = LoadBitmapW(self, MAKEINTRESOURCEW(722));
+  HICON icon = LoadIconW(self, MAKEINTRESOURCEW(721));
+  ASSERT_NE(marks, nullptr);
+  ASSERT_NE(icon, nullptr);
+  HWND corner = CreateWindowExW(0, WC_STATICW, u"", WS_CHILD | WS_VISIBLE | SS_BITMAP, 10, 10, 20, 20, parent_,
+                                reinterpret_cast<HMENU>(1), nullptr, nullptr);
+  HWND shown = CreateWindowExW(0, WC_STATICW, u"", WS_CHILD | WS_VISIBLE | SS_ICON, 80, 10, 32, 32, parent_,
+                               reinterpret_cast<HMENU>(2), nullptr, nullptr);
+  SendMessageW(corner, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(marks));
+  SendMessageW(shown, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+  auto pic = winplat::DrawWindowPicture(parent_);
+  ASSERT_TRUE(pic);
+  // The bitmap's rows top first: 102030 405060 708090 / A0B0C0 D0E0F0 010203, from the corner.
+  const uint32_t bitmap[2][3] = {{0x102030, 0x405060, 0x708090}, {0xA0B0C0, 0xD0E0F0, 0x010203}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(at(*pic, 10 + x, 10 + y), bitmap[y][x]) << x << "," << y;
+  EXPECT_EQ(at(*pic, 13, 10), kFace);
+  // The icon's rows: red, green, blue and a masked pixel; white, black, grey, yellow.
+  const uint32_t image[2][4] = {{0xFF0000, 0x00FF00, 0x0000FF, kFace}, {0xFFFFFF, 0x000000, 0x808080, 0xFFFF00}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(at(*pic, 80 + x, 10 + y), image[y][x]) << "icon " << x << "," << y;
+  DestroyIcon(icon);
+  DeleteObject(marks);
+}
+
+// Rows from the first to the last that hold ink in the control's rectangle.
+int ink_extent(const winplat::WindowPicture& pic, const RECT& r) {
+  int first = -1, last = -1;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      uint32_t c = pic.at(pic.client.x + x, pic.client.y + y);
+      if (((c >> 16) & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60 && (c & 0xFF) < 0x60) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+    }
+  return first < 0 ? 0 : last - first + 1;
+}
+
+TEST_F(PictureTest, TextsBreakBetweenWordsAndBetweenJapaneseCharactersOnly) {
+  MoveWindow(parent_, 0, 0, 300, 120, FALSE);
+  // The 12-pixel font's lines are at most 16 pixels apart; a word wider than its box stays on one line.
+  struct Case {
+    const char16_t* text;
+    int width;
+    bool two_lines;
+  } const cases[] = {
+      {u"mm", 12, false},
+      {u"Tape width", 40, true},
+      {u"テープ幅取得", 40, true},
+      {u"テープ幅取得", 120, false},
+  };
+  for (const Case& c : cases) {
+    HWND label = CreateWindowExW(0, WC_STATICW, c.text, WS_CHILD | WS_VISIBLE, 10, 10, c.width, 80, parent_,
+                                 reinterpret_cast<HMENU>(1), nullptr, nullptr);
+    auto pic = winplat::DrawWindowPicture(parent_);
+    ASSERT_TRUE(pic);
+    int rows = ink_extent(*pic, placed(label));
+    EXPECT_GT(rows, 0);
+    if (c.two_lines) {
+      EXPECT_GT(rows, 16) << c.width;
+    } else {
+      EXPECT_LE(rows, 16) << c.width;
+    }
+    DestroyWindow(label);
+  }
 }
 
 TEST_F(PictureTest, AWindowThatIsGoneHasNoPicture) {

@@ -1,8 +1,10 @@
 // "SysTabControl32": a row of tabs, one current. TCM_SETCURSEL changes it quietly; a user's click or
 // arrow key asks the parent first (TCN_SELCHANGING, which may refuse) and then tells it (TCN_SELCHANGE).
-// Tabs sit side by side from the left, kTabHeight high, each as wide as its text in a fixed cell.
+// Tabs sit side by side from the left, kTabHeight high, each as wide as its text in fixed cells
+// (two for a full-width character).
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "user/controls/control_procedures.h"
@@ -30,10 +32,17 @@ struct TabState : ControlState {
 int count(const TabState& s) { return static_cast<int>(s.tabs.size()); }
 bool valid(const TabState& s, WPARAM i) { return static_cast<int>(i) >= 0 && static_cast<int>(i) < count(s); }
 
+// Cells of a caption: a full-width character (kana, kanji, full-width forms) takes two.
+int text_cells(std::u16string_view text) {
+  int cells = 0;
+  for (char16_t c : text) cells += (c >= 0x1100 && c < 0xD800) || (c >= 0xF900 && c < 0xFF61) ? 2 : 1;
+  return cells;
+}
+
 RECT tab_rect(const TabState& s, int index) {
   int left = 0;
   for (int i = 0;; ++i) {
-    int width = std::max(kMinWidth, kPadding + kCharWidth * static_cast<int>(s.tabs[static_cast<size_t>(i)].text.size()));
+    int width = std::max(kMinWidth, kPadding + kCharWidth * text_cells(s.tabs[static_cast<size_t>(i)].text));
     if (i == index) return RECT{left, 0, left + width, kTabHeight};
     left += width;
   }

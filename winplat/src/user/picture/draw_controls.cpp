@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
+
+#include "user/picture/image_pixels.h"
 
 namespace winplat::picture {
 namespace {
@@ -53,11 +56,11 @@ void draw_button(Paint& p, const View& v, const RECT& r) {
     if (radio) {
       disc(p.canvas, box.left + 6, box.top + 6, 6, kDark);
       disc(p.canvas, box.left + 6, box.top + 6, 5, v.enabled() ? kWhite : kFace);
-      if (check == BST_CHECKED) disc(p.canvas, box.left + 6, box.top + 6, 2, kText);
+      if (check == BST_CHECKED) disc(p.canvas, box.left + 6, box.top + 6, 2, tc);
     } else {
       p.canvas.fill(box, v.enabled() ? kWhite : kFace);
       p.canvas.frame(box, kDark);
-      if (check == BST_CHECKED) check_mark(p.canvas, box, kText);
+      if (check == BST_CHECKED) check_mark(p.canvas, box, tc);
       if (check == BST_INDETERMINATE) p.canvas.fill(RECT{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3}, kGrey);
     }
     text_in(p, RECT{r.left + kBox + 4, r.top, r.right, r.bottom}, text, tc, Align::kLeft, true, multiline);
@@ -70,11 +73,19 @@ void draw_button(Paint& p, const View& v, const RECT& r) {
   text_in(p, RECT{r.left + 2, r.top + 1, r.right - 2, r.bottom - 1}, text, tc, Align::kCentre, true, multiline);
 }
 
+// A bitmap at its own size from the control's corner.
+void draw_bitmap(Paint& p, HBITMAP bitmap, const RECT& r) {
+  auto image = bitmap ? bitmap_pixels(bitmap) : std::nullopt;
+  if (image) draw_image(p.canvas, *image, r.left, r.top);
+}
+
 void draw_static(Paint& p, const View& v, const RECT& r) {
   DWORD style = v.style(), kind = style & SS_TYPEMASK;
   switch (kind) {
     case SS_ICON:
       return draw_icon(p, reinterpret_cast<HICON>(v.ask(STM_GETICON)), r);
+    case SS_BITMAP:
+      return draw_bitmap(p, reinterpret_cast<HBITMAP>(v.ask(STM_GETIMAGE, IMAGE_BITMAP)), r);
     case SS_BLACKRECT: return p.canvas.fill(r, kDark);
     case SS_GRAYRECT: return p.canvas.fill(r, kShadow);
     case SS_WHITERECT: return p.canvas.fill(r, kWhite);
@@ -169,6 +180,32 @@ void draw_up_down(Paint& p, const View& v, const RECT& r) {
 
 RECT offset(const RECT& in, const RECT& by) { return RECT{in.left + by.left, in.top + by.top, in.right + by.left, in.bottom + by.top}; }
 
+// Tick marks beside the channel: at both ends, and at every position with TBS_AUTOTICKS; below (right
+// of) it, above (left of) it with TBS_TOP, on both sides with TBS_BOTH.
+void draw_ticks(Paint& p, const View& v, const RECT& r, const RECT& c) {
+  DWORD style = v.style();
+  if (style & TBS_NOTICKS) return;
+  long long min = v.ask(TBM_GETRANGEMIN), max = v.ask(TBM_GETRANGEMAX), range = max - min;
+  if (range < 0) return;
+  bool vertical = style & TBS_VERT;
+  std::vector<long long> at{min, max};
+  if ((style & TBS_AUTOTICKS) && range <= 4096)
+    for (long long pos = min + 1; pos < max; ++pos) at.push_back(pos);
+  bool before = (style & TBS_BOTH) || (style & TBS_TOP), after = (style & TBS_BOTH) || !(style & TBS_TOP);
+  Colour colour = v.enabled() ? kText : kShadow;
+  for (long long pos : at) {
+    if (vertical) {
+      int y = c.top + static_cast<int>(range ? (pos - min) * (c.bottom - c.top) / range : 0);
+      if (after) p.canvas.fill(RECT{c.right + 3, y, std::min<LONG>(c.right + 7, r.right), y + 1}, colour);
+      if (before) p.canvas.fill(RECT{std::max<LONG>(c.left - 7, r.left), y, c.left - 3, y + 1}, colour);
+    } else {
+      int x = c.left + static_cast<int>(range ? (pos - min) * (c.right - c.left) / range : 0);
+      if (after) p.canvas.fill(RECT{x, c.bottom + 3, x + 1, std::min<LONG>(c.bottom + 7, r.bottom)}, colour);
+      if (before) p.canvas.fill(RECT{x, std::max<LONG>(c.top - 7, r.top), x + 1, c.top - 3}, colour);
+    }
+  }
+}
+
 void draw_trackbar(Paint& p, const View& v, const RECT& r) {
   RECT channel{}, thumb{};
   v.ask(TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
@@ -176,31 +213,51 @@ void draw_trackbar(Paint& p, const View& v, const RECT& r) {
   RECT c = offset(channel, r), t = offset(thumb, r);
   p.canvas.fill(c, kWhite);
   p.canvas.edge(c, true);
+  draw_ticks(p, v, r, c);
+  if (v.style() & TBS_NOTHUMB) return;
   p.canvas.fill(t, v.enabled() ? kFace : kShadow);
   p.canvas.edge(t, false);
 }
 
+std::u16string tab_text(const View& v, int index) {
+  char16_t buffer[128] = {};
+  TCITEMW item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = buffer;
+  item.cchTextMax = 128;
+  v.ask(TCM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+  return buffer;
+}
+
+// The tabs in a row above the body; the current one white, raised two pixels and open to the body.
 void draw_tab(Paint& p, const View& v, const RECT& r) {
   int count = static_cast<int>(v.ask(TCM_GETITEMCOUNT));
   int current = static_cast<int>(v.ask(TCM_GETCURSEL));
+  std::vector<std::pair<int, RECT>> tabs;
   RECT body{r.left, r.top, r.right, r.bottom};
   for (int i = 0; i < count; ++i) {
     RECT tab{};
     if (!v.ask(TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&tab))) continue;
     RECT t = offset(tab, r);
     body.top = std::max(body.top, t.bottom);
-    if (i != current) t.top += 2;
-    p.canvas.fill(t, i == current ? kWhite : kFace);
-    p.canvas.frame(t, kShadow);
-    char16_t buffer[128] = {};
-    TCITEMW item{};
-    item.mask = TCIF_TEXT;
-    item.pszText = buffer;
-    item.cchTextMax = 128;
-    v.ask(TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-    text_in(p, t, buffer, text_colour(v), Align::kCentre, true, false);
+    tabs.emplace_back(i, t);
   }
   p.canvas.frame(body, kShadow);
+  for (auto [i, t] : tabs) {
+    if (i == current) continue;
+    t.top += 2;
+    p.canvas.fill(t, kFace);
+    p.canvas.frame(t, kShadow);
+    text_in(p, t, tab_text(v, i), text_colour(v), Align::kCentre, true, false);
+  }
+  for (auto [i, t] : tabs) {
+    if (i != current) continue;
+    RECT raised{t.left - 2, std::max(t.top - 2, r.top), t.right + 2, t.bottom + 1};
+    p.canvas.fill(raised, kWhite);
+    p.canvas.frame(RECT{raised.left, raised.top, raised.right, raised.bottom + 1}, kShadow);
+    p.canvas.fill(RECT{raised.left + 1, raised.bottom - 1, raised.right - 1, raised.bottom + 1}, kWhite);
+    text_in(p, t, tab_text(v, i), text_colour(v), Align::kCentre, true, false);
+  }
 }
 
 void draw_progress(Paint& p, const View& v, const RECT& r) {
@@ -263,6 +320,10 @@ void draw_icon(Paint& p, HICON icon, const RECT& r) {
       p.canvas.fill(RECT{cx - 1, cy - size / 6, cx + 1, cy + size / 4}, kWhite);
       p.canvas.fill(RECT{cx - 1, cy - size / 3, cx + 1, cy - size / 4}, kWhite);
     }
+    return;
+  }
+  if (auto image = icon_pixels(icon, size)) {
+    draw_image(p.canvas, *image, box.left, box.top);
     return;
   }
   p.canvas.fill(box, 0xC8D7EB);

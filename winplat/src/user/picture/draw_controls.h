@@ -13,7 +13,8 @@ struct Paint {
 
 // The control at `r` (picture coordinates).
 void draw_control(Paint& p, const View& v, const RECT& r);
-// An icon: the system's icons as their usual signs, any other as a framed square.
+// An icon: the system's icons as their usual signs, a resource icon as its image, any other as a framed
+// square.
 void draw_icon(Paint& p, HICON icon, const RECT& r);
 
 }  // namespace winplat::picture

@@ -74,7 +74,7 @@ std::shared_ptr<PictureFont> PictureFont::open(std::u16string_view face, LONG he
   std::shared_ptr<PictureFont> font(new PictureFont(std::move(f)));
   const auto& m = font->face_->face->size->metrics;
   font->ascent_ = static_cast<int>(m.ascender >> 6);
-  font->line_height_ = static_cast<int>((m.ascender - m.descender) >> 6) + 1;
+  font->line_height_ = static_cast<int>((m.ascender - m.descender) >> 6);
   cache[{file, height}] = font;
   return font;
 }
@@ -116,7 +116,21 @@ std::u16string without_prefixes(std::u16string_view text) {
   return out;
 }
 
-// Lines of at most `width` pixels (at least one character each).
+// Characters of scripts written without spaces: a line may break before or after each of them.
+bool wide(char16_t c) {
+  return (c >= 0x2E80 && c < 0xA000) || (c >= 0xAC00 && c < 0xD800) || (c >= 0xF900 && c < 0xFB00) ||
+         (c >= 0xFF00 && c < 0xFFF0);
+}
+
+// Where the line's last word starts (after a space, or at a wide character); 0 when it is one word.
+size_t last_break(std::u16string_view line) {
+  for (size_t i = line.size() - 1; i > 0; --i)
+    if (line[i - 1] == u' ' || wide(line[i - 1]) || wide(line[i])) return i;
+  return 0;
+}
+
+// Lines of at most `width` pixels, broken between words as the platform breaks them: a word longer
+// than a line stays whole (and is cut at the edge).
 std::vector<std::u16string> lines_of(const PictureFont& font, std::u16string_view text, int width, bool wrap) {
   std::vector<std::u16string> lines(1);
   for (char16_t c : text) {
@@ -125,9 +139,16 @@ std::vector<std::u16string> lines_of(const PictureFont& font, std::u16string_vie
       lines.emplace_back();
       continue;
     }
-    std::u16string next = lines.back() + c;
-    if (wrap && !lines.back().empty() && font.width(next) > width) lines.emplace_back(1, c);
-    else lines.back() = std::move(next);
+    std::u16string& line = lines.back();
+    line.push_back(c);
+    if (!wrap || line.size() == 1 || font.width(line) <= width) continue;
+    size_t at = last_break(line);
+    if (at == 0) continue;
+    std::u16string rest = line.substr(at);
+    line.erase(at);
+    while (!line.empty() && line.back() == u' ') line.pop_back();
+    size_t first = rest.find_first_not_of(u' ');
+    lines.push_back(first == std::u16string::npos ? std::u16string() : rest.substr(first));
   }
   return lines;
 }
