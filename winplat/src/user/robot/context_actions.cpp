@@ -17,8 +17,6 @@ namespace {
 
 constexpr DWORD kSsNotify = 0x0100, kBsTypeMask = 0x000F, kBsGroupBox = 0x0007;
 
-bool is_dialog(HWND h) { return is_class(h, u"#32770"); }
-
 // A window a click passes through to what lies beneath.
 bool transparent(HWND h) {
   auto style = static_cast<DWORD>(GetWindowLongPtrW(h, GWL_STYLE));
@@ -48,28 +46,10 @@ HWND window_at(HWND root, POINT p) {
   return at;
 }
 
-// A built-in control on the window's thread, to carry the input mark.
-HWND mark_carrier(HWND h) {
-  if (!is_dialog(h)) return h;
-  for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-    if (HWND found = mark_carrier(c)) return found;
-  return nullptr;
-}
-
-// Posts the messages to `target` and waits until its thread took them.
-std::string post_then_mark(HWND target, std::initializer_list<MSG> messages) {
-  HWND carrier = mark_carrier(target);
-  if (!carrier || carrier == target) return post_input(target, messages);
-  for (MSG m : messages)
-    if (!PostMessageW(target, m.message, m.wParam, m.lParam))
-      return "the input could not be posted (error " + std::to_string(GetLastError()) + ")";
-  return post_input(carrier, {});
-}
-
 std::string right_click(HWND target, POINT screen) {
   POINT client = screen;
   ScreenToClient(target, &client);
-  return post_then_mark(target, {at(WM_RBUTTONDOWN, MK_RBUTTON, client), at(WM_RBUTTONUP, 0, client)});
+  return post_input(target, {at(WM_RBUTTONDOWN, MK_RBUTTON, client), at(WM_RBUTTONUP, 0, client)});
 }
 
 std::string right_click_at(HWND window, POINT screen) {
