@@ -10,10 +10,6 @@
 #include "driver/ui/page_help.h"
 #include "driver/ui/sheet_support.h"
 
-#ifndef WM_CONTEXTMENU
-#define WM_CONTEXTMENU 0x007B
-#endif
-
 namespace {
 
 // A printer connection's parameters belong to its server, so the button is offered for local printers
