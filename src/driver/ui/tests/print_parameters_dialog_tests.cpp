@@ -3,11 +3,14 @@
 // public part of the DEVMODE it rebuilds when it is left, and its OK in a printer sheet.
 #include <compstui.h>
 #include <gtest/gtest.h>
+#include <htmlhelp.h>
 #include <prsht.h>
 #include <winddiui.h>
 #include <windows.h>
 #include <winplat/compstui_control.h>
 #include <winplat/control.h>
+#include <winplat/help_control.h>
+#include <winplat/menu_control.h>
 #include <winplat/propsheet_control.h>
 #include <winspool.h>
 
@@ -183,6 +186,28 @@ TEST_F(MODEL_SUITE(PrintParametersDialog), ItsAboutCommandOpensTheAboutBoxWithTh
   ASSERT_TRUE(sheet.Cancel());
   Close();
   EXPECT_EQ(shown_, 0);
+}
+
+TEST_F(MODEL_SUITE(PrintParametersDialog), F1OpensTheHelpFileAndNoControlOffersAContextMenu) {
+  ASSERT_NE(Build(true), nullptr);
+  constexpr char16_t kHelpFile[] = u"C:\\Windows\\Help\\orbell.chm";
+  std::memcpy(context_->helpFile, kHelpFile, sizeof kHelpFile);
+  testkit::Sheet sheet = Open();
+  ASSERT_TRUE(sheet);
+  testkit::Dialog page = sheet.Page();
+  winplat::ClearHtmlHelpCalls();
+  winplat::ClearTrackedMenus();
+  ASSERT_TRUE(page.RightClick(kPrintParametersButtonId));
+  EXPECT_TRUE(winplat::TrackedMenus().empty());
+  EXPECT_TRUE(winplat::HtmlHelpCalls().empty());
+  ASSERT_TRUE(page.Help());
+  auto calls = winplat::HtmlHelpCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].command, static_cast<UINT>(HH_DISPLAY_TOC));
+  EXPECT_EQ(calls[0].caller, nullptr);
+  EXPECT_EQ(calls[0].file, kHelpFile);
+  ASSERT_TRUE(sheet.Cancel());
+  Close();
 }
 
 TEST_F(MODEL_SUITE(PrintParametersDialog), InAPrinterSheetItsOkConfirmsTheSheetAndCancelDoesNot) {
