@@ -85,14 +85,20 @@ user::ItemTemplate button(int id, const char16_t* text, short x, short y, DWORD 
 
 // The sheet's own template: the tab control sized for the largest page, the buttons below it.
 user::DialogTemplate sheet_template(const Sheet& s, const std::u16string& caption, bool child_of_owner) {
-  short cx = 0, cy = 0;
-  for (const Page& p : s.pages) cx = std::max(cx, p.tpl.cx), cy = std::max(cy, p.tpl.cy);
   user::DialogTemplate t;
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | (child_of_owner ? 0 : DS_CENTER);
   t.point_size = 8;
   t.typeface = u"MS Shell Dlg";
+  // Each page is laid out in its own font: its size is taken over into the sheet's units, so a page in a
+  // larger font still fits the page area.
+  short cx = 0, cy = 0;
+  for (const Page& p : s.pages) {
+    SIZE size = user::convert_dialog_units({p.tpl.cx, p.tpl.cy}, p.tpl, t);
+    cx = std::max(cx, static_cast<short>(size.cx)), cy = std::max(cy, static_cast<short>(size.cy));
+  }
   t.caption = caption;
-  const short tab_cx = static_cast<short>(cx + 4), tab_cy = static_cast<short>(cy + 16);
+  // Room for the tab row and the tab control's border around the page.
+  const short tab_cx = static_cast<short>(cx + 4), tab_cy = static_cast<short>(cy + 18);
   t.cx = static_cast<short>(tab_cx + 2 * kMargin);
   t.cy = static_cast<short>(tab_cy + 2 * kMargin + kGap + kButtonHeight);
   user::ItemTemplate tab;

@@ -86,12 +86,21 @@ struct Pending {
 
 }  // namespace
 
+SIZE dialog_base_units(const DialogTemplate& t) {
+  return (t.style & DS_SETFONT) ? font_units(t.point_size) : kSystemFontUnits;
+}
+
+SIZE convert_dialog_units(SIZE units, const DialogTemplate& from, const DialogTemplate& to) {
+  SIZE a = dialog_base_units(from), b = dialog_base_units(to);
+  return {mul_div(mul_div(units.cx, a.cx, 4), 4, b.cx), mul_div(mul_div(units.cy, a.cy, 8), 8, b.cy)};
+}
+
 HWND create_dialog(HINSTANCE instance, const DialogTemplate& t, HWND parent, DLGPROC proc, LPARAM param,
                    std::u16string source, bool modal) {
   auto ds = std::make_shared<DialogState>();
   ds->source = std::move(source);
   ds->modal = modal;
-  ds->base = (t.style & DS_SETFONT) ? font_units(t.point_size) : kSystemFontUnits;
+  ds->base = dialog_base_units(t);
   Pixels px{ds->base};
   if (t.style & DS_SETFONT) {
     ds->font = make_font(t, ds->base);

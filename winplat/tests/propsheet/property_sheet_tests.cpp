@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int kGeneral = 201, kPaper = 202, kExtra = 203;
-constexpr int kTouch = 1102, kUntouch = 1103, kName = 1101;
+constexpr int kTouch = 1102, kUntouch = 1103, kName = 1101, kCornerButton = 1202;
 constexpr ULONG_PTR kAppended = 0x5EE7;
 
 struct Log {
@@ -277,6 +277,22 @@ TEST_F(PropertySheetTest, TheSheetIsDrawnWithItsTabsAndTheShownPage) {
   std::filesystem::path png = root() / "sheet.png";
   EXPECT_TRUE(winplat::WriteWindowPicture(sheet.hwnd(), png));
   EXPECT_GT(std::filesystem::file_size(png), 0u);
+  ASSERT_TRUE(sheet.Cancel());
+  closed(sheet);
+}
+
+TEST_F(PropertySheetTest, APageInALargerFontFitsThePageArea) {
+  testkit::Sheet sheet = open();
+  ASSERT_TRUE(sheet);
+  ASSERT_TRUE(sheet.SelectPage(1));
+  RECT button{}, page{}, tab{};
+  GetWindowRect(sheet.Page().Item(kCornerButton), &button);
+  GetWindowRect(sheet.Page().hwnd(), &page);
+  GetWindowRect(GetDlgItem(sheet.hwnd(), 0x3020), &tab);
+  EXPECT_LE(button.right, page.right);
+  EXPECT_LE(button.bottom, page.bottom);
+  EXPECT_LE(page.right, tab.right);
+  EXPECT_LE(page.bottom, tab.bottom);
   ASSERT_TRUE(sheet.Cancel());
   closed(sheet);
 }
