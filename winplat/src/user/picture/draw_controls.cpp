@@ -1,5 +1,6 @@
 // Plain pictures of the built-in controls, read through their own messages.
 #include "user/picture/draw_controls.h"
+#include "user/picture/surface_picture.h"
 
 #include <commctrl.h>
 
@@ -270,6 +271,7 @@ void draw_icon(Paint& p, HICON icon, const RECT& r) {
 }
 
 void draw_control(Paint& p, const View& v, const RECT& r) {
+  if (draw_surface(p, v, r)) return;
   std::u16string name = v.class_name();
   for (const auto& d : kDrawings)
     if (same_name(name, d.name)) return d.draw(p, v, r);
