@@ -3,12 +3,14 @@
 // defaults button and OK or Cancel leave in the caller's DEVMODE.
 #include <commctrl.h>
 #include <compstui.h>
+#include <htmlhelp.h>
 #include <gtest/gtest.h>
 #include <prsht.h>
 #include <winddiui.h>
 #include <windows.h>
 #include <wingdi.h>
 #include <winplat/compstui_control.h>
+#include <winplat/help_control.h>
 #include <winplat/propsheet_control.h>
 #include <winplat/ui_picture_control.h>
 
@@ -357,6 +359,34 @@ TEST_F(MODEL_SUITE(GraphicsPage), WithoutPermissionEveryControlIsDisabledAndOkWr
   EXPECT_EQ(out_->dm.density, 2);
   EXPECT_NE(out_->dm.priorityFlags & kPriorityGraphics, 0);
   EXPECT_EQ(out_->dm.resolutionIndex, 0);
+}
+
+TEST_F(MODEL_SUITE(GraphicsPage), HelpIsOfferedOverTheListedControlsAndOnF1) {
+  auto in = Input(208, 128, 0);
+  testkit::Dialog page = Open(in.get(), kPromptCopy);
+  ASSERT_TRUE(page && g_context);
+  const std::u16string helpFile = g_context->helpFile;
+  auto tocCalls = [&] {
+    int n = 0;
+    for (const auto& c : winplat::HtmlHelpCalls()) n += c.command == HH_DISPLAY_TOC && c.file == helpFile && !c.caller;
+    return n;
+  };
+  std::vector<int> ids = {201, 202, 204, 205, 208, 211, 214, 216, 217, 220, 195};
+  if (!kModelA) ids.push_back(1130);
+  for (int id : ids) {
+    SCOPED_TRACE(id);
+    winplat::ClearHtmlHelpCalls();
+    ASSERT_TRUE(page.RightClick(id));
+    testkit::PopupMenu menu = testkit::PopupMenu::WaitFor();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu.Items(), std::vector<std::u16string>{u"ヘルプ(&W)"});
+    ASSERT_TRUE(menu.Pick(501));
+    EXPECT_EQ(tocCalls(), 1);
+  }
+  winplat::ClearHtmlHelpCalls();
+  ASSERT_TRUE(page.Help());
+  EXPECT_EQ(tocCalls(), 1);
+  Close(false);
 }
 
 // A stored row the list does not have leaves the list without a selection; leaving the page keeps the
