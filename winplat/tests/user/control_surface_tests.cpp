@@ -20,7 +20,7 @@ constexpr uint32_t kStripeColours[] = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
 
 uint32_t Stripe(int x, int y) { return kStripeColours[(x + y) % 4]; }
 
-class SurfaceTest : public testkit::MachineTest {
+class ControlSurfaceTest : public testkit::MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
@@ -79,7 +79,7 @@ class SurfaceTest : public testkit::MachineTest {
   int offset_ = 0;
 };
 
-TEST_F(SurfaceTest, AnOwnerDrawnStaticIsDrawnWhenShownAndAfterInvalidateRect) {
+TEST_F(ControlSurfaceTest, AnOwnerDrawnStaticIsDrawnWhenShownAndAfterInvalidateRect) {
   HWND item = Static(SS_OWNERDRAW, u"Dither Sample", 12, 6);
   EXPECT_TRUE(drawn_.empty());  // its parent is hidden
 
@@ -122,7 +122,7 @@ TEST_F(SurfaceTest, AnOwnerDrawnStaticIsDrawnWhenShownAndAfterInvalidateRect) {
   }
 }
 
-TEST_F(SurfaceTest, APictureStaticTakesItsBitmapsSizeAndShowsIt) {
+TEST_F(ControlSurfaceTest, APictureStaticTakesItsBitmapsSizeAndShowsIt) {
   const char16_t ordinal[] = {0xFFFF, kStripes, 0};
   HWND picture = Static(SS_BITMAP, ordinal, 40, 40);
   RECT r{};
