@@ -13,6 +13,7 @@
 namespace {
 
 constexpr uint32_t kFace = 0xF0F0F0;
+constexpr DWORD kSentinel = 0x5E17;
 // Bitmap 801 of the test program: 5 x 3 pixels, pixel (x, y) black, red, green or blue by (x + y) % 4.
 constexpr int kStripes = 801;
 constexpr LONG kStripesWidth = 5, kStripesHeight = 3;
@@ -103,7 +104,9 @@ TEST_F(ControlSurfaceTest, AnOwnerDrawnStaticIsDrawnWhenShownAndAfterInvalidateR
     SCOPED_TRACE(s.what);
     drawn_.clear();
     offset_ = s.offset;
+    SetLastError(kSentinel);
     s.act(parent_, item);
+    EXPECT_EQ(GetLastError(), kSentinel);  // the paint leaves the caller's last error alone
     ASSERT_EQ(drawn_.size(), s.draws);
     if (s.draws) {
       const DRAWITEMSTRUCT& d = drawn_[0];
