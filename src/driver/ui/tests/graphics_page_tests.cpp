@@ -29,6 +29,7 @@ namespace uitest {
 namespace {
 
 constexpr int kGraphicsPage = 1;
+constexpr int kResolutionListId = 202;  // a drop-down list is as high as its field, not its list
 constexpr DWORD kPromptCopy = DM_PROMPT | DM_MODIFY | DM_COPY;
 constexpr const char16_t* kResolutionName = kModelA ? u"300 dpi" : u"360 dpi";
 constexpr short kDpi = kModelA ? 300 : 360;
@@ -386,6 +387,82 @@ TEST_F(MODEL_SUITE(GraphicsPage), HelpIsOfferedOverTheListedControlsAndOnF1) {
   winplat::ClearHtmlHelpCalls();
   ASSERT_TRUE(page.Help());
   EXPECT_EQ(tocCalls(), 1);
+  Close(false);
+}
+
+TEST_F(MODEL_SUITE(GraphicsPage), TheTemplateLaysOutEveryControlInOrderWithItsHelpId) {
+  struct Control {
+    int id;
+    const char16_t* cls;
+    DWORD kind;  // the style's type bits
+    const char16_t* text;  // nullptr: the page writes it
+    DWORD helpId;
+    RECT at;  // dialog units: left, top, width, height
+  } const controls[] = {
+      {201, u"Static", SS_LEFT, u"解像度（&R）", 257, {9, 8, 40, 9}},
+      {202, u"ComboBox", CBS_DROPDOWNLIST, nullptr, 257, {60, 6, 88, 52}},
+      {203, u"Button", BS_GROUPBOX, u"ディザリング", 258, {9, 26, 287, 139}},
+      {221, u"Static", SS_BITMAP, u"", 258, {39, 39, 72, 60}},
+      {204, u"Static", SS_OWNERDRAW, u"Dither Sample", 258, {124, 39, 72, 60}},
+      {205, u"Button", BS_AUTORADIOBUTTON, u"粗く（&C）", 258, {207, 43, 41, 10}},
+      {206, u"Button", BS_AUTORADIOBUTTON, u"細かく（&F）", 258, {207, 56, 48, 10}},
+      {207, u"Button", BS_AUTORADIOBUTTON, u"ラインアート（&L）", 258, {207, 69, 65, 10}},
+      {208, u"Button", BS_AUTORADIOBUTTON, u"白黒モード（&M）", 258, {207, 81, 62, 10}},
+      {209, u"Button", BS_GROUPBOX, u"白黒モード", 259, {60, 108, 192, 45}},
+      {210, u"Static", SS_LEFT, u"0", 259, {83, 122, 8, 8}},
+      {211, u"msctls_trackbar32", 0, u"Slider1", 259, {102, 122, 110, 13}},
+      {212, u"Static", SS_LEFT, u"255", 259, {218, 122, 13, 8}},
+      {213, u"Static", SS_LEFT, u"しきい値：", 259, {73, 138, 47, 8}},
+      {214, u"Static", SS_LEFT, nullptr, 259, {123, 138, 30, 8}},
+      {215, u"Button", BS_GROUPBOX, u"濃度（&I）", 260, {48, 172, 216, 50}},
+      {216, u"Static", SS_LEFT, u"-3", 260, {86, 186, 9, 8}},
+      {217, u"msctls_trackbar32", 0, u"Slider2", 260, {105, 185, 110, 13}},
+      {218, u"Static", SS_LEFT, u"+3", 260, {221, 186, 9, 8}},
+      {219, u"Static", SS_LEFT, u"現在の濃度：", 260, {75, 200, 43, 8}},
+      {220, u"Static", SS_LEFT, nullptr, 260, {127, 200, 30, 8}},
+      {1130, u"Button", BS_AUTOCHECKBOX, u"この設定を優先する(&X)", 1027, {164, 202, 94, 14}},
+      {195, u"Button", BS_PUSHBUTTON, u"標準に戻す（&D）", 1025, {226, kModelA ? 292 : 260, 65, 14}},
+  };
+  auto in = Input(205, 128, 0);
+  testkit::Dialog page = Open(in.get(), kPromptCopy);
+  ASSERT_TRUE(page);
+  HWND child = GetWindow(page.hwnd(), GW_CHILD);
+  for (const Control& c : controls) {
+    SCOPED_TRACE(c.id);
+    ASSERT_EQ(GetDlgCtrlID(child), c.id);  // template order
+    char16_t cls[64] = {};
+    GetClassNameW(child, cls, 64);
+    EXPECT_EQ(std::u16string(cls), c.cls);
+    DWORD style = static_cast<DWORD>(GetWindowLongPtrW(child, GWL_STYLE));
+    const std::u16string name = cls;
+    DWORD mask = name == u"Static" ? SS_TYPEMASK : name == u"Button" ? BS_TYPEMASK : name == u"ComboBox" ? 0x3 : 0;
+    EXPECT_EQ(style & mask, c.kind);
+    if (c.text) {
+      EXPECT_EQ(page.Text(c.id), c.text);
+    }
+    EXPECT_EQ(GetWindowContextHelpId(child), c.helpId);
+    RECT want = c.at, got{};  // each of the four mapped alone, as the dialog manager places an item
+    MapDialogRect(page.hwnd(), &want);
+    GetWindowRect(child, &got);
+    MapWindowPoints(nullptr, page.hwnd(), reinterpret_cast<POINT*>(&got), 2);
+    EXPECT_EQ(got.left, want.left);
+    EXPECT_EQ(got.top, want.top);
+    EXPECT_EQ(got.right - got.left, want.right);
+    if (c.id != kResolutionListId) {
+      EXPECT_EQ(got.bottom - got.top, want.bottom);
+    }
+    child = GetWindow(child, GW_HWNDNEXT);
+  }
+  EXPECT_EQ(child, nullptr);
+  HWND tab = FindWindowExW(sheet_.hwnd(), nullptr, WC_TABCONTROLW, nullptr);
+  char16_t caption[64] = {};
+  TCITEMW item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = caption;
+  item.cchTextMax = 64;
+  SendMessageW(tab, TCM_GETITEMW, kGraphicsPage, reinterpret_cast<LPARAM>(&item));
+  EXPECT_EQ(std::u16string(caption), u"グラフィックス");  // the template's caption names the page's tab
+  EXPECT_TRUE(page.Checked(205) && (GetWindowLongPtrW(page.Item(205), GWL_STYLE) & WS_GROUP));
   Close(false);
 }
 
