@@ -196,11 +196,13 @@ TEST_F(MODEL_SUITE(GraphicsPage), ShowsTheDevModesSettingsAndTheSampleOfItsDithe
     INT32 dither, threshold, density;
     bool priority;
     int sample;
+    const char16_t* densityA;
+    const char16_t* densityB;
   } const cases[] = {
-      {206, 0, -2, false, 152},
-      {205, 128, 0, true, 151},
-      {207, 255, 3, false, 153},
-      {208, 77, 1, true, 154},
+      {206, 0, -2, false, 152, u"-2", u"-2"},
+      {205, 128, 0, true, 151, u"±0", u"0"},
+      {207, 255, 3, false, 153, u"+3", u"3"},
+      {208, 77, 1, true, 154, u"+1", u"1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dither);
@@ -213,7 +215,7 @@ TEST_F(MODEL_SUITE(GraphicsPage), ShowsTheDevModesSettingsAndTheSampleOfItsDithe
     EXPECT_EQ(Position(page, 211), c.threshold);
     EXPECT_EQ(page.Text(214), Number(c.threshold));
     EXPECT_EQ(Position(page, 217), c.density);
-    EXPECT_EQ(page.Text(220), DensityText(c.density));
+    EXPECT_EQ(page.Text(220), kModelA ? c.densityA : c.densityB);
     ExpectThresholdEnabled(page, c.dither == 208);
     EXPECT_EQ(ShownSample(page), c.sample);
     EXPECT_EQ(page.Visible(1130), !kModelA);

@@ -1,11 +1,12 @@
 // Plain pictures of the built-in controls, read through their own messages.
 #include "user/picture/draw_controls.h"
-#include "user/picture/surface_picture.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 #include <string>
+
+#include "user/picture/surface_picture.h"
 
 namespace winplat::picture {
 namespace {
