@@ -5,6 +5,8 @@
 #include <wingdi.h>
 #include <winplat/ui_picture_control.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "testkit/machine_test.h"
@@ -152,6 +154,43 @@ TEST_F(ControlSurfaceTest, APictureStaticTakesItsBitmapsSizeAndShowsIt) {
     for (int x = 0; x < 2; ++x) EXPECT_EQ(pic->at(x, y), 0xFFFFFFu) << x << "," << y;
   DestroyWindow(picture);
   DeleteObject(other);
+}
+
+// InvalidateRect from another thread: the control paints on its own thread, once that thread reads its
+// queue.
+TEST_F(ControlSurfaceTest, AControlOfAnotherThreadPaintsOnItsOwnThread) {
+  std::atomic<int> draws{0};
+  std::atomic<DWORD> drawer{0};
+  user_test::Handler handler = [&](HWND, UINT msg, WPARAM, LPARAM lp) -> std::optional<LRESULT> {
+    if (msg != WM_DRAWITEM) return std::nullopt;
+    DrawStripes(reinterpret_cast<const DRAWITEMSTRUCT*>(lp)->hDC, 2);
+    drawer = GetCurrentThreadId();
+    ++draws;
+    return TRUE;
+  };
+  user_test::Event made;
+  HWND item = nullptr;
+  DWORD owner = 0;
+  std::thread thread([&] {
+    owner = GetCurrentThreadId();
+    HWND parent = user_test::make_window(&handler, nullptr, u"Other");
+    item = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, 0, 0, 10, 4, parent,
+                           reinterpret_cast<HMENU>(204), nullptr, nullptr);
+    ShowWindow(parent, SW_SHOW);
+    made.set();
+    user_test::pump();
+    DestroyWindow(parent);
+  });
+  ASSERT_TRUE(made.wait());
+  for (int i = 0; i < 1000 && draws < 1; ++i) Sleep(5);
+  ASSERT_EQ(draws, 1);  // when shown
+  EXPECT_TRUE(InvalidateRect(item, nullptr, TRUE));
+  for (int i = 0; i < 1000 && draws < 2; ++i) Sleep(5);
+  EXPECT_EQ(draws, 2);
+  EXPECT_EQ(drawer, owner);
+  EXPECT_EQ(Mismatches(item, 2, 10, 4), std::vector<std::string>{});
+  PostThreadMessageW(owner, WM_QUIT, 0, 0);
+  thread.join();
 }
 
 }  // namespace
