@@ -2,6 +2,7 @@
 #include "base/api_edge.h"
 #include "kernel/thread_state.h"
 #include "user/api_edge.h"
+#include "user/controls/control_surface.h"
 #include "user/user_state.h"
 #include "user/window_registry.h"
 
@@ -79,6 +80,7 @@ WINBASEAPI BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
     if (*was != show) {
       u::notify(hWnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
       u::republish(hWnd);
+      if (show) u::controls::paint_surfaces(hWnd);
     }
     if (!show && u::holds_focus(hWnd)) u::move_focus(nullptr);
     return *was ? TRUE : FALSE;
@@ -115,7 +117,10 @@ WINBASEAPI BOOL WINAPI UpdateWindow(HWND hWnd) {
 
 WINBASEAPI BOOL WINAPI InvalidateRect(HWND hWnd, const RECT*, BOOL) {
   return winplat::edge::call("InvalidateRect", FALSE, [&]() -> BOOL {
-    return !hWnd || IsWindow(hWnd) ? TRUE : u::fail(ERROR_INVALID_WINDOW_HANDLE);
+    if (!hWnd) return TRUE;
+    if (!IsWindow(hWnd)) return u::fail(ERROR_INVALID_WINDOW_HANDLE);
+    u::controls::paint_surfaces(hWnd);
+    return TRUE;
   });
 }
 

@@ -59,4 +59,29 @@ TEST_F(TrackbarTest, DraggingTheThumbTracksThenSettlesWithThePosition) {
                                         {WM_VSCROLL, 0, TB_ENDTRACK, 0, t}}));
 }
 
+// TBM_SETRANGE carries two unsigned 16-bit ends; a range below zero is set end by end.
+TEST_F(TrackbarTest, ARangeBelowZeroIsSetEndByEndAndAUserMoveReportsItsNegativePosition) {
+  HWND t = child(TRACKBAR_CLASSW, 0, u"", 103, 76, 30);  // a 60-pixel channel: ten pixels a step
+  SendMessageW(t, TBM_SETRANGEMIN, FALSE, -3);
+  SendMessageW(t, TBM_SETRANGEMAX, TRUE, 3);
+  EXPECT_EQ(SendMessageW(t, TBM_GETRANGEMIN, 0, 0), -3);
+  EXPECT_EQ(SendMessageW(t, TBM_GETRANGEMAX, 0, 0), 3);
+  SendMessageW(t, TBM_SETPOS, TRUE, -5);
+  EXPECT_EQ(SendMessageW(t, TBM_GETPOS, 0, 0), -3);
+  EXPECT_TRUE(take().empty());
+  RECT thumb{}, channel{};
+  SendMessageW(t, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  SendMessageW(t, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+  EXPECT_EQ(channel.right - channel.left, 60);
+  int x0 = (thumb.left + thumb.right) / 2;
+  SendMessageW(t, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x0, 15));
+  SendMessageW(t, WM_LBUTTONUP, 0, MAKELPARAM(channel.left + 10, 15));
+  EXPECT_EQ(SendMessageW(t, TBM_GETPOS, 0, 0), -2);
+  EXPECT_EQ(take(), (std::vector<Heard>{{WM_HSCROLL, 0, TB_THUMBPOSITION, -2, t}, {WM_HSCROLL, 0, TB_ENDTRACK, 0, t}}));
+  SendMessageW(t, TBM_SETRANGE, TRUE, MAKELPARAM(0, 255));
+  EXPECT_EQ(SendMessageW(t, TBM_GETRANGEMIN, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(t, TBM_GETRANGEMAX, 0, 0), 255);
+  EXPECT_EQ(SendMessageW(t, TBM_GETPOS, 0, 0), 0);
+}
+
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include "user/picture/image_pixels.h"
 
+#include "user/picture/surface_picture.h"
+
 namespace winplat::picture {
 namespace {
 
@@ -331,6 +333,7 @@ void draw_icon(Paint& p, HICON icon, const RECT& r) {
 }
 
 void draw_control(Paint& p, const View& v, const RECT& r) {
+  if (draw_surface(p, v, r)) return;
   std::u16string name = v.class_name();
   for (const auto& d : kDrawings)
     if (same_name(name, d.name)) return d.draw(p, v, r);
