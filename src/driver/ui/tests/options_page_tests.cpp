@@ -501,6 +501,14 @@ TEST_F(MODEL_SUITE(OptionsPage), WithoutEditPermissionEveryControlStaysDisabled)
   Close(false);
 }
 
+TEST_F(MODEL_SUITE(OptionsPage), UserDefaultsSheetOffersNoPreferenceOfTheOptions) {
+  testkit::Dialog page = Open(DM_USER_DEFAULT);
+  ASSERT_TRUE(page);
+  EXPECT_FALSE(page.Enabled(1130));
+  EXPECT_TRUE(page.Enabled(235));
+  Close(false);
+}
+
 TEST_F(MODEL_SUITE(OptionsPage), TemplateHoldsEveryControlThePageUsesInOrder) {
 #if defined(ORBELL_MODEL_A)
   const std::vector<int> ids = {254,  1094, 231,  232,  233,  234,  1131, 1132, 1130, -1,   1156, 1133, 1134, 255,
