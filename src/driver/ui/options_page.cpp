@@ -70,6 +70,10 @@ bool IsChangeOnlyButton(int id) {
   return false;
 }
 
+bool IsShiftSlider(HWND page, HWND control) {
+  return control && (control == GetDlgItem(page, kShiftWidthSlider) || control == GetDlgItem(page, kShiftLengthSlider));
+}
+
 INT_PTR Command(HWND page, WPARAM wp, UI_CONTEXT* context) {
   int id = LOWORD(wp), code = HIWORD(wp);
   bool list = id == kTapeCutList || id == kHalfCutList || id == kHalfCutContinuousList;
@@ -126,7 +130,7 @@ INT_PTR CALLBACK OptionsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
     case WM_COMMAND:
       return Command(page, wParam, context);
     case WM_HSCROLL:
-      if (LOWORD(wParam) > kLastScrollCode) return FALSE;
+      if (LOWORD(wParam) > kLastScrollCode || !IsShiftSlider(page, reinterpret_cast<HWND>(lParam))) return FALSE;
       MarkPageChanged(page);
       return TRUE;
     case WM_NOTIFY:

@@ -521,6 +521,7 @@ TEST_F(MODEL_SUITE(OptionsPage), TemplateHoldsEveryControlThePageUsesInOrder) {
 #endif
   std::vector<winplat::DialogItem> items = winplat::DialogTemplateItems(GetDriverModule(), MAKEINTRESOURCEW(103));
   std::vector<int> found;
+  found.reserve(items.size());
   for (const auto& item : items) found.push_back(static_cast<int>(static_cast<INT16>(item.id)));
   EXPECT_EQ(found, ids);
   for (const auto& item : items) {
