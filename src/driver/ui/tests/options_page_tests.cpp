@@ -13,6 +13,7 @@
 #include <winplat/propsheet_control.h>
 
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -509,27 +510,146 @@ TEST_F(MODEL_SUITE(OptionsPage), UserDefaultsSheetOffersNoPreferenceOfTheOptions
   Close(false);
 }
 
-TEST_F(MODEL_SUITE(OptionsPage), TemplateHoldsEveryControlThePageUsesInOrder) {
+// Dialog 103 as the module holds it: the extended template's header and each item's help id, place,
+// size, style and id.
+struct TemplateItem {
+  int id;
+  DWORD help;
+  int x, y, cx, cy;
+  DWORD style = 0;
+  bool operator==(const TemplateItem& o) const {
+    return id == o.id && help == o.help && x == o.x && y == o.y && cx == o.cx && cy == o.cy;
+  }
+};
+struct TemplateDialog {
+  DWORD style = 0;
+  int cx = 0, cy = 0;
+  std::vector<TemplateItem> items;
+};
+
+class TemplateBytes {
+ public:
+  TemplateBytes(const BYTE* p, size_t size) : p_(p), size_(size) {}
+  bool ok() const { return at_ <= size_; }
+  WORD Word() { return static_cast<WORD>(Take(2) ? p_[at_ - 2] | p_[at_ - 1] << 8 : 0); }
+  DWORD Dword() { return Word() | static_cast<DWORD>(Word()) << 16; }
+  void SkipNameOrOrdinal() {
+    if (Word() == 0xFFFF) {
+      Word();
+      return;
+    }
+    at_ -= 2;
+    SkipString();
+  }
+  void SkipString() {
+    while (ok() && Word() != 0) {
+    }
+  }
+  void Align() { at_ = (at_ + 3) & ~size_t{3}; }
+  void Skip(size_t n) { Take(n); }
+
+ private:
+  bool Take(size_t n) {
+    at_ += n;
+    return at_ <= size_;
+  }
+  const BYTE* p_;
+  size_t size_;
+  size_t at_ = 0;
+};
+
+TemplateDialog ReadOptionsTemplate() {
+  TemplateDialog d;
+  HMODULE module = GetDriverModule();
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(103), MAKEINTRESOURCEW(5));
+  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+  const auto* bytes = static_cast<const BYTE*>(loaded ? LockResource(loaded) : nullptr);
+  if (!bytes) return d;
+  TemplateBytes t(bytes, SizeofResource(module, found));
+  t.Skip(8);  // version, signature, help id
+  t.Dword();  // extended style
+  d.style = t.Dword();
+  int count = t.Word();
+  t.Skip(4);
+  d.cx = static_cast<SHORT>(t.Word());
+  d.cy = static_cast<SHORT>(t.Word());
+  t.SkipNameOrOrdinal();  // menu
+  t.SkipNameOrOrdinal();  // class
+  t.SkipString();         // caption
+  if (d.style & DS_SETFONT) {
+    t.Skip(6);
+    t.SkipString();
+  }
+  for (int i = 0; i < count && t.ok(); ++i) {
+    t.Align();
+    TemplateItem item{};
+    item.help = t.Dword();
+    t.Dword();
+    item.style = t.Dword();
+    item.x = static_cast<SHORT>(t.Word());
+    item.y = static_cast<SHORT>(t.Word());
+    item.cx = static_cast<SHORT>(t.Word());
+    item.cy = static_cast<SHORT>(t.Word());
+    item.id = static_cast<INT32>(t.Dword());
+    t.SkipNameOrOrdinal();
+    t.SkipNameOrOrdinal();
+    t.Skip(t.Word());
+    if (t.ok()) d.items.push_back(item);
+  }
+  return d;
+}
+
+void PrintTo(const TemplateItem& i, std::ostream* os) {
+  *os << "{" << i.id << " help " << i.help << " at " << i.x << "," << i.y << " " << i.cx << "x" << i.cy << "}";
+}
+
+TEST_F(MODEL_SUITE(OptionsPage), TemplatePlacesEveryControlWithItsHelp) {
 #if defined(ORBELL_MODEL_A)
-  const std::vector<int> ids = {254,  1094, 231,  232,  233,  234,  1131, 1132, 1130, -1,   1156, 1133, 1134, 255,
-                                235,  1111, 236,  1126, 1127, 1128, 1129, 1112, 1114, 1155, 1113, 1115, 1116, 1117,
-                                1118, 1119, 1121, 1122, 1123, 1124, 195};
+  const std::vector<TemplateItem> want = {
+      {254, 0, 14, 14, 280, 137},     {1094, 0, 34, 30, 18, 21},       {231, 513, 129, 38, 47, 8},
+      {232, 513, 190, 35, 94, 60},    {233, 514, 129, 60, 48, 8},      {234, 514, 190, 57, 94, 60},
+      {1131, 529, 117, 82, 60, 8},    {1132, 529, 190, 79, 94, 60},    {1130, 1027, 172, 94, 94, 14},
+      {-1, 0, 30, 112, 256, 1},       {1156, 530, 67, 118, 120, 14},   {1133, 531, 196, 118, 94, 14},
+      {1134, 0, 26, 136, 265, 8},     {255, 0, 14, 158, 154, 64},      {235, 515, 26, 171, 130, 14},
+      {1111, 520, 26, 187, 131, 14},  {236, 518, 26, 203, 131, 14},    {1126, 0, 176, 158, 118, 64},
+      {1127, 0, 188, 171, 94, 14},    {1128, 0, 188, 187, 14, 14},     {1129, 0, 197, 187, 85, 20},
+      {1112, 0, 14, 229, 74, 58},     {1114, 521, 26, 241, 48, 10},    {1155, 521, 26, 255, 48, 10},
+      {1113, 521, 26, 269, 48, 10},   {1115, 0, 96, 229, 198, 44},     {1116, 528, 102, 242, 56, 8},
+      {1117, 528, 178, 242, 8, 8},    {1118, 528, 190, 240, 71, 13},   {1119, 528, 265, 242, 13, 8},
+      {1121, 528, 102, 256, 56, 8},   {1122, 528, 178, 256, 8, 8},     {1123, 528, 190, 254, 71, 13},
+      {1124, 528, 265, 256, 13, 8},   {195, 1025, 226, 292, 65, 14},
+  };
+  const int height = 313;
 #else
-  const std::vector<int> ids = {254,  1094, 231,  232,  233,  234,  1131, 1132, 1130, 255,  235,  1111, 236,  1126,
-                                1127, 1128, 1129, 1112, 1114, 1113, 1115, 1116, 1117, 1118, 1119, 1121, 1122, 1123,
-                                1124, 195};
+  // The message, usage, speed and position groups move up by the 32 units of the missing row.
+  const std::vector<TemplateItem> want = {
+      {254, 0, 14, 14, 280, 105},     {1094, 0, 34, 30, 18, 21},       {231, 513, 129, 38, 47, 8},
+      {232, 513, 190, 35, 94, 60},    {233, 514, 129, 60, 48, 8},      {234, 514, 190, 57, 94, 60},
+      {1131, 529, 117, 82, 60, 8},    {1132, 529, 190, 79, 94, 60},    {1130, 1027, 172, 94, 94, 14},
+      {255, 0, 14, 126, 154, 64},     {235, 515, 26, 139, 130, 14},    {1111, 520, 26, 155, 131, 14},
+      {236, 518, 26, 171, 131, 14},   {1126, 0, 176, 126, 118, 64},    {1127, 0, 188, 139, 94, 14},
+      {1128, 0, 188, 155, 14, 14},    {1129, 0, 197, 155, 85, 20},     {1112, 0, 14, 197, 74, 58},
+      {1114, 521, 26, 209, 48, 10},   {1113, 521, 26, 223, 48, 10},    {1115, 0, 96, 197, 198, 44},
+      {1116, 528, 102, 210, 56, 8},   {1117, 528, 178, 210, 8, 8},     {1118, 528, 190, 208, 71, 13},
+      {1119, 528, 265, 210, 13, 8},   {1121, 528, 102, 224, 56, 8},    {1122, 528, 178, 224, 8, 8},
+      {1123, 528, 190, 222, 71, 13},  {1124, 528, 265, 224, 13, 8},    {195, 1025, 226, 260, 65, 14},
+  };
+  const int height = 281;
 #endif
-  std::vector<winplat::DialogItem> items = winplat::DialogTemplateItems(GetDriverModule(), MAKEINTRESOURCEW(103));
-  std::vector<int> found;
-  found.reserve(items.size());
-  for (const auto& item : items) found.push_back(static_cast<int>(static_cast<INT16>(item.id)));
-  EXPECT_EQ(found, ids);
-  for (const auto& item : items) {
+  TemplateDialog d = ReadOptionsTemplate();
+  EXPECT_EQ(d.style, 0x80c000c0u);
+  EXPECT_EQ(d.cx, 312);
+  EXPECT_EQ(d.cy, height);
+  EXPECT_EQ(d.items, want);
+  for (const TemplateItem& item : d.items) {
     if (item.id == 232 || item.id == 234 || item.id == 1132) {
       EXPECT_EQ(item.style & (CBS_DROPDOWNLIST | CBS_SORT), static_cast<DWORD>(CBS_DROPDOWNLIST | CBS_SORT)) << item.id;
     }
-    if (item.id == 1118 || item.id == 1123) {
-      EXPECT_EQ(item.cls, u"msctls_trackbar32") << item.id;
+    if (item.id == -1) {
+      EXPECT_EQ(item.style & SS_TYPEMASK, static_cast<DWORD>(SS_ETCHEDHORZ));
+    }
+    if (item.id == 1134) {
+      EXPECT_EQ(item.style & SS_TYPEMASK, static_cast<DWORD>(SS_RIGHT));
     }
   }
 }
