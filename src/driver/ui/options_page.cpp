@@ -13,10 +13,6 @@
 #include "driver/ui/page_procedures.h"
 #include "driver/ui/sheet_support.h"
 
-#ifndef WM_CONTEXTMENU
-#define WM_CONTEXTMENU 0x007B
-#endif
-
 namespace {
 
 // The controls that offer help on a right click (1100 and 1101 name no control of the page).

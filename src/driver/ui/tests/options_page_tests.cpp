@@ -5,13 +5,17 @@
 #include <commctrl.h>
 #include <compstui.h>
 #include <gtest/gtest.h>
+#include <htmlhelp.h>
 #include <prsht.h>
 #include <winddiui.h>
 #include <windows.h>
 #include <winplat/compstui_control.h>
 #include <winplat/dialog_control.h>
+#include <winplat/help_control.h>
+#include <winplat/menu_control.h>
 #include <winplat/propsheet_control.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <memory>
@@ -126,6 +130,8 @@ class MODEL_SUITE(OptionsPage) : public EntryTest {
   std::thread worker_;
   DWORD result_ = 0;
 };
+
+POINT Centre(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
 int SliderPosition(const testkit::Dialog& page, int id) {
   return static_cast<int>(SendMessageW(page.Item(id), TBM_GETPOS, 0, 0));
@@ -507,6 +513,53 @@ TEST_F(MODEL_SUITE(OptionsPage), UserDefaultsSheetOffersNoPreferenceOfTheOptions
   ASSERT_TRUE(page);
   EXPECT_FALSE(page.Enabled(1130));
   EXPECT_TRUE(page.Enabled(235));
+  Close(false);
+}
+
+TEST_F(MODEL_SUITE(OptionsPage), ListedControlsOfferHelpOnTheContextMenuAndF1OpensTheContents) {
+  // The test printer's driver names no help file: the sheet gets the one an installed driver names.
+  const std::u16string helpFile = u"C:\\Windows\\system32\\spool\\DRIVERS\\ARM64\\3\\ORBELL.CHM";
+  testkit::Dialog page = Open(0, [&](PRIVATE_DEVMODE&) {
+    std::copy(helpFile.begin(), helpFile.end(), g_context->helpFile);
+    g_context->helpFile[helpFile.size()] = 0;
+  });
+  ASSERT_TRUE(page);
+  struct Case {
+    const char* what;
+    int control;
+    bool menu;
+  } const cases[] = {
+      {"a list", 232, true},
+      {"a label", 233, true},
+      {"a check box", 1130, true},
+      {"the usage information, which offers none", 1127, false},
+      {"the note beside it", 1129, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    winplat::ClearHtmlHelpCalls();
+    ASSERT_TRUE(page.RightClickAt(Centre(page.ScreenRect(c.control))));
+    if (!c.menu) {
+      EXPECT_TRUE(testkit::PopupMenu::NoneOpen());
+      EXPECT_TRUE(winplat::HtmlHelpCalls().empty());
+      continue;
+    }
+    testkit::PopupMenu menu = testkit::PopupMenu::WaitFor();
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(menu.Pick(501));
+    auto calls = winplat::HtmlHelpCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].file, helpFile);
+    EXPECT_EQ(calls[0].command, static_cast<UINT>(HH_DISPLAY_TOC));
+  }
+  winplat::ClearHtmlHelpCalls();
+  ASSERT_TRUE(page.Click(235));
+  ASSERT_TRUE(page.Help());
+  auto calls = winplat::HtmlHelpCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].file, helpFile);
+  EXPECT_EQ(calls[0].caller, nullptr);
+  EXPECT_EQ(calls[0].command, static_cast<UINT>(HH_DISPLAY_TOC));
   Close(false);
 }
 
