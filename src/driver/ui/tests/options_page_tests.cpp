@@ -361,6 +361,20 @@ TEST_F(MODEL_SUITE(OptionsPage), MediumSpeedIsStoredAsItsButtonId) {
 }
 #endif
 
+TEST_F(MODEL_SUITE(OptionsPage), ThePreferenceCheckChangesOnlyTheOptionsBit) {
+  for (bool ticked : {false, true}) {
+    winplat::ClearPropertySheetCalls();
+    in_->dm.priorityFlags = ticked ? 0x06 : 0x07;  // the paper and graphics pages' bits set
+    testkit::Dialog page = Open();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page.Checked(1130), !ticked);
+    ASSERT_TRUE(page.Check(1130, ticked));
+    Close(true);
+    EXPECT_EQ(Out().priorityFlags, ticked ? 0x07 : 0x06) << ticked;
+    EXPECT_EQ(Out().priorityFlagsCopy, ticked ? 0x07 : 0x06) << ticked;
+  }
+}
+
 TEST_F(MODEL_SUITE(OptionsPage), UsersStoredTapeWidthChoiceReplacesTheDevModesAndSwitchesTheConfirmationOff) {
   struct Case {
     const char* what;
