@@ -2,7 +2,6 @@
 // apply. A page's own file replaces its entry here.
 #include "driver/ui/page_procedures.h"
 
-INT_PTR CALLBACK OptionsPageProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 #if defined(ORBELL_MODEL_A)
 INT_PTR CALLBACK AdvancedPageProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 #endif

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "base/api_edge.h"
+#include "gdi/shared_icons.h"
 #include "user/api_edge.h"
 
 namespace winplat::user {
@@ -51,7 +52,7 @@ WINBASEAPI HANDLE WINAPI LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, in
       case IMAGE_BITMAP:
         return LoadBitmapW(hInst, name);
       case IMAGE_ICON:
-        return LoadIconW(hInst, name);
+        return hInst && (fuLoad & LR_SHARED) ? winplat::front::LoadSharedIcon(hInst, name) : LoadIconW(hInst, name);
       case IMAGE_CURSOR:
         return LoadCursorW(hInst, name);
       default:

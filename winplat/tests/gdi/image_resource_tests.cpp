@@ -38,6 +38,20 @@ TEST_F(ImageResourcesTest, IconComesFromItsGroupAndSystemIconsNeedNoModule) {
   EXPECT_EQ(LoadIconW(nullptr, IDI_APPLICATION), system);
 }
 
+TEST_F(ImageResourcesTest, SharedIconIsOneHandlePerResourceThatDestroyingKeeps) {
+  auto shared = [this] { return LoadImageW(h_, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON, 0, 0, LR_SHARED); };
+  HANDLE first = shared();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(shared(), first);
+  EXPECT_TRUE(DestroyIcon(static_cast<HICON>(first)));
+  EXPECT_EQ(shared(), first);
+  HANDLE own = LoadImageW(h_, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON, 0, 0, 0);
+  ASSERT_NE(own, nullptr);
+  EXPECT_NE(own, first);
+  EXPECT_TRUE(DestroyIcon(static_cast<HICON>(own)));
+  EXPECT_EQ(LoadImageW(h_, MAKEINTRESOURCEW(IDB_LOGO), IMAGE_ICON, 0, 0, LR_SHARED), nullptr);
+}
+
 TEST_F(ImageResourcesTest, MissingOrWrongKindFails) {
   EXPECT_EQ(LoadBitmapW(h_, MAKEINTRESOURCEW(9999)), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
