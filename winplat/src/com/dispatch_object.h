@@ -1,6 +1,7 @@
-// The IUnknown and IDispatch parts of an automation object that implements one interface I (with
-// identifier Iid): reference counting, QueryInterface for IUnknown, IDispatch and I, and no type
-// information (the IDispatch methods that need it give E_NOTIMPL).
+// The IUnknown and IDispatch parts of an automation object that implements interface I: reference
+// counting, QueryInterface for IUnknown, IDispatch and the identifiers the object answers as I, and no
+// type information (the IDispatch methods that need it give E_NOTIMPL). DispatchObject answers one
+// identifier, Iid.
 #pragma once
 #include <oleauto.h>
 
@@ -8,12 +9,12 @@
 
 namespace winplat::com {
 
-template <class I, const IID& Iid>
-class DispatchObject : public I {
+template <class I>
+class DispatchBase : public I {
  public:
   STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
     if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == Iid) {
+    if (riid == IID_IUnknown || riid == IID_IDispatch || answers(riid)) {
       *ppv = static_cast<I*>(this);
       AddRef();
       return S_OK;
@@ -42,11 +43,19 @@ class DispatchObject : public I {
   }
 
  protected:
-  DispatchObject() = default;
-  virtual ~DispatchObject() = default;
+  DispatchBase() = default;
+  virtual ~DispatchBase() = default;
+  // The interfaces besides IUnknown and IDispatch that the object hands out as I.
+  virtual bool answers(REFIID riid) const = 0;
 
  private:
   std::atomic<ULONG> refs_{1};
+};
+
+template <class I, const IID& Iid>
+class DispatchObject : public DispatchBase<I> {
+ protected:
+  bool answers(REFIID riid) const override { return riid == Iid; }
 };
 
 // Hands interface riid of a new object (holding its creation reference) to the caller.

@@ -2,47 +2,15 @@
 // document). The tree is read only: the DOM here is for reading documents, so the methods that change
 // a tree, transform it or query it by path answer E_NOTIMPL.
 #pragma once
-#include <atomic>
-
+#include "com/dispatch_object.h"
 #include "xml/dom_objects.h"
 #include "xml/xml_text.h"
 
 namespace winplat::xml {
 
 template <class I>
-class NodeImpl : public I {
+class NodeImpl : public com::DispatchBase<I> {
  public:
-  // IUnknown and IDispatch (no type information).
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IXMLDOMNode || riid == iid_of<I>()) {
-      *ppv = static_cast<I*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-  STDMETHODIMP_(ULONG) Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-  STDMETHODIMP GetTypeInfoCount(UINT* n) override {
-    if (!n) return E_POINTER;
-    *n = 0;
-    return S_OK;
-  }
-  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** p) override {
-    if (p) *p = nullptr;
-    return E_NOTIMPL;
-  }
-  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-    return E_NOTIMPL;
-  }
-
   // What the node is.
   STDMETHODIMP get_nodeName(BSTR* out) override {
     return read("IXMLDOMNode::get_nodeName", out, [&](const NodeRef& r) { return give_string(r.node->name, out); });
@@ -243,7 +211,8 @@ class NodeImpl : public I {
     return {};
   }
 
-  std::atomic<ULONG> refs_{1};
+ protected:
+  bool answers(REFIID riid) const override { return riid == IID_IXMLDOMNode || riid == iid_of<I>(); }
 };
 
 }  // namespace winplat::xml
