@@ -10,6 +10,7 @@
 #include <windows.h>
 #include <winplat/control.h>
 #include <winplat/dialog_control.h>
+#include <winplat/icon_control.h>
 #include <winplat/propsheet_control.h>
 
 #include <atomic>
@@ -26,6 +27,7 @@
 
 #include "driver/common/devmode.h"
 #include "driver/ui/ui_context.h"
+#include "driver/ui/ui_module.h"
 #include "entry_fixture.h"
 #include "testkit/scripted_sheet.h"
 
@@ -109,6 +111,19 @@ void Put16(std::vector<BYTE>& b, size_t at, UINT32 v) {
   b[at + 1] = static_cast<BYTE>(v);
 }
 
+// The icon resource a static of the page shows: 161..167, or 0 when it is none of them.
+int ShownIcon(const testkit::Dialog& page, int id) {
+  auto icon = reinterpret_cast<HICON>(SendMessageW(page.Item(id), STM_GETICON, 0, 0));
+  std::vector<uint8_t> group = winplat::IconGroupOf(icon);
+  HMODULE module = GetModuleHandleW(nullptr);
+  for (int resource = 161; resource <= 167; ++resource) {
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(resource), RT_GROUP_ICON);
+    const auto* p = found ? static_cast<const uint8_t*>(LockResource(LoadResource(module, found))) : nullptr;
+    if (p && std::vector<uint8_t>(p, p + SizeofResource(module, found)) == group) return resource;
+  }
+  return 0;
+}
+
 class MODEL_SUITE(PaperPage) : public EntryTest {
  protected:
   void SetUp() override {
@@ -117,6 +132,8 @@ class MODEL_SUITE(PaperPage) : public EntryTest {
     g_context = nullptr;
     g_plant = nullptr;
     g_changes = 0;
+    // The library's resources are this program's.
+    SetUiModuleHandle(GetModuleHandleW(nullptr));
     usb_ = AddPrinter(kPrinter, u"USB001");
     ASSERT_NE(usb_, nullptr);
     WCHAR folder[MAX_PATH] = {};
@@ -133,6 +150,7 @@ class MODEL_SUITE(PaperPage) : public EntryTest {
       worker_.join();
     }
     g_plant = nullptr;
+    SetUiModuleHandle(nullptr);
     winplat::ClearFaults();
     EntryTest::TearDown();
   }
@@ -412,6 +430,32 @@ TEST_F(MODEL_SUITE(PaperPage), OkWritesTheControlsBackAndCancelLeavesTheOutput) 
     EXPECT_EQ(dm.reverseForWinder, 0);
 #endif
   }
+}
+
+TEST_F(MODEL_SUITE(PaperPage), TheIconsFollowOrientationMirrorAndCopies) {
+  auto in = std::make_unique<DEVMODE_BUFFER>();
+  ASSERT_TRUE(BuildDefaultDevMode(in.get(), usb_, kPrinter));
+  in->dm.dmPublic.dmCopies = 3;
+  Open(0, in.get());
+  testkit::Dialog page = Page();
+  EXPECT_EQ(ShownIcon(page, 1091), 161);
+  EXPECT_EQ(ShownIcon(page, 1092), 163);
+  EXPECT_EQ(ShownIcon(page, 1093), 165);
+  ASSERT_TRUE(page.Check(kPortrait));
+  EXPECT_EQ(ShownIcon(page, 1092), 162);
+  ASSERT_TRUE(page.Select(kMirror, 1));
+  EXPECT_EQ(ShownIcon(page, 1093), 167);
+  ASSERT_TRUE(page.Check(kLandscape));
+  EXPECT_EQ(ShownIcon(page, 1092), 163);
+  Finish(true);
+  EXPECT_EQ(out_->dm.dmPublic.dmCopies, 3);
+}
+
+TEST_F(MODEL_SUITE(PaperPage), TheIconsOfOneCopy) {
+  Open();
+  EXPECT_EQ(ShownIcon(Page(), 1093), 164);
+  ASSERT_TRUE(Page().Select(kMirror, 1));
+  EXPECT_EQ(ShownIcon(Page(), 1093), 166);
 }
 
 TEST_F(MODEL_SUITE(PaperPage), DefaultsButtonRestoresThePaperSettingsUnlessShown) {
