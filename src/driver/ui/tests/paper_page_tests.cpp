@@ -13,6 +13,7 @@
 #include <winplat/icon_control.h>
 #include <winplat/propsheet_control.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -509,6 +510,27 @@ TEST_F(MODEL_SUITE(PaperPage), ThePriorityBoxIsForDocumentsOnly) {
   Open(DM_USER_DEFAULT);
   EXPECT_FALSE(Page().Enabled(kPriority));
   EXPECT_TRUE(Page().Enabled(kTapeList));
+}
+
+TEST_F(MODEL_SUITE(PaperPage), TheTapeDropDownIsAsWideAsItsLongestName) {
+  Open();
+  ASSERT_TRUE(Page().Select(kTapeList, Row(259)));  // opening the list widens it
+  HWND list = Page().Item(kTapeList);
+  HDC dc = CreateCompatibleDC(nullptr);
+  ASSERT_NE(dc, nullptr);
+  auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0));
+  if (font) SelectObject(dc, font);
+  LONG widest = 0;
+  for (const std::u16string& name : Page().Items(kTapeList)) {
+    SIZE extent{};
+    ASSERT_TRUE(GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &extent));
+    widest = std::max(widest, extent.cx);
+  }
+  DeleteDC(dc);
+  ASSERT_GT(widest, 0);
+  RECT dropped{};
+  SendMessageW(list, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+  EXPECT_GE(dropped.right - dropped.left, widest);
 }
 
 TEST_F(MODEL_SUITE(PaperPage), TheAboutButtonOpensTheAboutBox) {
