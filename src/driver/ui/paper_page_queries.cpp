@@ -6,13 +6,8 @@
 #include "driver/common/model.h"
 #include "driver/common/model_tables.h"
 #include "driver/common/string_helpers.h"
-#include "driver/ui/paper_page.h"
-#if __has_include("driver/ui/device_port_check.h")
 #include "driver/ui/device_port_check.h"
-#else
-// TEMPORARY until the port check lands.
-inline BOOL CheckDevicePort(HWND, const UI_CONTEXT*) { return TRUE; }
-#endif
+#include "driver/ui/paper_page.h"
 #include "driver/ui/tape_status_decoding.h"
 #include "driver/ui/utility_loading.h"
 

@@ -641,6 +641,27 @@ TEST_F(MODEL_SUITE(PaperPage), ALoadedTapeThatIsChosenAlreadyChangesNothing) {
   EXPECT_EQ(g_context->lengthEdited, 0);
 }
 
+// A printer on a port that takes no device query is not asked, whichever query.
+TEST_F(MODEL_SUITE(PaperPage), APortWithoutDeviceQueriesIsNotAsked) {
+  DWORD needed = 0;
+  GetPrinterW(usb_, 2, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed);
+  ASSERT_TRUE(GetPrinterW(usb_, 2, info.data(), needed, &needed));
+  reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pPortName = const_cast<LPWSTR>(u"FILE:");
+  ASSERT_TRUE(SetPrinterW(usb_, 2, info.data(), 0)) << GetLastError();
+  constexpr char16_t kRefused[] = u"接続先ポートが「FILE:」に設定されています。\n専用ポートに設定してから処理を行ってください。";
+  Open();
+  PlantAnswer(TapeBlock({0, 1, 0}));
+  ASSERT_TRUE(Page().Click(kTapeQuery));
+  ExpectBox(kRefused, "tape width");
+  EXPECT_EQ(Page().Selection(kTapeList), kDefaultRow);
+  if constexpr (kModelA) {
+    ASSERT_TRUE(Page().Click(kRemainingQuery));
+    ExpectBox(kRefused, "remaining tape");
+  }
+  EXPECT_TRUE(TakeCalls().empty());
+}
+
 TEST_F(MODEL_SUITE(PaperPage), ATapeQueryThatFailsSaysSoAndLeavesTheList) {
   std::u16string message = std::u16string(kTapeUnread) + kCheckList;
   Open();
