@@ -14,13 +14,6 @@
 
 using namespace paper;
 
-#ifndef WM_HELP
-#define WM_HELP 0x0053  // TEMPORARY until the platform header has it
-#endif
-#ifndef WM_CONTEXTMENU
-#define WM_CONTEXTMENU 0x007B  // TEMPORARY until the platform header has it
-#endif
-
 namespace {
 
 // The controls that offer help on a right click.

@@ -3,6 +3,7 @@
 // DEVMODE, the defaults button, and the two queries to the printer through a utility library that
 // answers the status block a test plants.
 #include <commctrl.h>
+#include <htmlhelp.h>
 #include <compstui.h>
 #include <gtest/gtest.h>
 #include <prsht.h>
@@ -10,7 +11,9 @@
 #include <windows.h>
 #include <winplat/control.h>
 #include <winplat/dialog_control.h>
+#include <winplat/help_control.h>
 #include <winplat/icon_control.h>
+#include <winplat/menu_control.h>
 #include <winplat/propsheet_control.h>
 
 #include <algorithm>
@@ -111,6 +114,8 @@ void Put16(std::vector<BYTE>& b, size_t at, UINT32 v) {
   b[at] = static_cast<BYTE>(v >> 8);
   b[at + 1] = static_cast<BYTE>(v);
 }
+
+POINT Centre(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
 // The icon resource a static of the page shows: 161..167, or 0 when it is none of them.
 int ShownIcon(const testkit::Dialog& page, int id) {
@@ -531,6 +536,46 @@ TEST_F(MODEL_SUITE(PaperPage), TheTapeDropDownIsAsWideAsItsLongestName) {
   RECT dropped{};
   SendMessageW(list, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
   EXPECT_GE(dropped.right - dropped.left, widest);
+}
+
+TEST_F(MODEL_SUITE(PaperPage), HelpOnF1AndOnTheListedControls) {
+  Open();
+  const std::u16string helpFile = g_context->helpFile;
+  auto tocCalls = [&] {
+    int n = 0;
+    for (const auto& c : winplat::HtmlHelpCalls()) n += c.command == HH_DISPLAY_TOC && c.file == helpFile;
+    return n;
+  };
+  winplat::ClearHtmlHelpCalls();
+  ASSERT_TRUE(Page().Help());
+  EXPECT_EQ(tocCalls(), 1);
+
+  struct Case {
+    const char* what;
+    int control;
+    bool menu, pick;
+  } const cases[] = {
+      {"the tape query, help picked", kTapeQuery, true, true},
+      {"the length, menu dismissed", kLengthEdit, true, false},
+      {"the unit, not listed", 256, false, false},
+      {"the tape icon, not listed", 1091, false, false},
+  };
+  ASSERT_TRUE(Page().Check(kAutoCut, false));  // the length edit enabled
+  for (const Case& c : cases) {
+    winplat::ClearHtmlHelpCalls();
+    winplat::ClearTrackedMenus();
+    ASSERT_TRUE(Page().RightClickAt(Centre(Page().ScreenRect(c.control)))) << c.what;
+    if (c.menu) {
+      testkit::PopupMenu menu = testkit::PopupMenu::WaitFor();
+      ASSERT_TRUE(menu) << c.what;
+      EXPECT_EQ(menu.Items(), std::vector<std::u16string>{u"ヘルプ(&W)"}) << c.what;
+      ASSERT_TRUE(c.pick ? menu.Pick(501) : menu.Dismiss()) << c.what;
+    } else {
+      EXPECT_TRUE(testkit::PopupMenu::NoneOpen()) << c.what;
+    }
+    EXPECT_EQ(winplat::TrackedMenus().size(), c.menu ? 1u : 0u) << c.what;
+    EXPECT_EQ(tocCalls(), c.pick ? 1 : 0) << c.what;
+  }
 }
 
 TEST_F(MODEL_SUITE(PaperPage), TheAboutButtonOpensTheAboutBox) {
