@@ -76,7 +76,7 @@ int FieldValue(std::span<const BYTE> b, Field field) {
     case Field::kSubCode:
       return b[kStatusMediaSubCode];
     case Field::kMediaId:
-      return b.size() > static_cast<size_t>(kStatusMediaId + 1) ? static_cast<int>(BigEndian16(&b[kStatusMediaId])) : -1;
+      return b.size() > static_cast<size_t>(kStatusMediaId) + 1 ? static_cast<int>(BigEndian16(&b[kStatusMediaId])) : -1;
   }
   return -1;
 }

@@ -540,6 +540,7 @@ TEST_F(MODEL_SUITE(PaperPage), TheTapeDropDownIsAsWideAsItsLongestName) {
 
 TEST_F(MODEL_SUITE(PaperPage), HelpOnF1AndOnTheListedControls) {
   Open();
+  ASSERT_NE(g_context, nullptr);
   const std::u16string helpFile = g_context->helpFile;
   auto tocCalls = [&] {
     int n = 0;
