@@ -810,6 +810,38 @@ TEST_F(MODEL_SUITE(PaperPage), ARemainingTapeQueryThatFailsSaysSoOnce) {
 }
 #endif
 
+// Where the controls sit, in dialog units: model B's page is shorter and its lower controls move up.
+TEST_F(MODEL_SUITE(PaperPage), TheControlsSitWhereTheModelPutsThem) {
+  struct Place {
+    int id;
+    RECT a, b;  // x, y, width, height
+  } const places[] = {
+      {185, {18, 11, 275, 116}, {18, 11, 275, 96}},   {198, {25, 108, 40, 8}, {25, 88, 40, 8}},
+      {199, {67, 106, 43, 12}, {67, 86, 43, 12}},   {1098, {144, 100, 126, 12}, {144, 80, 126, 12}},
+      {182, {177, 27, 98, 70}, {177, 27, 98, 70}},   {183, {203, 52, 68, 14}, {203, 52, 68, 14}},
+      {196, {18, 134, 275, 44}, {18, 114, 275, 44}}, {188, {215, 153, 36, 10}, {215, 133, 36, 10}},
+      {190, {223, 206, 43, 54}, {223, 186, 43, 54}}, {1130, {164, 222, 94, 14}, {164, 202, 94, 14}},
+      {194, {141, 292, 65, 14}, {141, 260, 65, 14}}, {195, {226, 292, 65, 14}, {226, 260, 65, 14}},
+      {1092, {42, 144, 18, 21}, {42, 124, 18, 21}},  {1093, {42, 196, 18, 21}, {42, 176, 18, 21}},
+  };
+  Open();
+  HWND page = Page().hwnd();
+  for (const Place& p : places) {
+    RECT want = kModelA ? p.a : p.b;
+    ASSERT_TRUE(MapDialogRect(page, &want));
+    HWND control = GetDlgItem(page, p.id);
+    ASSERT_NE(control, nullptr) << p.id;
+    RECT got{};
+    GetWindowRect(control, &got);
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&got), 2);
+    EXPECT_EQ(got.left, want.left) << p.id;
+    EXPECT_EQ(got.top, want.top) << p.id;
+    if (p.id == 1092 || p.id == 1093) continue;  // an icon static takes the icon's size
+    EXPECT_EQ(got.right - got.left, want.right) << p.id;
+    EXPECT_EQ(got.bottom - got.top, want.bottom) << p.id;
+  }
+}
+
 TEST_F(MODEL_SUITE(PaperPage), TheTemplateHoldsTheModelsControls) {
   auto items = winplat::DialogTemplateItems(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(101));
   auto find = [&](DWORD id) -> const winplat::DialogItem* {
