@@ -116,6 +116,14 @@ WINBASEAPI LRESULT WINAPI SendMessageTimeoutW(HWND hWnd, UINT Msg, WPARAM wParam
 
 WINBASEAPI HICON WINAPI LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName);
 WINBASEAPI BOOL WINAPI DestroyIcon(HICON hIcon);
+// An icon drawn into a device context at its size or at cx by cy; LR_VGACOLOR asks LoadImageW for the
+// image's 16-colour form where the module has one.
+#define LR_VGACOLOR 0x00000080
+#define DI_MASK 0x0001
+#define DI_IMAGE 0x0002
+#define DI_NORMAL 0x0003
+WINBASEAPI BOOL WINAPI DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWidth,
+                                  UINT istepIfAniCur, HBRUSH hbrFlickerFreeDraw, UINT diFlags);
 WINBASEAPI HBITMAP WINAPI LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName);
 
 // ---- windows and messages ---------------------------------------------------------------------------

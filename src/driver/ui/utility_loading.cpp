@@ -13,12 +13,14 @@ constexpr DWORD kDriverDirectoryChars = 260;
 HMODULE LoadOptionUiUtility() {
   WCHAR folder[kDriverDirectoryChars] = {};
   DWORD needed = 0;
+  // Without the driver's own folder the library is not loaded: a bare name would let the search order of
+  // the calling process pick whatever file of that name it finds first.
   if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed))
-    folder[0] = 0;
+    return nullptr;
   folder[kDriverDirectoryChars - 1] = 0;
+  if (!folder[0]) return nullptr;
   std::u16string path;
-  if (folder[0]) path.append(folder).append(u"\\3\\");
-  path.append(kUtilityLibraryName);
+  path.append(folder).append(u"\\3\\").append(kUtilityLibraryName);
   return LoadLibraryW(path.c_str());
 }
 

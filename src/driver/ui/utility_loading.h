@@ -6,7 +6,7 @@
 
 inline constexpr char16_t kUtilityLibraryName[] = u"ZPSOUUTL64A.dll";
 
-// The library's full path; the file name alone when the driver directory cannot be read.
+// The library by its full path; NULL when the driver directory cannot be read or the library is missing.
 HMODULE LoadOptionUiUtility();
 // Frees the library when the handle is not NULL.
 void FreeOptionUiUtility(HMODULE module);

@@ -1,5 +1,97 @@
-// The utility page. Its controls are not built yet: it handles no message, so the dialog manager's
-// defaults apply.
-#include "driver/ui/page_procedures.h"
+// The utility page: feed the tape (and cut it) through the printer, start the restart tool.
+#include <prsht.h>
 
-INT_PTR CALLBACK UtilityPageProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+#include "driver/common/devmode.h"
+#include "driver/ui/page_help.h"
+#include "driver/ui/page_procedures.h"
+#include "driver/ui/sheet_support.h"
+#include "driver/ui/utility_page.h"
+
+#ifndef WM_CONTEXTMENU
+#define WM_CONTEXTMENU 0x007B
+#endif
+
+namespace {
+
+constexpr int kFeedAndCutButton = 242, kFeedButton = 245, kRestartButton = 247;
+constexpr BUTTON_ICONS kFeedAndCutIcons = {174, 172, 173};
+constexpr BUTTON_ICONS kFeedIcons = {177, 175, 176};
+constexpr int kHelpIds[] = {241, 242, 243, 244, 245, 246, 247, 0};
+
+BOOL OnInitDialog(HWND page, LPARAM sheetPage) {
+  SetWindowLongPtrW(page, DWLP_USER, sheetPage);
+  const UI_CONTEXT* context = PageContext(page);
+  if (context && !CanEditSheet(context)) DisableAllControls(page);
+  return FALSE;
+}
+
+BOOL OnDrawItem(const DRAWITEMSTRUCT* item) {
+  if (item && (item->CtlID == kFeedAndCutButton || item->CtlID == kFeedButton)) {
+    const BUTTON_ICONS& icons = item->CtlID == kFeedAndCutButton ? kFeedAndCutIcons : kFeedIcons;
+    DrawButtonIcon(item, ButtonIconFor(item->itemAction, item->itemState, icons));
+  }
+  return TRUE;
+}
+
+BOOL Answer(HWND page, LONG_PTR result) {
+  SetWindowLongPtrW(page, DWLP_MSGRESULT, result);
+  return TRUE;
+}
+
+BOOL OnNotify(HWND page, const NMHDR* header) {
+  UI_CONTEXT* context = PageContext(page);
+  switch (header->code) {
+    case PSN_SETACTIVE:
+    case PSN_HELP:
+      return TRUE;
+    case PSN_KILLACTIVE:
+      if (context && context->devMode) InitPublicDevMode(context->devMode, context->printerName);
+      return TRUE;
+    case PSN_APPLY:
+      if (!context) return FALSE;
+      ApplySheetResult(context);
+      return Answer(page, PSNRET_NOERROR);
+    case PSN_RESET:
+      return context && context->pageCount > 0 && context->pages[0].kind == kPageDialog;
+    default:
+      return FALSE;
+  }
+}
+
+BOOL OnCommand(HWND page, int id) {
+  const UI_CONTEXT* context = PageContext(page);
+  switch (id) {
+    case kFeedAndCutButton:
+    case kFeedButton:
+      if (context) RequestTapeFeed(page, context, id == kFeedAndCutButton ? 1 : 0);
+      return TRUE;
+    case kRestartButton:
+      LaunchRestartTool();
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+INT_PTR CALLBACK UtilityPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      return OnInitDialog(page, lParam);
+    case WM_DRAWITEM:
+      return OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+    case WM_NOTIFY:
+      return lParam ? OnNotify(page, reinterpret_cast<const NMHDR*>(lParam)) : FALSE;
+    case WM_HELP:
+      if (const UI_CONTEXT* context = PageContext(page)) ShowPageHelp(context);
+      return TRUE;
+    case WM_CONTEXTMENU:
+      ShowContextHelpMenu(page, reinterpret_cast<HWND>(wParam), lParam, kHelpIds);
+      return TRUE;
+    case WM_COMMAND:
+      return OnCommand(page, LOWORD(wParam));
+    default:
+      return FALSE;
+  }
+}
