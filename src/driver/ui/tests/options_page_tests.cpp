@@ -32,7 +32,7 @@ namespace uitest {
 namespace {
 
 constexpr int kOptionsPageIndex = 2;
-constexpr int kPaperPageIndex = 0;
+constexpr int kPaperPageIndex = 0, kTapeList = 182;
 constexpr short kContinuousTape = 262;  // 18 mm, both models
 constexpr short kDieCutLabel = 1560;    // model A only
 constexpr int kPositionIds[] = {1116, 1117, 1118, 1119, 1121, 1122, 1123, 1124};
@@ -98,9 +98,15 @@ class MODEL_SUITE(OptionsPage) : public EntryTest {
     worker_.join();
   }
   // Away to the paper page, the tape changed there, and back.
+  // The tape chosen on the paper page: its list holds one row per tape, the paper code as item data.
   testkit::Dialog ChangeTape(short paperCode) {
     EXPECT_TRUE(sheet_.SelectPage(kPaperPageIndex));
-    if (g_context) g_context->devMode->dm.dmPublic.dmPaperSize = paperCode;
+    testkit::Dialog paper = sheet_.Page();
+    HWND list = paper.Item(kTapeList);
+    int row = 0, rows = static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
+    while (row < rows && SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(row), 0) != paperCode) ++row;
+    EXPECT_LT(row, rows) << "no tape row for paper code " << paperCode;
+    EXPECT_TRUE(paper.Select(kTapeList, row));
     EXPECT_TRUE(sheet_.SelectPage(kOptionsPageIndex));
     return sheet_.Page();
   }
@@ -517,7 +523,10 @@ TEST_F(MODEL_SUITE(OptionsPage), WithoutEditPermissionEveryControlStaysDisabled)
   if constexpr (kModelA) {
     EXPECT_EQ(page.Selection(234), 1);
   }
-  page = ChangeTape(kContinuousTape);
+  // Coming back to the page checks the rules again; nothing is freed.
+  ASSERT_TRUE(sheet_.SelectPage(kPaperPageIndex));
+  ASSERT_TRUE(sheet_.SelectPage(kOptionsPageIndex));
+  page = sheet_.Page();
   for (int id : controls) EXPECT_FALSE(page.Enabled(id)) << id;
   Close(false);
 }

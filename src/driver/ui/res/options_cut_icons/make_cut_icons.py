@@ -22,18 +22,13 @@ PALETTE = [
 
 TAPE_TOP, TAPE_BOTTOM = 10, 21
 
-# id: full cuts, half cuts, label edges, gaps (separated labels), catch arrow
+# id: full cuts, half cuts, label edges, gaps (separated labels), catch arrow (172..177 are the utility
+# page's button icons)
 ICONS = {
     168: dict(full=[11, 22]),
     169: dict(full=[30], edges=[11, 22]),
     170: dict(edges=[11, 22]),
     171: dict(full=[11, 22], half=[6, 17, 27]),
-    172: dict(full=[30], half=[11, 22]),
-    173: dict(half=[11, 22]),
-    174: dict(full=[16]),
-    175: dict(half=[16]),
-    176: dict(full=[16], half=[8, 24]),
-    177: dict(edges=[8, 16, 24]),
     178: dict(gaps=[11, 22]),
     179: dict(full=[11, 22], catch=True),
     180: dict(gaps=[11, 22], half=[6, 17, 27], catch=True),
