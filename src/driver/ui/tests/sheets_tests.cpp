@@ -211,6 +211,31 @@ TEST_F(MODEL_SUITE(Sheets), AnApplicationsPromptOpensTheInstalledLibrarysSheet) 
   ClosePrinter(h);
 }
 
+TEST_F(MODEL_SUITE(Sheets), AnApplicationsPromptHandsBackWhatThePersonChoseOnOk) {
+  HANDLE h = InstallUiPrinter();
+  ASSERT_NE(h, nullptr);
+  auto in = MarkedDevMode();
+  auto out = UntouchedBuffer();
+  LONG answer = 0;
+  worker_ = std::thread([&] {
+    answer = DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(kUiPrinter), &out->dm.dmPublic, &in->dm.dmPublic,
+                                 DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
+  });
+  testkit::Sheet sheet = testkit::Sheet::WaitFor(u"");
+  ASSERT_TRUE(sheet);
+  ASSERT_TRUE(sheet.SelectPage(1));  // graphics: black-and-white mode at the highest threshold
+  testkit::Dialog graphics = sheet.Page();
+  ASSERT_TRUE(graphics.Click(208));
+  ASSERT_TRUE(graphics.Slide(211, 255));
+  ASSERT_TRUE(sheet.Ok());
+  worker_.join();
+  EXPECT_EQ(answer, IDOK);
+  EXPECT_EQ(out->dm.ditherId, 208);
+  EXPECT_EQ(out->dm.threshold, 255);
+  EXPECT_EQ(out->dm.dmPublic.dmSize + out->dm.dmPublic.dmDriverExtra, kDevModeSize);
+  ClosePrinter(h);
+}
+
 // The printer sheet as a person opens it from the legacy entry: one page (the library's own, since the
 // driver's has neither template nor procedure), titled with the model's name.
 TEST_F(MODEL_SUITE(Sheets), PrinterPropertiesOkStoresThePrivateValueAndTellsEveryWindow) {
