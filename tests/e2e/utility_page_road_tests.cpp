@@ -8,6 +8,7 @@
 #include <winplat/control.h>
 #include <winplat/ui_robot_control.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -196,6 +197,31 @@ TEST_F(MODEL_SUITE(UtilityPageRoad), ARefusedRequestShowsItsReasonAndAsksThePrin
     EXPECT_EQ(Received().bytes.size(), before) << "the printer was asked";
     ExpectNoSession();
     c.after();
+  }
+}
+
+TEST_F(MODEL_SUITE(UtilityPageRoad), WithoutTheLibraryOrItsExportAFeedDoesNothingAndSaysNothing) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+  } const cases[] = {
+      {"no library", [&] { fs::remove(host(utility_)); }},
+      {"a library without the export",
+       [&] { fs::copy_file(UI_DLL, host(utility_), fs::copy_options::overwrite_existing); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arrange();
+    testkit::Sheet sheet = OpenUtilityPage(0);
+    ASSERT_TRUE(sheet);
+    size_t taken = Received().bytes.size(), shown = MessagesShown().size();
+    EXPECT_TRUE(sheet.Page().Click(kFeedAndCut));
+    EXPECT_TRUE(sheet.Page().Click(kFeed));
+    Close(sheet);
+    EXPECT_EQ(Received().bytes.size(), taken);
+    EXPECT_EQ(MessagesShown().size(), shown);
+    ExpectNoSession();
   }
 }
 
