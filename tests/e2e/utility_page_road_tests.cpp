@@ -239,6 +239,17 @@ TEST_F(MODEL_SUITE(UtilityPageRoad), TheRestartToolStartsOnceAndIsRaisedAfter) {
   DWORD pid = 0;
   GetWindowThreadProcessId(tool, &pid);
   EXPECT_NE(pid, GetCurrentProcessId());
+  // The tool of the system folder, in its dialog mode (no command line).
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  ASSERT_NE(process, nullptr) << GetLastError();
+  WCHAR image[MAX_PATH] = {}, system[MAX_PATH] = {};
+  DWORD chars = MAX_PATH;
+  EXPECT_TRUE(QueryFullProcessImageNameW(process, 0, image, &chars)) << GetLastError();
+  CloseHandle(process);
+  ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
+  EXPECT_EQ(CompareStringOrdinal(image, -1, (std::u16string(system) + u"\\ZPSOuRestart64A.exe").c_str(), -1, TRUE),
+            CSTR_EQUAL)
+      << std::string(image, image + chars);
   EXPECT_TRUE(sheet.Page().Click(kRestart));
   Sleep(500);
   EXPECT_EQ(FindWindowW(nullptr, kRestartToolTitle), tool);
