@@ -70,6 +70,26 @@ bool Dialog::Slide(int id, int pos) {
 
 bool Dialog::Press(WPARAM vk) { return done(winplat::UserPress(hwnd_, vk), "press key", static_cast<int>(vk)); }
 
+bool Dialog::RightClick(int id) {
+  HWND c = control(id, "right-click");
+  return c && done(winplat::UserRightClick(c), "right-click", id);
+}
+
+bool Dialog::RightClickAt(POINT screen) {
+  return done(winplat::UserRightClickAt(hwnd_, screen), "right-click at", static_cast<int>(screen.x));
+}
+
+bool Dialog::Help() {
+  HWND root = hwnd_ ? GetAncestor(hwnd_, GA_ROOT) : nullptr;
+  return done(winplat::UserPress(root ? root : hwnd_, VK_F1), "press F1", 0);
+}
+
+RECT Dialog::ScreenRect(int id) const {
+  RECT r{};
+  if (HWND c = Item(id)) GetWindowRect(c, &r);
+  return r;
+}
+
 bool Dialog::Close() { return done(winplat::UserClose(hwnd_), "close", 0); }
 
 }  // namespace testkit

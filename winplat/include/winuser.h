@@ -360,3 +360,4 @@ WINBASEAPI BOOL WINAPI KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 
 #include "winplat/api/user_windows.h"
 #include "winplat/api/controls.h"
+#include "winplat/api/context_help.h"

@@ -48,6 +48,16 @@ class Dialog {
   bool Slide(int id, int pos);
   // A key pressed in the dialog: VK_RETURN is the default button, VK_ESCAPE is Cancel.
   bool Press(WPARAM vk);
+  // The right mouse button on the control's centre: WM_CONTEXTMENU with the control and that point in
+  // screen coordinates. RightClickAt: at a screen point of the dialog, taken by the window under it
+  // (statics, group boxes and hidden windows let it through; a disabled control leaves it to its
+  // parent).
+  bool RightClick(int id);
+  bool RightClickAt(POINT screen);
+  // F1: WM_HELP to the window with the focus, as the dialog manager sends it.
+  bool Help();
+  // The control's window rectangle in screen coordinates (empty when it is missing).
+  RECT ScreenRect(int id) const;
   // The close box; fails when the dialog has none or its Close item is greyed.
   bool Close();
   // Waits until the dialog's window is gone; false (and a failure) after `ms`.
@@ -67,6 +77,29 @@ class Dialog {
 
  private:
   HWND control(int id, const char* action) const;
+  HWND hwnd_;
+};
+
+// The popup menu a thread of this process shows (TrackPopupMenu), answered as a person would: a click
+// on one of its commands, or a click away from it. A popup shown with TPM_RETURNCMD waits for this
+// while a RobotAnswers lives.
+class PopupMenu {
+ public:
+  explicit PopupMenu(HWND hwnd = nullptr) : hwnd_(hwnd) {}
+  // The first popup menu open in this process; an empty one (and a test failure) when none shows within `ms`.
+  static PopupMenu WaitFor(DWORD ms = kDialogWaitMs);
+  // True when no popup menu of this process is open.
+  static bool NoneOpen();
+
+  explicit operator bool() const { return hwnd_ != nullptr; }
+  HWND hwnd() const { return hwnd_; }
+  // The texts of the commands it offers.
+  std::vector<std::u16string> Items() const;
+  // Each returns once the menu has closed and its owner's thread has gone on.
+  bool Pick(UINT command);
+  bool Dismiss();
+
+ private:
   HWND hwnd_;
 };
 

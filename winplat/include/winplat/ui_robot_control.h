@@ -39,6 +39,18 @@ WINPLAT_EXPORT std::string UserPress(HWND dialog, WPARAM vk);
 // The close box: refused when the window has no system menu or its Close item is greyed.
 WINPLAT_EXPORT std::string UserClose(HWND dialog);
 
+// The right mouse button on the control (at its centre; WM_CONTEXTMENU follows from the window
+// manager), or at a screen point of the window's dialog, where the window under it takes it: hidden
+// windows, statics without SS_NOTIFY and group boxes let the click through, a disabled window leaves it
+// to its parent.
+WINPLAT_EXPORT std::string UserRightClick(HWND control);
+WINPLAT_EXPORT std::string UserRightClickAt(HWND window, POINT screen);
+// On a shown popup menu (TrackPopupMenu's window, see <winplat/dialog_control.h>): a click on the
+// enabled command, or a click away that closes it with nothing picked. Each returns once the menu is
+// closed and its owner's thread has gone on.
+WINPLAT_EXPORT std::string UserPickMenuItem(HWND popup, UINT command);
+WINPLAT_EXPORT std::string UserDismissMenu(HWND popup);
+
 // Posted to a built-in control after the input, with a token in lParam: the control notes the token;
 // InputMarkSeen answers (once) whether it came through.
 constexpr UINT kInputMarkMessage = 0x03F0;

@@ -7,6 +7,7 @@
 #include "base/api_edge.h"
 #include "base/utf16.h"
 #include "user/api_edge.h"
+#include "user/context_help.h"
 #include "user/picture/picture_request.h"
 #include "user/robot/remote_robot.h"
 #include "user/user_state.h"
@@ -71,8 +72,11 @@ WINBASEAPI LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPA
         return winplat::robot::answer_see_request(hWnd, wParam);
       case winplat::kClickRequestMessage:
         return winplat::robot::answer_click_request(hWnd, wParam, lParam);
-      default:
-        return 0;
+      default: {
+        LRESULT r = 0;
+        u::context_help_default(hWnd, Msg, wParam, lParam, r);
+        return r;
+      }
     }
   });
 }

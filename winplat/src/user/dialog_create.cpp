@@ -6,6 +6,7 @@
 
 #include "base/api_edge.h"
 #include "user/api_edge.h"
+#include "user/context_help.h"
 #include "user/dialog_create.h"
 #include "user/dialog_state.h"
 #include "user/dialog_template.h"
@@ -72,6 +73,7 @@ bool make_items(HWND dlg, HINSTANCE instance, const DialogTemplate& t, const Pix
       return false;
     }
     if (font) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    keep_template_help_id(h, item.help_id);
   }
   return true;
 }
@@ -110,6 +112,7 @@ HWND create_dialog(HINSTANCE instance, const DialogTemplate& t, HWND parent, DLG
     if (ds->own_font) DeleteObject(ds->font);
     return nullptr;
   }
+  keep_template_help_id(dlg, t.help_id);
   if (!make_items(dlg, instance, t, px, ds->font)) {
     DestroyWindow(dlg);
     SetLastError(ERROR_CANNOT_FIND_WND_CLASS);

@@ -2,6 +2,7 @@
 // button (IDOK when none is set), Escape presses Cancel; a control that asks for them keeps them.
 #include "base/api_edge.h"
 #include "user/api_edge.h"
+#include "user/context_help.h"
 #include "user/dialog_state.h"
 #include "user/user_state.h"
 
@@ -46,7 +47,7 @@ namespace u = winplat::user;
 WINBASEAPI BOOL WINAPI IsDialogMessageW(HWND hDlg, LPMSG lpMsg) {
   return winplat::edge::call("IsDialogMessageW", FALSE, [&]() -> BOOL {
     if (!lpMsg || !IsWindow(hDlg) || !lpMsg->hwnd || !u::inside(hDlg, lpMsg->hwnd)) return FALSE;
-    if (!u::dialog_key(hDlg, *lpMsg)) {
+    if (!u::dialog_key(hDlg, *lpMsg) && !u::help_key(hDlg, *lpMsg)) {
       TranslateMessage(lpMsg);
       DispatchMessageW(lpMsg);
     }

@@ -1,6 +1,7 @@
 // TrackPopupMenu: a popup menu is a window of the menu class run by the modal loop until a person (the
 // dialog observer, or the machine's rules with kind "menu" and the command as the answer) picks an
-// enabled item or the guard ends it. WM_COMMAND with an item's id to the popup window picks it.
+// enabled item or the guard ends it. WM_COMMAND with an item's id to the popup window picks it;
+// WM_CANCELMODE closes it with nothing picked.
 #include <string>
 
 #include "base/api_edge.h"
@@ -63,6 +64,13 @@ std::optional<int> pick_by_rules(const ModalSubject& subject, const std::vector<
 
 }  // namespace
 
+HMENU popup_menu_of(HWND h) {
+  char16_t name[16] = {};
+  if (!GetClassNameW(h, name, 16) || std::u16string_view(name) != u"#32768") return nullptr;
+  auto* popup = reinterpret_cast<Popup*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+  return popup ? popup->menu : nullptr;
+}
+
 LRESULT CALLBACK popup_menu_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(
                                                                   reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
@@ -71,6 +79,10 @@ LRESULT CALLBACK popup_menu_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     auto ids = pickable(popup->menu);
     int id = LOWORD(wp);
     if (std::find(ids.begin(), ids.end(), id) != ids.end()) EndDialog(h, id);  // a grayed item cannot be picked
+    return 0;
+  }
+  if (msg == kCancelMode && popup) {  // the menu closes with nothing picked
+    EndDialog(h, 0);
     return 0;
   }
   return DefWindowProcW(h, msg, wp, lp);
@@ -99,6 +111,7 @@ WINBASEAPI BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, in
     DestroyWindow(h);
     INT_PTR chosen = out.unanswered ? 0 : out.result;
     if (!out.unanswered) u::record_dialog_end(subject, chosen, by);
+    u::record_tracked_menu(hMenu, uFlags, x, y, hWnd, chosen);
     if (uFlags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
     if (chosen && !(uFlags & TPM_NONOTIFY)) PostMessageW(hWnd, WM_COMMAND, static_cast<WPARAM>(chosen), 0);
     return chosen ? TRUE : FALSE;

@@ -157,7 +157,9 @@ WINBASEAPI HMENU WINAPI LoadMenuW(HINSTANCE hInstance, LPCWSTR lpMenuName) {
         if (i.sub) u::destroy_menu(i.sub, lock);
       return SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND), nullptr;
     }
-    return u::add_menu(std::move(menu), lock);
+    HMENU made = u::add_menu(std::move(menu), lock);
+    u::name_menus(made, u::resource_name(lpMenuName), lock);
+    return made;
   });
 }
 

@@ -65,6 +65,7 @@ struct Window {
   std::vector<BYTE> extra;
   std::map<std::u16string, HANDLE> props;  // names in upper case, atoms as "#<n>"
   HMENU system_menu = nullptr;
+  DWORD context_help_id = 0;
   std::shared_ptr<DialogState> dialog;
   bool destroying = false;
   bool is_child() const { return (style & WS_CHILD) && parent && parent != HWND_MESSAGE; }

@@ -37,6 +37,34 @@ TEST_F(HtmlHelpTest, CallsAreRecordedAndShowNoWindow) {
   FreeLibrary(module);
 }
 
+TEST_F(HtmlHelpTest, APopupKeepsACopyOfItsRecordOnlyWhenItsSizeIsRight) {
+  HH_POPUP popup{};
+  popup.cbStruct = sizeof popup;
+  popup.idString = 2301;
+  popup.pszText = u"text";
+  popup.pt = {-1, -1};
+  popup.clrForeground = popup.clrBackground = static_cast<COLORREF>(-1);
+  popup.rcMargins = {10, 10, 10, 0};
+  HWND caller = reinterpret_cast<HWND>(0x42);
+  HtmlHelpW(caller, u"orbell.chm::/popup/define.txt", HH_DISPLAY_TEXT_POPUP, reinterpret_cast<DWORD_PTR>(&popup));
+  popup.idString = 0;  // the caller's record goes away after the call
+  popup.cbStruct = 64;
+  HtmlHelpW(caller, u"orbell.chm::/popup/define.txt", HH_DISPLAY_TEXT_POPUP, reinterpret_cast<DWORD_PTR>(&popup));
+  HtmlHelpW(caller, u"orbell.chm", HH_DISPLAY_TOC, 0);
+  auto calls = winplat::HtmlHelpCalls();
+  ASSERT_EQ(calls.size(), 3u);
+  ASSERT_TRUE(calls[0].popup);
+  EXPECT_EQ(calls[0].popup->idString, 2301u);
+  EXPECT_EQ(calls[0].popup->pt.x, -1);
+  EXPECT_EQ(calls[0].popup->rcMargins.right, 10);
+  EXPECT_EQ(calls[0].popup->rcMargins.bottom, 0);
+  EXPECT_EQ(calls[0].popup_text, u"text");
+  EXPECT_TRUE(calls[0].popup_font.empty());
+  EXPECT_FALSE(calls[1].popup);
+  EXPECT_FALSE(calls[2].popup);
+  EXPECT_EQ(calls[2].command, static_cast<UINT>(HH_DISPLAY_TOC));
+}
+
 TEST_F(HtmlHelpTest, TheFaultSwitchFailsTheCallUnrecorded) {
   winplat::FailNext("HtmlHelpW", ERROR_FILE_NOT_FOUND);
   SetLastError(0);

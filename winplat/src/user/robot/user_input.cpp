@@ -64,6 +64,15 @@ std::string deliver_here(HWND target, std::initializer_list<MSG> messages) {
   return {};
 }
 
+// The mark goes to a built-in control of the same thread: the target, or the first control inside it
+// (a dialog, such as a property page, takes no mark itself).
+HWND mark_carrier(HWND target) {
+  if ((GetWindowLongPtrW(target, GWL_STYLE) & WS_CHILD) && !is_class(target, u"#32770")) return target;
+  for (HWND c = GetWindow(target, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    if (HWND found = mark_carrier(c)) return found;
+  return nullptr;
+}
+
 std::string post_input(HWND target, std::initializer_list<MSG> messages) {
   static std::atomic<LPARAM> next_token{1};
   if (GetWindowThreadProcessId(target, nullptr) == GetCurrentThreadId()) return deliver_here(target, messages);
@@ -75,8 +84,7 @@ std::string post_input(HWND target, std::initializer_list<MSG> messages) {
     }
     first = false;
   }
-  // The mark goes to a built-in control of the same thread: the target, or the dialog's first control.
-  HWND marked = GetWindowLongPtrW(target, GWL_STYLE) & WS_CHILD ? target : GetWindow(target, GW_CHILD);
+  HWND marked = mark_carrier(target);
   LPARAM token = next_token++;
   if (!marked || !PostMessageW(marked, kInputMarkMessage, 0, token)) return {};
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kUserInputWaitMs);

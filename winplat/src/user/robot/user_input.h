@@ -11,6 +11,9 @@ namespace winplat::robot {
 std::string refusal(HWND control);
 // Posts the messages to `target`, then waits for an input mark behind them; empty when done.
 std::string post_input(HWND target, std::initializer_list<MSG> messages);
+// A built-in control of the window's thread that takes the input mark: the window, or the first
+// control inside it; NULL for none.
+HWND mark_carrier(HWND target);
 // A left click at the point (client coordinates).
 std::string click_at(HWND control, POINT p);
 
