@@ -6,6 +6,8 @@
 #include <winspool.h>
 
 #include <winplat/control.h>
+#include <winplat/help_control.h>
+#include <winplat/menu_control.h>
 #include <winplat/ui_robot_control.h>
 
 #include <filesystem>
@@ -255,6 +257,39 @@ TEST_F(MODEL_SUITE(UtilityPageRoad), TheRestartToolStartsOnceAndIsRaisedAfter) {
   EXPECT_EQ(FindWindowW(nullptr, kRestartToolTitle), tool);
   EXPECT_EQ(FindWindowExW(nullptr, tool, nullptr, kRestartToolTitle), nullptr) << "a second tool started";
   EXPECT_EQ(winplat::UserClickItem(tool, IDCANCEL, kRoadWaitMs), "");
+  Close(sheet);
+}
+
+TEST_F(MODEL_SUITE(UtilityPageRoad), F1AndTheContextMenuOfferTheHelp) {
+  testkit::Sheet sheet = OpenUtilityPage(0);
+  ASSERT_TRUE(sheet);
+  testkit::Dialog page = sheet.Page();
+  // F1 goes to the control with the focus: the feed button after a feed.
+  EXPECT_TRUE(page.Click(kFeed));
+  winplat::ClearHtmlHelpCalls();
+  winplat::ClearTrackedMenus();
+  EXPECT_TRUE(page.Help());
+  std::vector<winplat::HtmlHelpCall> calls = winplat::HtmlHelpCalls();
+  EXPECT_EQ(calls.size(), 1u);
+  if (!calls.empty()) {
+    EXPECT_EQ(calls[0].caller, nullptr);
+    EXPECT_EQ(calls[0].command, static_cast<UINT>(HH_DISPLAY_TOC));
+  }
+  // Every control of the page is listed; the page's background is not.
+  for (int id : {kFeedAndCut, 243, kRestart}) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(page.RightClick(id));
+    testkit::PopupMenu menu = testkit::PopupMenu::WaitFor();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu.Items(), std::vector<std::u16string>{u"ヘルプ(&W)"});
+    EXPECT_TRUE(menu.Dismiss());
+  }
+  EXPECT_EQ(winplat::TrackedMenus().size(), 3u);
+  RECT whole{};
+  GetWindowRect(page.hwnd(), &whole);
+  ASSERT_TRUE(page.RightClickAt(POINT{whole.right - 3, whole.bottom - 3}));
+  EXPECT_TRUE(testkit::PopupMenu::NoneOpen());
+  EXPECT_EQ(winplat::TrackedMenus().size(), 3u);
   Close(sheet);
 }
 
