@@ -7,10 +7,6 @@
 #include "driver/ui/sheet_support.h"
 #include "driver/ui/utility_page.h"
 
-#ifndef WM_CONTEXTMENU
-#define WM_CONTEXTMENU 0x007B
-#endif
-
 namespace {
 
 constexpr int kFeedAndCutButton = 242, kFeedButton = 245, kRestartButton = 247;

@@ -75,7 +75,7 @@ TEST(DeviceSettingFrames, ASettingFrameMustLeaveRoomForItsZero) {
 }
 
 // A reply of setting 4113 with its checksum worked out: 3 x ';' (B1) + the id (11 10) + the data.
-Bytes Reply(WORD length, Bytes data, BYTE idLow = 0x11) {
+Bytes Reply(WORD length, const Bytes& data, BYTE idLow = 0x11) {
   Bytes r = {'C', 'F', ';', BYTE(length & 0xFF), BYTE(length >> 8), ';', idLow, 0x10, ';'};
   unsigned sum = 0xB1 + idLow + 0x10;
   for (BYTE b : data) r.push_back(b), sum += b;

@@ -1,0 +1,165 @@
+// The main road with the UI library's requests to the printer: the real utility API in the driver
+// folder's "3" beside the UI library (installed as the printer's configuration file), the spooler
+// publishing this computer's name for the language monitor's request servers, and an empty queue.
+#pragma once
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <winspool.h>
+
+#include <winplat/clock_control.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/lm_records.h"
+#include "driver/ui/ui_context.h"
+#include "main_road.h"
+
+namespace e2e_test {
+
+using Bytes = std::vector<BYTE>;
+
+inline constexpr DWORD kRoadWaitMs = 20000;  // bound of the waits for the monitor and the queue
+
+// The utility library's soft-mode exports for the test's own calls, loaded from the driver folder for
+// each call as the UI library does.
+class Utility {
+ public:
+  explicit Utility(const std::u16string& path) : module_(LoadLibraryW(path.c_str())) {}
+  ~Utility() {
+    if (module_) FreeLibrary(module_);
+  }
+  int Start(LPCWSTR printer, SOFT_ERROR_INFO* error) {
+    using Fn = int(WINAPI*)(LPCWSTR, DWORD, SOFT_ERROR_INFO*);
+    auto fn = reinterpret_cast<Fn>(GetProcAddress(module_, "SoftStart2W"));
+    return fn ? fn(printer, 2, error) : -1;
+  }
+  int End(LPCWSTR printer) {
+    using Fn = int(WINAPI*)(LPCWSTR, DWORD*);
+    auto fn = reinterpret_cast<Fn>(GetProcAddress(module_, "SoftEnd2W"));
+    DWORD code = 0;
+    return fn ? fn(printer, &code) : -1;
+  }
+  // The first status read after a soft run's exclusive session finds the printer in phase 5, where it
+  // takes no new session; the read brings it back.
+  int Settle(LPCWSTR printer) {
+    using Fn = int(WINAPI*)(LPCWSTR, BYTE*);
+    auto fn = reinterpret_cast<Fn>(GetProcAddress(module_, "GetKXStatusW"));
+    BYTE status[8] = {};
+    return fn ? fn(printer, status) : -1;
+  }
+  int CheckConnect(LPCWSTR printer) {
+    using Fn = int(WINAPI*)(LPCWSTR, DWORD*);
+    auto fn = reinterpret_cast<Fn>(GetProcAddress(module_, "CheckConnectW"));
+    DWORD value = 0;
+    return fn ? fn(printer, &value) : -1;
+  }
+
+ private:
+  HMODULE module_;
+};
+
+class UiDeviceRoad : public MainRoad {
+ protected:
+  bool OptionServiceAsService() const override { return true; }
+  void SetUp() override {
+    MainRoad::SetUp();
+    if (HasFatalFailure()) return;
+    PublishServerName();
+    WCHAR folder[MAX_PATH] = {};
+    DWORD needed = 0;
+    ASSERT_TRUE(
+        GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed));
+    namespace fs = std::filesystem;
+    const std::u16string three = std::u16string(folder) + u"\\3\\";
+    utility_ = three + u"ZPSOUUTL64A.dll";
+    fs::create_directories(host(three));
+    fs::copy_file(UTILITY_DLL, host(utility_), fs::copy_options::overwrite_existing);
+    // The UI library in place of the road's placeholder configuration file.
+    fs::copy_file(UI_DLL, host(three + u"ORBUI.DLL"), fs::copy_options::overwrite_existing);
+    context_ = std::make_unique<UI_CONTEXT>();
+    WaitForServer();
+    EmptyQueue();
+  }
+  void TearDown() override {
+    winplat::SetTimeScale(1);
+    MainRoad::TearDown();
+  }
+
+  static void PublishServerName() {
+    WCHAR computer[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD chars = MAX_COMPUTERNAME_LENGTH + 1;
+    ASSERT_TRUE(GetComputerNameW(computer, &chars));
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(PrinterName()), &h, &admin)) << GetLastError();
+    EXPECT_EQ(SetPrinterDataExW(h, u"DsSpooler", u"serverName", REG_SZ, reinterpret_cast<LPBYTE>(computer),
+                                (chars + 1) * sizeof(WCHAR)),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    ClosePrinter(h);
+  }
+  // The road keeps printed jobs (the monitor's wake-up job among them); a device session wants an empty
+  // queue.
+  static void EmptyQueue() {
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(PrinterName()), &h, &admin)) << GetLastError();
+    DWORD needed = 0;
+    GetPrinterW(h, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    ASSERT_TRUE(GetPrinterW(h, 2, buffer.data(), needed, &needed)) << GetLastError();
+    auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
+    info->Attributes &= ~PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS;
+    EXPECT_TRUE(SetPrinterW(h, 2, buffer.data(), 0)) << GetLastError();
+    EXPECT_TRUE(SetPrinterW(h, 0, nullptr, PRINTER_CONTROL_PURGE)) << GetLastError();
+    for (DWORD waited = 0; waited < kRoadWaitMs; waited += 50) {
+      DWORD jobs = 0, got = 0;
+      EnumJobsW(h, 0, 16, 1, nullptr, 0, &needed, &jobs);
+      if (needed == 0) break;
+      std::vector<BYTE> list(needed);
+      if (EnumJobsW(h, 0, 16, 1, list.data(), needed, &got, &jobs) && jobs == 0) break;
+      Sleep(50);
+    }
+    ClosePrinter(h);
+  }
+  void WaitForServer() const {
+    for (DWORD waited = 0; waited < kRoadWaitMs; waited += 100) {
+      if (Utility(utility_).CheckConnect(PrinterName()) == 1) return;
+      Sleep(100);
+    }
+    FAIL() << "the port's request server did not answer";
+  }
+
+  // The bytes the printer took since `from` of them.
+  Bytes TakenSince(size_t from) const {
+    std::vector<uint8_t> all = Received().bytes;
+    return from < all.size() ? Bytes(all.begin() + static_cast<std::ptrdiff_t>(from), all.end()) : Bytes{};
+  }
+  size_t TakenCount() const { return Received().bytes.size(); }
+  // Whether `frames` follow one another in `taken` (with other packets between them).
+  static bool InOrder(const Bytes& taken, const std::vector<Bytes>& frames) {
+    auto at = taken.begin();
+    for (const Bytes& f : frames) {
+      at = std::search(at, taken.end(), f.begin(), f.end());
+      if (at == taken.end()) return false;
+      at += static_cast<std::ptrdiff_t>(f.size());
+    }
+    return true;
+  }
+  void ExpectNoSession() const {
+#if defined(ORBELL_MODEL_A)
+    EXPECT_EQ(context_->deviceSessionCount, 0);
+    EXPECT_EQ(context_->deviceSessionPrinter, nullptr);
+#endif
+    EXPECT_EQ(GetModuleHandleW(u"ZPSOUUTL64A.dll"), nullptr) << "the utility library stayed loaded";
+  }
+
+  std::u16string utility_;
+  std::unique_ptr<UI_CONTEXT> context_;
+};
+
+}  // namespace e2e_test
