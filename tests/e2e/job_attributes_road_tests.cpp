@@ -33,13 +33,8 @@ class JobAttributesRoad : public MainRoad {
   void SetUp() override {
     MainRoad::SetUp();
     if (HasFatalFailure()) return;
-    SetDirectoryNames();
-    WCHAR folder[MAX_PATH] = {};
-    DWORD needed = 0;
-    ASSERT_TRUE(
-        GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed));
-    std::u16string three = std::u16string(folder) + u"\\3\\";
-    fs::create_directories(host(three));
+    PublishDirectoryNames();
+    std::u16string three = MakeDriverFolder3();
     fs::copy_file(UTILITY_DLL, host(three + u"ZPSOUUTL64A.dll"), fs::copy_options::overwrite_existing);
     std::u16string ui = three + fs::path(UI_DLL).filename().u16string();
     fs::copy_file(UI_DLL, host(ui), fs::copy_options::overwrite_existing);
@@ -53,21 +48,6 @@ class JobAttributesRoad : public MainRoad {
     MainRoad::TearDown();
   }
 
-  // The names the spooler publishes the printer under, which the language monitor's request servers and
-  // the utility API read: this computer's.
-  static void SetDirectoryNames() {
-    WCHAR computer[MAX_COMPUTERNAME_LENGTH + 1] = {};
-    DWORD chars = MAX_COMPUTERNAME_LENGTH + 1;
-    ASSERT_TRUE(GetComputerNameW(computer, &chars));
-    HANDLE h = nullptr;
-    PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(PrinterName()), &h, &admin)) << GetLastError();
-    DWORD bytes = (chars + 1) * sizeof(WCHAR);
-    for (const char16_t* value : {u"serverName", u"shortServerName"})
-      EXPECT_EQ(SetPrinterDataExW(h, u"DsSpooler", value, REG_SZ, reinterpret_cast<LPBYTE>(computer), bytes),
-                static_cast<DWORD>(ERROR_SUCCESS));
-    ClosePrinter(h);
-  }
 
   // The printer's DEVMODE as an application holds it, with the winder choice set.
   std::unique_ptr<DEVMODE_BUFFER> DevMode(INT32 reverseForWinder) {

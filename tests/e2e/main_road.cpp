@@ -373,4 +373,27 @@ void MainRoad::ExpectPrintedAsSpooledWithFeeds(const testkit::DecodedStream& spo
   }
 }
 
+void MainRoad::PublishDirectoryNames() {
+  WCHAR computer[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD chars = MAX_COMPUTERNAME_LENGTH + 1;
+  ASSERT_TRUE(GetComputerNameW(computer, &chars));
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(PrinterName()), &h, &admin)) << GetLastError();
+  DWORD bytes = (chars + 1) * sizeof(WCHAR);
+  for (const char16_t* value : {u"serverName", u"shortServerName"})
+    EXPECT_EQ(SetPrinterDataExW(h, u"DsSpooler", value, REG_SZ, reinterpret_cast<LPBYTE>(computer), bytes),
+              static_cast<DWORD>(ERROR_SUCCESS));
+  ClosePrinter(h);
+}
+
+std::u16string MainRoad::MakeDriverFolder3() const {
+  WCHAR folder[MAX_PATH] = {};
+  DWORD needed = 0;
+  EXPECT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed));
+  std::u16string three = std::u16string(folder) + u"\\3\\";
+  fs::create_directories(host(three));
+  return three;
+}
+
 }  // namespace e2e_test

@@ -102,6 +102,12 @@ class MainRoad : public testkit::MachineTest {
   std::vector<std::u16string> MessagesShown() const;
 
   static const char16_t* PrinterName();
+  // The names the spooler publishes the printer under, which the language monitor's request servers and
+  // the utility API read: this computer's.
+  static void PublishDirectoryNames();
+  // The driver folder's "3" (where the UI library finds the utility library), made; its machine path
+  // with the closing backslash.
+  std::u16string MakeDriverFolder3() const;
 
   sim_test::PrinterProcess printer_;
   testkit::SpoolerService spooler_;

@@ -69,15 +69,10 @@ class UiDeviceRoad : public MainRoad {
   void SetUp() override {
     MainRoad::SetUp();
     if (HasFatalFailure()) return;
-    PublishServerName();
-    WCHAR folder[MAX_PATH] = {};
-    DWORD needed = 0;
-    ASSERT_TRUE(
-        GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed));
+    PublishDirectoryNames();
     namespace fs = std::filesystem;
-    const std::u16string three = std::u16string(folder) + u"\\3\\";
+    const std::u16string three = MakeDriverFolder3();
     utility_ = three + u"ZPSOUUTL64A.dll";
-    fs::create_directories(host(three));
     fs::copy_file(UTILITY_DLL, host(utility_), fs::copy_options::overwrite_existing);
     // The UI library in place of the road's placeholder configuration file.
     fs::copy_file(UI_DLL, host(three + u"ORBUI.DLL"), fs::copy_options::overwrite_existing);
@@ -90,18 +85,6 @@ class UiDeviceRoad : public MainRoad {
     MainRoad::TearDown();
   }
 
-  static void PublishServerName() {
-    WCHAR computer[MAX_COMPUTERNAME_LENGTH + 1] = {};
-    DWORD chars = MAX_COMPUTERNAME_LENGTH + 1;
-    ASSERT_TRUE(GetComputerNameW(computer, &chars));
-    HANDLE h = nullptr;
-    PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(PrinterName()), &h, &admin)) << GetLastError();
-    EXPECT_EQ(SetPrinterDataExW(h, u"DsSpooler", u"serverName", REG_SZ, reinterpret_cast<LPBYTE>(computer),
-                                (chars + 1) * sizeof(WCHAR)),
-              static_cast<DWORD>(ERROR_SUCCESS));
-    ClosePrinter(h);
-  }
   // The road keeps printed jobs (the monitor's wake-up job among them); a device session wants an empty
   // queue.
   static void EmptyQueue() {
