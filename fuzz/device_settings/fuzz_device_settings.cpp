@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (result == 0) {
     Require(got <= room && got <= 245 && static_cast<size_t>(got) + 11 <= returned);
     Require(std::memcmp(reply.data(), "CF;", 3) == 0 && reply[6] == (id & 0xFF) && reply[7] == (id >> 8));
-    Require(std::memcmp(value.data(), reply.data() + 9, got) == 0);
+    Require(got == 0 || std::memcmp(value.data(), reply.data() + 9, got) == 0);  // room 0: no buffer at all
     for (size_t i = got; i < room; ++i) Require(value[i] == 0xA5);
   } else {
     Require(got == room);
