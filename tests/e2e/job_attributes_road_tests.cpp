@@ -34,10 +34,8 @@ class JobAttributesRoad : public MainRoad {
     MainRoad::SetUp();
     if (HasFatalFailure()) return;
     PublishDirectoryNames();
-    std::u16string three = MakeDriverFolder3();
-    fs::copy_file(UTILITY_DLL, host(three + u"ZPSOUUTL64A.dll"), fs::copy_options::overwrite_existing);
-    std::u16string ui = three + fs::path(UI_DLL).filename().u16string();
-    fs::copy_file(UI_DLL, host(ui), fs::copy_options::overwrite_existing);
+    CopyIntoDriverFolder3(UTILITY_DLL, u"ZPSOUUTL64A.dll");
+    const std::u16string ui = CopyIntoDriverFolder3(UI_DLL);
     ui_ = LoadLibraryW(ui.c_str());
     ASSERT_NE(ui_, nullptr) << GetLastError();
     query_ = reinterpret_cast<QueryJobAttributesFn>(GetProcAddress(ui_, "DrvQueryJobAttributes"));

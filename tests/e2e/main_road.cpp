@@ -387,13 +387,15 @@ void MainRoad::PublishDirectoryNames() {
   ClosePrinter(h);
 }
 
-std::u16string MainRoad::MakeDriverFolder3() const {
+std::u16string MainRoad::CopyIntoDriverFolder3(const fs::path& file, std::u16string name) const {
   WCHAR folder[MAX_PATH] = {};
   DWORD needed = 0;
   EXPECT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed));
-  std::u16string three = std::u16string(folder) + u"\\3\\";
+  const std::u16string three = std::u16string(folder) + u"\\3\\";
   fs::create_directories(host(three));
-  return three;
+  const std::u16string target = three + (name.empty() ? file.filename().u16string() : name);
+  fs::copy_file(file, host(target), fs::copy_options::overwrite_existing);
+  return target;
 }
 
 }  // namespace e2e_test

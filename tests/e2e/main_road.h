@@ -105,9 +105,9 @@ class MainRoad : public testkit::MachineTest {
   // The names the spooler publishes the printer under, which the language monitor's request servers and
   // the utility API read: this computer's.
   static void PublishDirectoryNames();
-  // The driver folder's "3" (where the UI library finds the utility library), made; its machine path
-  // with the closing backslash.
-  std::u16string MakeDriverFolder3() const;
+  // A built library copied into the driver folder's "3" (where the UI library finds the utility
+  // library), under `name` or its own file name; its machine path.
+  std::u16string CopyIntoDriverFolder3(const std::filesystem::path& file, std::u16string name = {}) const;
 
   sim_test::PrinterProcess printer_;
   testkit::SpoolerService spooler_;

@@ -70,12 +70,9 @@ class UiDeviceRoad : public MainRoad {
     MainRoad::SetUp();
     if (HasFatalFailure()) return;
     PublishDirectoryNames();
-    namespace fs = std::filesystem;
-    const std::u16string three = MakeDriverFolder3();
-    utility_ = three + u"ZPSOUUTL64A.dll";
-    fs::copy_file(UTILITY_DLL, host(utility_), fs::copy_options::overwrite_existing);
+    utility_ = CopyIntoDriverFolder3(UTILITY_DLL, u"ZPSOUUTL64A.dll");
     // The UI library in place of the road's placeholder configuration file.
-    fs::copy_file(UI_DLL, host(three + u"ORBUI.DLL"), fs::copy_options::overwrite_existing);
+    CopyIntoDriverFolder3(UI_DLL, u"ORBUI.DLL");
     context_ = std::make_unique<UI_CONTEXT>();
     WaitForServer();
     EmptyQueue();

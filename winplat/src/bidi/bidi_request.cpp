@@ -1,5 +1,4 @@
 // IBidiRequest (CLSID_BidiRequest): a schema, and after it was sent the result and the output data.
-#include <cstring>
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -7,6 +6,7 @@
 #include "base/api_edge.h"
 #include "bidi/bidi_objects.h"
 #include "com/class_table.h"
+#include "com/dispatch_object.h"
 
 namespace winplat::bidi {
 namespace {
@@ -99,11 +99,7 @@ class Request final : public IBidiRequest, public IRequestState {
 };
 
 HRESULT create_request(REFIID riid, void** ppv) {
-  auto* r = new (std::nothrow) Request;
-  if (!r) return E_OUTOFMEMORY;
-  HRESULT hr = r->QueryInterface(riid, ppv);
-  r->Release();
-  return hr;
+  return com::hand_out(new (std::nothrow) Request, riid, ppv);
 }
 
 const bool g_registered = com::register_class(CLSID_BidiRequest, &create_request);

@@ -11,6 +11,7 @@
 #include "bidi/bidi_objects.h"
 #include "bidi/bidi_values.h"
 #include "com/class_table.h"
+#include "com/dispatch_object.h"
 
 namespace winplat::bidi {
 namespace {
@@ -107,11 +108,7 @@ class Spooler final : public IBidiSpl {
 };
 
 HRESULT create_spooler(REFIID riid, void** ppv) {
-  auto* s = new (std::nothrow) Spooler;
-  if (!s) return E_OUTOFMEMORY;
-  HRESULT hr = s->QueryInterface(riid, ppv);
-  s->Release();
-  return hr;
+  return com::hand_out(new (std::nothrow) Spooler, riid, ppv);
 }
 
 const bool g_registered = com::register_class(CLSID_BidiSpl, &create_spooler);

@@ -58,9 +58,11 @@ class DispatchObject : public DispatchBase<I> {
   bool answers(REFIID riid) const override { return riid == Iid; }
 };
 
-// Hands interface riid of a new object (holding its creation reference) to the caller.
+// Hands interface riid of a new object (holding its creation reference) to the caller; a NULL object is
+// an allocation that failed.
 template <class T>
 HRESULT hand_out(T* object, REFIID riid, void** ppv) {
+  if (!object) return E_OUTOFMEMORY;
   HRESULT hr = object->QueryInterface(riid, ppv);
   object->Release();
   return hr;

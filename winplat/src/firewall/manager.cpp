@@ -36,14 +36,10 @@ class Manager final : public com::DispatchObject<INetFwMgr, IID_INetFwMgr> {
   STDMETHODIMP IsIcmpTypeAllowed(NET_FW_IP_VERSION, BSTR, BYTE, VARIANT*, VARIANT*) override { return E_NOTIMPL; }
 };
 
-template <class I>
-HRESULT create(I* object, REFIID riid, void** ppv) {
-  if (!object) return E_OUTOFMEMORY;
-  return com::hand_out(object, riid, ppv);
+HRESULT create_manager(REFIID riid, void** ppv) {
+  return com::hand_out<INetFwMgr>(new (std::nothrow) Manager, riid, ppv);
 }
-
-HRESULT create_manager(REFIID riid, void** ppv) { return create<INetFwMgr>(new (std::nothrow) Manager, riid, ppv); }
-HRESULT create_open_port(REFIID riid, void** ppv) { return create(new_open_port(), riid, ppv); }
+HRESULT create_open_port(REFIID riid, void** ppv) { return com::hand_out(new_open_port(), riid, ppv); }
 
 const bool g_registered =
     com::register_class(CLSID_NetFwMgr, &create_manager) && com::register_class(CLSID_NetFwOpenPort, &create_open_port);

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "com/class_table.h"
+#include "com/dispatch_object.h"
 #include "xml/dom_node.h"
 
 namespace winplat::xml {
@@ -152,11 +153,7 @@ class Document final : public NodeImpl<IXMLDOMDocument> {
 };
 
 HRESULT create_document(REFIID riid, void** ppv) {
-  auto* d = new (std::nothrow) Document;
-  if (!d) return E_OUTOFMEMORY;
-  HRESULT hr = d->QueryInterface(riid, ppv);
-  d->Release();
-  return hr;
+  return com::hand_out(new (std::nothrow) Document, riid, ppv);
 }
 
 const bool g_registered = com::register_class(CLSID_DOMDocument30, &create_document);

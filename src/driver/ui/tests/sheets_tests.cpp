@@ -86,6 +86,15 @@ class MODEL_SUITE(Sheets) : public EntryTest {
     g_target = callback;
     worker_ = std::thread([=, this] { answer_ = CommonPropertySheetUIW(nullptr, Forward, header, &result_); });
   }
+  // An application's prompting DocumentPropertiesW on a worker, over the installed library; the sheet it
+  // shows.
+  testkit::Sheet Prompt(HANDLE printer, DEVMODE_BUFFER* in, DEVMODE_BUFFER* out, LONG* answer) {
+    worker_ = std::thread([=] {
+      *answer = DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(kUiPrinter), &out->dm.dmPublic,
+                                    &in->dm.dmPublic, DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
+    });
+    return testkit::Sheet::WaitFor(u"");
+  }
   // The shown page applies the sheet on OK, as the pages do.
   static void PageApplies(testkit::Sheet& sheet) {
     HWND page = sheet.Page().hwnd();
@@ -196,11 +205,7 @@ TEST_F(MODEL_SUITE(Sheets), AnApplicationsPromptOpensTheInstalledLibrarysSheet) 
   auto in = MarkedDevMode();
   auto out = UntouchedBuffer();
   LONG answer = 0;
-  worker_ = std::thread([&] {
-    answer = DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(kUiPrinter), &out->dm.dmPublic, &in->dm.dmPublic,
-                                 DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
-  });
-  testkit::Sheet sheet = testkit::Sheet::WaitFor(u"");
+  testkit::Sheet sheet = Prompt(h, in.get(), out.get(), &answer);
   ASSERT_TRUE(sheet);
   for (int i = 0; i < kDocumentPages; ++i) EXPECT_TRUE(sheet.SelectPage(i)) << i;
   ASSERT_TRUE(sheet.Cancel());
@@ -217,11 +222,7 @@ TEST_F(MODEL_SUITE(Sheets), AnApplicationsPromptHandsBackWhatThePersonChoseOnOk)
   auto in = MarkedDevMode();
   auto out = UntouchedBuffer();
   LONG answer = 0;
-  worker_ = std::thread([&] {
-    answer = DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(kUiPrinter), &out->dm.dmPublic, &in->dm.dmPublic,
-                                 DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
-  });
-  testkit::Sheet sheet = testkit::Sheet::WaitFor(u"");
+  testkit::Sheet sheet = Prompt(h, in.get(), out.get(), &answer);
   ASSERT_TRUE(sheet);
   ASSERT_TRUE(sheet.SelectPage(1));  // graphics: black-and-white mode at the highest threshold
   testkit::Dialog graphics = sheet.Page();
