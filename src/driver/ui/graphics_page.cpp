@@ -195,16 +195,12 @@ BOOL Answer(HWND page, BOOL result) {
 BOOL OnNotify(HWND page, const NMHDR* header) {
   UI_CONTEXT* context = PageContext(page);
   if (!header || !context) return FALSE;
+  if (auto common = AnswerSheetNotification(page, context, header->code)) return static_cast<BOOL>(*common);
   switch (header->code) {
     case PSN_KILLACTIVE:
       WriteGraphicsPage(page, context);
       return Answer(page, TRUE);
-    case PSN_APPLY:
-      return Answer(page, ApplySheetResult(context));
-    case PSN_RESET:
-      return Answer(page, IsOwnPageSheet(context));
     case PSN_SETACTIVE:
-    case PSN_HELP:
       return Answer(page, TRUE);
     default:
       return FALSE;

@@ -89,6 +89,7 @@ INT_PTR Command(HWND page, WPARAM wp, UI_CONTEXT* context) {
 }
 
 INT_PTR Notify(HWND page, const NMHDR* header, UI_CONTEXT* context) {
+  if (auto common = AnswerSheetNotification(page, context, header->code)) return *common;
   switch (header->code) {
     case PSN_SETACTIVE:
       ApplyHalfCutRule(page, context);
@@ -100,13 +101,6 @@ INT_PTR Notify(HWND page, const NMHDR* header, UI_CONTEXT* context) {
     case PSN_KILLACTIVE:
       StoreOptionsPage(page, context);
       SetWindowLongPtrW(page, DWLP_MSGRESULT, FALSE);
-      return TRUE;
-    case PSN_APPLY:
-      SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR);
-      return ApplySheetResult(context);
-    case PSN_RESET:
-      return IsOwnPageSheet(context);
-    case PSN_HELP:
       return TRUE;
     default:
       return FALSE;
@@ -130,7 +124,7 @@ INT_PTR CALLBACK OptionsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
       MarkPageChanged(page);
       return TRUE;
     case WM_NOTIFY:
-      return Notify(page, reinterpret_cast<const NMHDR*>(lParam), context);
+      return lParam ? Notify(page, reinterpret_cast<const NMHDR*>(lParam), context) : FALSE;
     case WM_HELP:
       ShowPageHelp(context);
       return TRUE;

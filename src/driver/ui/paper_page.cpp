@@ -148,19 +148,13 @@ INT_PTR Answer(HWND page, LONG_PTR result) {
 }
 
 INT_PTR OnNotify(HWND page, UI_CONTEXT* c, NMHDR* header) {
+  if (auto common = AnswerSheetNotification(page, c, header->code)) return *common;
   switch (header->code) {
     case UDN_DELTAPOS:
       if (header->idFrom == static_cast<UINT_PTR>(kLengthSpin)) OnLengthSpin(page, reinterpret_cast<NMUPDOWN*>(header));
       return FALSE;
     case PSN_KILLACTIVE:
       return Answer(page, WritePaperPage(page, c) ? FALSE : TRUE);
-    case PSN_APPLY:
-      SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR);
-      return ApplySheetResult(c);
-    case PSN_RESET:
-      return IsOwnPageSheet(c);
-    case PSN_HELP:
-      return TRUE;
     default:
       return FALSE;
   }

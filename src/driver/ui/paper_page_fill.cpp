@@ -23,12 +23,10 @@ bool Checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHE
 
 void SetCheck(HWND page, int id, bool on) { CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
 
-DWORD RowFlags(int row) { return row >= 0 && row < GetTapeRowCount() ? kTapeTable[row].flags : 0; }
-
 void ShowIcon(HWND page, int id, int iconId) {
-  HANDLE icon = LoadImageW(GetUiModuleHandle(), MAKEINTRESOURCEW(iconId), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR);
-  HANDLE old = reinterpret_cast<HANDLE>(Send(page, id, STM_SETICON, reinterpret_cast<WPARAM>(icon)));
-  if (old && old != icon) DestroyIcon(static_cast<HICON>(old));
+  // Shared: one handle per resource for the module's lifetime, so the one a static shows is never leaked.
+  HANDLE icon = LoadImageW(GetUiModuleHandle(), MAKEINTRESOURCEW(iconId), IMAGE_ICON, 0, 0, LR_SHARED);
+  Send(page, id, STM_SETICON, reinterpret_cast<WPARAM>(icon));
 }
 
 template <class DM>
@@ -99,7 +97,7 @@ void ShowLength(HWND page, UI_CONTEXT* c, int tenthMm, bool own) {
 }
 
 bool UpdateAutoCutAvailability(HWND page) {
-  bool dieCut = RowFlags(SelectedRow(page)) & TAPE_FLAG_DIE_CUT;
+  bool dieCut = IsDieCutRow(SelectedRow(page));
   bool wasChecked = Checked(page, kAutoCut);
   if (dieCut) SetCheck(page, kAutoCut, false);
   for (int id : {kAutoCut, kAutoCutNote}) EnableWindow(GetDlgItem(page, id), dieCut ? FALSE : TRUE);
@@ -107,7 +105,8 @@ bool UpdateAutoCutAvailability(HWND page) {
 }
 
 void UpdateLengthAvailability(HWND page, const UI_CONTEXT* c) {
-  bool ownLength = RowFlags(SelectedRow(page)) & (TAPE_FLAG_DIE_CUT | TAPE_FLAG_FIXED_LENGTH);
+  const int row = SelectedRow(page);
+  bool ownLength = IsDieCutRow(row) || HasFixedLengthFlag(row);
   bool editable = !Checked(page, kAutoCut) && !ownLength && c->devMode->dm.appMarker != kAppMarker;
   EnableWindow(GetDlgItem(page, kLengthEdit), editable ? TRUE : FALSE);
 }

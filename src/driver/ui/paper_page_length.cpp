@@ -20,10 +20,10 @@ constexpr int kLengthRangeText = 421;
 
 bool Checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
 
-bool HasOwnLength(int row) { return kTapeTable[row].flags & (TAPE_FLAG_DIE_CUT | TAPE_FLAG_FIXED_LENGTH); }
+bool HasOwnLength(int row) { return IsDieCutRow(row) || HasFixedLengthFlag(row); }
 
 // A die-cut label has its own length, which no edit overwrites; model B has none.
-bool IsDieCut(int row) { return kModelA && row >= 0 && (kTapeTable[row].flags & TAPE_FLAG_DIE_CUT); }
+bool IsDieCut(int row) { return kModelA && IsDieCutRow(row); }
 
 // Every tape that takes a length of its own choice: 106 mm with the cut at the end, else the row's.
 void ResetLengths(HWND page, UI_CONTEXT* c, bool autoCut) {

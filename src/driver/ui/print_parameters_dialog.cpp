@@ -33,13 +33,11 @@ INT_PTR Initialise(HWND page, LPARAM lParam) {
   return TRUE;
 }
 
-INT_PTR Notify(UI_CONTEXT* c, UINT code) {
+INT_PTR Notify(HWND page, UI_CONTEXT* c, UINT code) {
+  if (auto common = AnswerSheetNotification(page, c, code)) return *common;
   switch (code) {
-    case PSN_SETACTIVE:
-    case PSN_HELP: return TRUE;
-    case PSN_APPLY: ApplySheetResult(c); return TRUE;
-    case PSN_RESET: return IsOwnPageSheet(c);
-    case PSN_KILLACTIVE: InitPublicDevMode(c->devMode, c->printerName); return TRUE;
+    case PSN_SETACTIVE: return TRUE;
+    case PSN_KILLACTIVE: RefreshPublicDevMode(c); return TRUE;
     default: return FALSE;
   }
 }
@@ -51,7 +49,7 @@ INT_PTR CALLBACK PrintParametersDialogProc(HWND page, UINT message, WPARAM wPara
   UI_CONTEXT* c = PageContext(page);
   if (!c) return FALSE;
   switch (message) {
-    case WM_NOTIFY: return Notify(c, reinterpret_cast<const NMHDR*>(lParam)->code);
+    case WM_NOTIFY: return lParam ? Notify(page, c, reinterpret_cast<const NMHDR*>(lParam)->code) : FALSE;
     case WM_HELP: ShowPageHelp(c); return TRUE;
     case WM_CONTEXTMENU: {
       static const int kNoHelp[] = {0};

@@ -41,6 +41,17 @@ BOOL ApplySheetResult(UI_CONTEXT* c) {
   return answer > 0 ? TRUE : FALSE;
 }
 
+std::optional<INT_PTR> AnswerSheetNotification(HWND page, UI_CONTEXT* c, UINT code) {
+  switch (code) {
+    case PSN_APPLY:
+      SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR);
+      return ApplySheetResult(c);
+    case PSN_RESET: return IsOwnPageSheet(c);
+    case PSN_HELP: return TRUE;
+    default: return std::nullopt;
+  }
+}
+
 LRESULT MarkPageChanged(HWND page) { return TellParent(page, PSM_CHANGED); }
 LRESULT MarkPageUnchanged(HWND page) { return TellParent(page, PSM_UNCHANGED); }
 

@@ -3,12 +3,18 @@
 #include <windows.h>
 #include <htui.h>
 
+#include <optional>
+
 #include "driver/ui/ui_context.h"
 
 // Asks the library to set the sheet's result to OK through page 0's registration; TRUE when it did.
 BOOL ApplySheetResult(UI_CONTEXT* context);
 // TRUE when the sheet's first page is one of the driver's dialog pages.
 BOOL IsOwnPageSheet(const UI_CONTEXT* context);
+// What every driver page answers to the sheet's apply (the sheet applied through page 0's registration;
+// the page itself never refuses), reset (whether the sheet is the driver's own) and help (handled);
+// nullopt for the other notifications, which each page answers itself.
+std::optional<INT_PTR> AnswerSheetNotification(HWND page, UI_CONTEXT* context, UINT code);
 // Tell the sheet (the page's parent) that the page changed, or is unchanged again; both return 1.
 LRESULT MarkPageChanged(HWND page);
 LRESULT MarkPageUnchanged(HWND page);

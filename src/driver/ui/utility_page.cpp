@@ -29,26 +29,16 @@ BOOL OnDrawItem(const DRAWITEMSTRUCT* item) {
   return TRUE;
 }
 
-BOOL Answer(HWND page, LONG_PTR result) {
-  SetWindowLongPtrW(page, DWLP_MSGRESULT, result);
-  return TRUE;
-}
-
 BOOL OnNotify(HWND page, const NMHDR* header) {
   UI_CONTEXT* context = PageContext(page);
+  if (!context) return FALSE;
+  if (auto common = AnswerSheetNotification(page, context, header->code)) return static_cast<BOOL>(*common);
   switch (header->code) {
     case PSN_SETACTIVE:
-    case PSN_HELP:
       return TRUE;
     case PSN_KILLACTIVE:
-      if (context && context->devMode) InitPublicDevMode(context->devMode, context->printerName);
+      if (context->devMode) RefreshPublicDevMode(context);
       return TRUE;
-    case PSN_APPLY:
-      if (!context) return FALSE;
-      ApplySheetResult(context);
-      return Answer(page, PSNRET_NOERROR);
-    case PSN_RESET:
-      return context && context->pageCount > 0 && context->pages[0].kind == kPageDialog;
     default:
       return FALSE;
   }
