@@ -3,7 +3,6 @@
 #include <winspool.h>
 
 #include <atomic>
-#include <cstring>
 #include <new>
 
 #include "base/api_edge.h"
@@ -17,12 +16,7 @@ namespace winplat::bidi {
 namespace {
 
 void enumerate(std::u16string_view printer, RequestState& r) {
-  for (const BidiValue& v : values_below(printer, r.schema)) {
-    BidiValue out{r.schema, BIDI_STRING, {}};
-    out.data.resize(v.schema.size() * sizeof(char16_t));
-    if (!v.schema.empty()) std::memcpy(out.data.data(), v.schema.data(), out.data.size());
-    r.outputs.push_back(std::move(out));
-  }
+  for (const BidiValue& v : values_below(printer, r.schema)) r.outputs.push_back(BidiString(r.schema, BIDI_STRING, v.schema));
 }
 
 void get(std::u16string_view printer, RequestState& r) {

@@ -129,6 +129,7 @@ LRESULT set_image(HWND h, StaticState& s, WPARAM type, LPARAM image) {
   }
   if (type == IMAGE_BITMAP) {
     HBITMAP old = s.bitmap;
+    if (old == s.own_bitmap) s.own_bitmap = nullptr;  // the caller owns the template's bitmap from now on
     s.bitmap = reinterpret_cast<HBITMAP>(image);
     bitmap_changed(h, s.bitmap);
     return reinterpret_cast<LRESULT>(old);

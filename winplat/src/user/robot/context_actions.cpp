@@ -54,8 +54,7 @@ std::string right_click(HWND target, POINT screen) {
 
 std::string right_click_at(HWND window, POINT screen) {
   if (!window || !IsWindow(window)) return "the window does not exist";
-  HWND root = GetAncestor(window, GA_ROOT);
-  if (!root) root = window;
+  HWND root = root_of(window);
   if (!IsWindowEnabled(root)) return "the dialog is under a modal child";
   if (!IsWindowVisible(window)) return "the window is hidden";
   if (!contains(root, screen)) return "the point is outside the window";
@@ -87,11 +86,6 @@ std::string pick(HWND popup, UINT command) {
 std::string dismiss(HWND popup) {
   if (!user::popup_menu_of(popup)) return "the window is no popup menu";
   return end_menu(popup, user::kCancelMode, 0);
-}
-
-template <class Body>
-std::string action(const char* name, Body&& body) {
-  return edge::call(name, std::string("the action failed"), [&]() -> std::string { return body(); });
 }
 
 }  // namespace

@@ -98,11 +98,6 @@ std::string close(HWND d) {
   return post_input(d, {MSG{nullptr, WM_SYSCOMMAND, SC_CLOSE, 0, 0, {}, 0}});
 }
 
-template <class Body>
-std::string action(const char* name, Body&& body) {
-  return edge::call(name, std::string("the action failed"), [&]() -> std::string { return body(); });
-}
-
 }  // namespace
 }  // namespace winplat::robot
 

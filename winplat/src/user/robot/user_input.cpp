@@ -14,13 +14,13 @@ namespace {
 
 constexpr UINT kReadMs = 5000;
 
-// The control's dialog: the top of its parent chain.
+
+}  // namespace
+
 HWND root_of(HWND h) {
   HWND root = GetAncestor(h, GA_ROOT);
   return root ? root : h;
 }
-
-}  // namespace
 
 LRESULT ask(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   DWORD_PTR result = 0;

@@ -5,7 +5,17 @@
 #include <initializer_list>
 #include <string>
 
+#include "base/api_edge.h"
+
 namespace winplat::robot {
+
+// The control's dialog: the top of its parent chain.
+HWND root_of(HWND h);
+// An exported action through the API edge (its fault switch): empty when done, else why not.
+template <class Body>
+std::string action(const char* name, Body&& body) {
+  return edge::call(name, std::string("the action failed"), [&]() -> std::string { return body(); });
+}
 
 // Empty when the window may take a person's input, else why not.
 std::string refusal(HWND control);
