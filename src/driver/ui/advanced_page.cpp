@@ -14,6 +14,7 @@
 #include "driver/ui/page_help.h"
 #include "driver/ui/page_procedures.h"
 #include "driver/ui/sheet_support.h"
+#include "driver/ui/test_print.h"
 #include "driver/ui/ui_module.h"
 
 #if defined(ORBELL_MODEL_A)
@@ -144,6 +145,7 @@ BOOL OnCommand(HWND page, WPARAM wParam) {
       Send(page, context, true);
       return TRUE;
     case kTestPrint:
+      RunTestPrint(page, context, static_cast<int>(GetSliderPosition(page, kDepthSlider)));
       return TRUE;
     default:
       return FALSE;
