@@ -9,6 +9,7 @@
 
 #include <winplat/control.h>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 
@@ -23,7 +24,7 @@ namespace e2e_test {
 namespace {
 
 constexpr int kAdvancedPage = 4;
-constexpr int kDepthSlider = 1138, kDepthText = 1142, kOff = 1145, kOn = 1146;
+constexpr int kDepthSlider = 1138, kDepthText = 1142, kTestPrint = 1143, kOff = 1145, kOn = 1146;
 constexpr int kHintIcon = 1150, kHintText = 1151, kRefresh = 1152, kSend = 1153;
 constexpr char16_t kRefreshQuestion[] = u"値を変更した項目があります。\n最新の情報に更新すると、入力した値は全て失われます。";
 constexpr char16_t kSendQuestion[] = u"「オルベル」本体が動作していないことを確認してください。";
@@ -185,6 +186,38 @@ TEST_F(AdvancedPageRoadModelA, AReadingWorkerThatCannotStartEndsTheDialogWithThe
   EXPECT_EQ(page.Text(kDepthText), u"1");
   EXPECT_FALSE(page.Enabled(kDepthSlider));
   EXPECT_TRUE(page.Visible(kHintText));
+  Close(sheet);
+}
+
+TEST_F(AdvancedPageRoadModelA, TestPrintSendsTheLabelsOfTheNeighbouringDepths) {
+  StoreInPrinter(4, 0);
+  testkit::Sheet sheet = OpenAdvancedPage();
+  ASSERT_TRUE(sheet);
+  testkit::Dialog page = sheet.Page();
+  EXPECT_TRUE(page.Click(kRefresh));
+  ASSERT_TRUE(WaitForDepthText(page, u"4"));
+  Utility(utility_).Settle(PrinterName());
+  size_t from = TakenCount();
+  EXPECT_TRUE(page.Click(kTestPrint));
+  // The 24 mm tape takes the wide labels of depths 3, 4 and 5 (the language monitor takes the job
+  // header); three labels and no more.
+  auto depth = [](BYTE d) { return Bytes{0x1B, 0x7B, 0x04, 0x68, d, BYTE(0x68 + d), 0x7D}; };
+  const Bytes wideTape = {0x1B, 0x7B, 0x05, 0x54, 14, 0x00, 0x62, 0x7D};
+  const std::vector<Bytes> expected = {depth(2), wideTape, depth(3), wideTape, depth(4), wideTape};
+  Bytes taken;
+  for (DWORD waited = 0; waited < kRoadWaitMs; waited += 100) {
+    taken = TakenSince(from);
+    if (InOrder(taken, expected)) break;
+    Sleep(100);
+  }
+  EXPECT_TRUE(InOrder(taken, expected));
+  const Bytes anyDepth = {0x1B, 0x7B, 0x04, 0x68};
+  size_t labels = 0;
+  for (auto at = taken.begin(); (at = std::search(at, taken.end(), anyDepth.begin(), anyDepth.end())) != taken.end();
+       ++at) {
+    ++labels;
+  }
+  EXPECT_EQ(labels, 3u);
   Close(sheet);
 }
 
