@@ -10,6 +10,7 @@
 #include <winplat/control.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -218,6 +219,26 @@ TEST_F(AdvancedPageRoadModelA, TestPrintSendsTheLabelsOfTheNeighbouringDepths) {
     ++labels;
   }
   EXPECT_EQ(labels, 3u);
+  Close(sheet);
+}
+
+TEST_F(AdvancedPageRoadModelA, ATestPrintWithoutTheTapeAnswerSaysSoAndPrintsNothing) {
+  testkit::Sheet sheet = OpenAdvancedPage();
+  ASSERT_TRUE(sheet);
+  testkit::Dialog page = sheet.Page();
+  EXPECT_TRUE(page.Click(kRefresh));
+  ASSERT_TRUE(WaitForDepthText(page, u"4"));
+  ASSERT_TRUE(std::filesystem::remove(host(utility_)));
+  size_t from = TakenCount();
+  EXPECT_TRUE(page.Click(kTestPrint));
+  constexpr char16_t kNoAnswer[] = u"「オルベル」本体との通信中にエラーが発生しました。";
+  EXPECT_TRUE(testkit::AnswerMessageBox(kNoAnswer, IDOK));
+  std::optional<winplat::UiLogEntry> box = testkit::UiLogEntryFor(kNoAnswer);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->caption, PrinterName());
+  EXPECT_EQ(box->style, static_cast<UINT>(MB_SETFOREGROUND | MB_ICONINFORMATION));
+  Sleep(500);
+  EXPECT_EQ(TakenSince(from), Bytes{});
   Close(sheet);
 }
 
