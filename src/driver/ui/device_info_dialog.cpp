@@ -12,23 +12,13 @@
 
 namespace {
 
-DWORD Reported(DWORD result) { return result == TRANSFER_START_FAILED ? TRANSFER_FAILED : result; }
-
-DWORD ReadOne(DEVICE_INFO_REQUEST* request, WORD id, BYTE* wire) {
-  UI_CONTEXT* context = request->context;
-  DEVICE_SETTING_FRAMES* frames = BuildSettingsPacket(&context->settingFrames, id, id);
-  return Reported(ReadDeviceSettingByte(frames, request->printerName, &context->deviceSessionPrinter,
-                                        &context->deviceSessionCount, wire));
-}
-
+// Each value is kept as soon as its read succeeds, as the transfer stores it.
 DWORD ReadRequest(DEVICE_INFO_REQUEST* request) {
-  if (!request->context) return TRANSFER_BAD_ARGUMENT;
-  BYTE wire = 0;
-  if (DWORD result = ReadOne(request, SETTING_HALF_CUT_DEPTH, &wire)) return result;
-  request->halfCutDepth = HalfCutDepthFromWire(wire);
-  if (DWORD result = ReadOne(request, SETTING_AUTO_POWER_OFF, &wire)) return result;
-  request->autoPowerOff = AutoPowerOffFromWire(wire);
-  return 0;
+  ADVANCED_SETTINGS read{request->halfCutDepth, request->autoPowerOff};
+  const DWORD result = ReadAdvancedSettings(request->context, request->printerName, &read);
+  request->halfCutDepth = read.halfCutDepth;
+  request->autoPowerOff = read.autoPowerOff;
+  return result;
 }
 
 BOOL OnInitDialog(HWND dialog, DEVICE_INFO_REQUEST* request) {
