@@ -2,12 +2,10 @@
 // refresh reading the printer's half-cut depth and auto power-off through the reading dialog's worker,
 // the question before a refresh throws away changed values, and the send writing them back, all
 // through the real utility API, the language monitor and the simulated printer's soft mode.
-#include <gtest/gtest.h>
-#include <winspool.h>
-
 #include <commctrl.h>
-
+#include <gtest/gtest.h>
 #include <winplat/control.h>
+#include <winspool.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -27,7 +25,8 @@ namespace {
 constexpr int kAdvancedPage = 4;
 constexpr int kDepthSlider = 1138, kDepthText = 1142, kTestPrint = 1143, kOff = 1145, kOn = 1146;
 constexpr int kHintIcon = 1150, kHintText = 1151, kRefresh = 1152, kSend = 1153;
-constexpr char16_t kRefreshQuestion[] = u"値を変更した項目があります。\n最新の情報に更新すると、入力した値は全て失われます。";
+constexpr char16_t kRefreshQuestion[] =
+    u"値を変更した項目があります。\n最新の情報に更新すると、入力した値は全て失われます。";
 constexpr char16_t kSendQuestion[] = u"「オルベル」本体が動作していないことを確認してください。";
 const Bytes kQueryDepth = {0x1B, 0x7B, 0x05, 0x66, 0x11, 0x10, 0x87, 0x7D};
 const Bytes kQueryPowerOff = {0x1B, 0x7B, 0x05, 0x66, 0x09, 0x10, 0x7F, 0x7D};
@@ -51,8 +50,8 @@ class AdvancedPageRoadModelA : public UiDeviceRoad {
     out_ = std::make_unique<DEVMODE_BUFFER>();
     EXPECT_TRUE(ReadAndMergeDevMode(in_.get(), nullptr, printer, PrinterName()));
     worker_ = std::thread([this, printer] {
-      DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(PrinterName()), &out_->dm.dmPublic,
-                          &in_->dm.dmPublic, DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
+      DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(PrinterName()), &out_->dm.dmPublic, &in_->dm.dmPublic,
+                          DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
       ClosePrinter(printer);
     });
     testkit::Sheet sheet = testkit::Sheet::WaitFor(u"");
@@ -181,7 +180,8 @@ TEST_F(AdvancedPageRoadModelA, AReadingWorkerThatCannotStartEndsTheDialogWithThe
   size_t from = TakenCount();
   winplat::FailNext("_beginthreadex", ERROR_NOT_ENOUGH_MEMORY);
   EXPECT_TRUE(page.Click(kRefresh));
-  constexpr char16_t kReadFailed[] = u"「オルベル」情報取得の送受信が完了しません。\n「オルベル」との接続を確認してください。";
+  constexpr char16_t kReadFailed[] =
+      u"「オルベル」情報取得の送受信が完了しません。\n「オルベル」との接続を確認してください。";
   EXPECT_TRUE(testkit::AnswerMessageBox(kReadFailed, IDOK));
   EXPECT_EQ(TakenSince(from), Bytes{});
   EXPECT_EQ(page.Text(kDepthText), u"1");

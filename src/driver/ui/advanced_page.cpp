@@ -27,8 +27,8 @@ constexpr int kHintIcon = 1150, kHintText = 1151, kRefresh = 1152, kSend = 1153;
 constexpr int kHintIconId = 991;
 constexpr int kMinDepth = 1, kMaxDepth = 7;
 constexpr UINT kSendCaption = 621, kSendQuestion = 622, kRefreshQuestion = 623;
-constexpr int kHelpIds[] = {1137, 1138, 1139, 1140, 1141, 1142, 1143, 1144, 1145,
-                            1146, 1152, 1153, 1157, 1158, 1159, 0};
+constexpr int kHelpIds[] = {1137, 1138, 1139, 1140, 1141, 1142, 1143, 1144,
+                            1145, 1146, 1152, 1153, 1157, 1158, 1159, 0};
 constexpr int kMessageChars = 512;
 
 void EnableValueControls(HWND page, BOOL enable) {

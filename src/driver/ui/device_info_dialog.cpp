@@ -27,8 +27,7 @@ BOOL OnInitDialog(HWND dialog, DEVICE_INFO_REQUEST* request) {
   if (worker) {
     SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(worker));
     unsigned id = 0;
-    worker->thread =
-        reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, ReadDeviceSettingsThread, worker, 0, &id));
+    worker->thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, ReadDeviceSettingsThread, worker, 0, &id));
     worker->threadId = id;
     if (worker->thread) return TRUE;
   }

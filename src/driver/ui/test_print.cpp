@@ -116,8 +116,8 @@ void BuildTestPrintHeader(short paperSize, BYTE h[kTestPrintHeaderSize]) {
   h[23] = static_cast<BYTE>(paperSize & 0xFF), h[24] = static_cast<BYTE>((paperSize >> 8) & 0xFF);
   PutWide(h + 33, u"Other");
   PutWide(h + 97, u"1");
-  h[2179] = 1;   // speed
-  h[2180] = 5;   // flags
+  h[2179] = 1;  // speed
+  h[2180] = 5;  // flags
   h[2181] = static_cast<BYTE>(GetOptionRowValue(kTapeCutTable, 0, 0));
   h[2182] = static_cast<BYTE>(GetOptionRowValue(kHalfCutTable, 0, 0));
   h[2183] = 10;  // density

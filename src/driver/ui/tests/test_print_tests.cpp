@@ -16,13 +16,26 @@ TEST(TestPrintPatterns, TheSlidersDepthAndTheTapeChooseTheLabels) {
     BYTE widthCode;
     std::vector<WORD> ids;
   } const cases[] = {
-      {1, 1, {2001, 2002}},         {4, 1, {2003, 2004, 2005}},  {7, 1, {2006, 2007}},
-      {1, 11, {2001, 2002}},        {4, 11, {2003, 2004, 2005}}, {7, 11, {2006, 2007}},
-      {1, 4, {2101, 2102}},         {4, 4, {2103, 2104, 2105}},  {7, 4, {2106, 2107}},
-      {1, 0, {}},                   {4, 0, {}},                  {7, 0, {}},
-      {1, 255, {}},                 {4, 255, {}},                {7, 255, {}},
-      {4, 81, {2003, 2004, 2005}},  {4, 91, {2003, 2004, 2005}}, {4, 12, {2103, 2104, 2105}},
-      {0, 4, {2101, 2102}},         {8, 1, {2001, 2002}},
+      {1, 1, {2001, 2002}},
+      {4, 1, {2003, 2004, 2005}},
+      {7, 1, {2006, 2007}},
+      {1, 11, {2001, 2002}},
+      {4, 11, {2003, 2004, 2005}},
+      {7, 11, {2006, 2007}},
+      {1, 4, {2101, 2102}},
+      {4, 4, {2103, 2104, 2105}},
+      {7, 4, {2106, 2107}},
+      {1, 0, {}},
+      {4, 0, {}},
+      {7, 0, {}},
+      {1, 255, {}},
+      {4, 255, {}},
+      {7, 255, {}},
+      {4, 81, {2003, 2004, 2005}},
+      {4, 91, {2003, 2004, 2005}},
+      {4, 12, {2103, 2104, 2105}},
+      {0, 4, {2101, 2102}},
+      {8, 1, {2001, 2002}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "depth " << c.depth << " width code " << int(c.widthCode));
@@ -91,18 +104,34 @@ TEST(TestPrintPatterns, EachStoredLabelIsFramedForItsDepthAndTape) {
     ASSERT_EQ(SizeofResource(nullptr, found), c.size);
     const BYTE* bytes = static_cast<const BYTE*>(LockResource(LoadResource(nullptr, found)));
     ASSERT_NE(bytes, nullptr);
-    const std::vector<BYTE> head = {
-        0x1B, 0x7B, 0x07, 0x43, 0x02, 0x02, 0x01, 0x01, 0x49, 0x7D,
-        0x1B, 0x7B, 0x04, 0x58, 0x00, 0x58, 0x7D,
-        0x1B, 0x7B, 0x04, 0x59, 0x00, 0x59, 0x7D,
-        0x1B, 0x7B, 0x04, 0x68, c.depthByte, static_cast<BYTE>(0x68 + c.depthByte), 0x7D,
-        0x1B, 0x7B, 0x04, 0x76, 0x01, 0x77, 0x7D,
-        0x1B, 0x7B, 0x04, 0x44, 0x05, 0x49, 0x7D,
-        0x1B, 0x7B, 0x04, 0x73, 0x00, 0x73, 0x7D,
-        0x1B, 0x7B, 0x03, 0x79, 0x79, 0x7D,
-        0x1B, 0x7B, 0x03, 0x47, 0x47, 0x7D,
-        0x1B, 0x7B, 0x07, 0x4C, 0x1B, 0x01, 0x00, 0x00, 0x68, 0x7D,
-        0x1B, 0x7B, 0x05, 0x54, c.tapeByte, 0x00, static_cast<BYTE>(0x54 + c.tapeByte), 0x7D};
+    const std::vector<BYTE> head = {0x1B,       0x7B,        0x07,
+                                    0x43,       0x02,        0x02,
+                                    0x01,       0x01,        0x49,
+                                    0x7D,       0x1B,        0x7B,
+                                    0x04,       0x58,        0x00,
+                                    0x58,       0x7D,        0x1B,
+                                    0x7B,       0x04,        0x59,
+                                    0x00,       0x59,        0x7D,
+                                    0x1B,       0x7B,        0x04,
+                                    0x68,       c.depthByte, static_cast<BYTE>(0x68 + c.depthByte),
+                                    0x7D,       0x1B,        0x7B,
+                                    0x04,       0x76,        0x01,
+                                    0x77,       0x7D,        0x1B,
+                                    0x7B,       0x04,        0x44,
+                                    0x05,       0x49,        0x7D,
+                                    0x1B,       0x7B,        0x04,
+                                    0x73,       0x00,        0x73,
+                                    0x7D,       0x1B,        0x7B,
+                                    0x03,       0x79,        0x79,
+                                    0x7D,       0x1B,        0x7B,
+                                    0x03,       0x47,        0x47,
+                                    0x7D,       0x1B,        0x7B,
+                                    0x07,       0x4C,        0x1B,
+                                    0x01,       0x00,        0x00,
+                                    0x68,       0x7D,        0x1B,
+                                    0x7B,       0x05,        0x54,
+                                    c.tapeByte, 0x00,        static_cast<BYTE>(0x54 + c.tapeByte),
+                                    0x7D};
     EXPECT_EQ(std::vector<BYTE>(bytes, bytes + head.size()), head);
     const std::vector<BYTE> line = {0x1B, 0x2E, 0x00, 0x00, 0x00, 0x01, c.dots, 0x00};
     const DWORD step = 8u + c.lineBytes;
