@@ -73,6 +73,17 @@ class AdvancedPageRoadModelA : public UiDeviceRoad {
     return false;
   }
 
+  // The test labels the printer took since `from` bytes: one half-cut depth packet each.
+  size_t LabelsSince(size_t from) const {
+    const Bytes taken = TakenSince(from), anyDepth = {0x1B, 0x7B, 0x04, 0x68};
+    size_t labels = 0;
+    for (auto at = taken.begin(); (at = std::search(at, taken.end(), anyDepth.begin(), anyDepth.end())) != taken.end();
+         ++at) {
+      ++labels;
+    }
+    return labels;
+  }
+
   testkit::RobotAnswers robot_;
   testkit::StrictSheets strict_;
   std::thread worker_;
@@ -240,6 +251,43 @@ TEST_F(AdvancedPageRoadModelA, ATestPrintWithoutTheTapeAnswerSaysSoAndPrintsNoth
   Sleep(500);
   EXPECT_EQ(TakenSince(from), Bytes{});
   Close(sheet);
+}
+
+TEST_F(AdvancedPageRoadModelA, ShortWritesGoOnWithTheRestAndAWriteOfNothingEndsTheTestPrint) {
+  struct Case {
+    const char* what;
+    DWORD maxBytes;
+    size_t labels;
+  } const cases[] = {
+      {"every write takes nothing", 0, 0},
+      {"every write takes 100 bytes", 100, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EmptyQueue();
+    Utility(utility_).Settle(PrinterName());
+    testkit::Sheet sheet = OpenAdvancedPage();
+    ASSERT_TRUE(sheet);
+    testkit::Dialog page = sheet.Page();
+    EXPECT_TRUE(page.Click(kRefresh));
+    ASSERT_TRUE(WaitForDepthText(page, u"4"));
+    Utility(utility_).Settle(PrinterName());
+    size_t from = TakenCount();
+    winplat::ShortWriteNext("WritePrinter", c.maxBytes, 0, 0);
+    EXPECT_TRUE(page.Click(kTestPrint));
+    winplat::ClearFaults();
+    // Each label prints in about two seconds; nothing more follows the last one expected.
+    size_t labels = 0;
+    for (DWORD waited = 0; waited < kRoadWaitMs && labels < c.labels; waited += 100) {
+      Sleep(100);
+      labels = LabelsSince(from);
+    }
+    Sleep(2500);
+    labels = LabelsSince(from);
+    EXPECT_EQ(labels, c.labels);
+    Close(sheet);
+    Utility(utility_).Settle(PrinterName());
+  }
 }
 
 }  // namespace
