@@ -72,7 +72,7 @@ class UiDeviceRoad : public MainRoad {
     PublishDirectoryNames();
     utility_ = CopyIntoDriverFolder3(UTILITY_DLL, u"ZPSOUUTL64A.dll");
     // The UI library in place of the road's placeholder configuration file.
-    CopyIntoDriverFolder3(UI_DLL, u"ORBUI.DLL");
+    ui_ = CopyIntoDriverFolder3(UI_DLL, u"ORBUI.DLL");
     context_ = std::make_unique<UI_CONTEXT>();
     WaitForServer();
     EmptyQueue();
@@ -138,7 +138,7 @@ class UiDeviceRoad : public MainRoad {
     EXPECT_EQ(GetModuleHandleW(u"ZPSOUUTL64A.dll"), nullptr) << "the utility library stayed loaded";
   }
 
-  std::u16string utility_;
+  std::u16string utility_, ui_;  // the driver folder's utility API and UI library
   std::unique_ptr<UI_CONTEXT> context_;
 };
 

@@ -1,0 +1,305 @@
+// Model A's advanced page of the document sheet on the main road, worked by the scripted user: the
+// refresh reading the printer's half-cut depth and auto power-off through the reading dialog's worker,
+// the question before a refresh throws away changed values, and the send writing them back, all
+// through the real utility API, the language monitor and the simulated printer's soft mode.
+#include <commctrl.h>
+#include <gtest/gtest.h>
+#include <winplat/control.h>
+#include <winspool.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <thread>
+
+#include "driver/common/devmode.h"
+#include "driver/ui/device_transfer.h"
+#include "testkit/scripted_sheet.h"
+#include "testkit/ui_agent.h"
+#include "ui_device_road.h"
+
+#if defined(ORBELL_MODEL_A)
+namespace e2e_test {
+namespace {
+
+constexpr int kAdvancedPage = 4;
+constexpr int kDepthSlider = 1138, kDepthText = 1142, kTestPrint = 1143, kOff = 1145, kOn = 1146;
+constexpr int kHintIcon = 1150, kHintText = 1151, kRefresh = 1152, kSend = 1153;
+constexpr char16_t kRefreshQuestion[] =
+    u"値を変更した項目があります。\n最新の情報に更新すると、入力した値は全て失われます。";
+constexpr char16_t kSendQuestion[] = u"「オルベル」本体が動作していないことを確認してください。";
+const Bytes kQueryDepth = {0x1B, 0x7B, 0x05, 0x66, 0x11, 0x10, 0x87, 0x7D};
+const Bytes kQueryPowerOff = {0x1B, 0x7B, 0x05, 0x66, 0x09, 0x10, 0x7F, 0x7D};
+
+class AdvancedPageRoadModelA : public UiDeviceRoad {
+ protected:
+  void TearDown() override {
+    if (worker_.joinable()) worker_.join();
+    UiDeviceRoad::TearDown();
+  }
+  // The printer's own values set beforehand through the transfer.
+  void StoreInPrinter(INT32 depth, INT32 powerOff) {
+    const ADVANCED_SETTINGS values{depth, powerOff};
+    ASSERT_EQ(SendAdvancedSettings(context_.get(), PrinterName(), &values), 0u);
+    Utility(utility_).Settle(PrinterName());
+  }
+  testkit::Sheet OpenAdvancedPage() {
+    HANDLE printer = nullptr;
+    EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(PrinterName()), &printer, nullptr));
+    in_ = std::make_unique<DEVMODE_BUFFER>();
+    out_ = std::make_unique<DEVMODE_BUFFER>();
+    EXPECT_TRUE(ReadAndMergeDevMode(in_.get(), nullptr, printer, PrinterName()));
+    worker_ = std::thread([this, printer] {
+      DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(PrinterName()), &out_->dm.dmPublic, &in_->dm.dmPublic,
+                          DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
+      ClosePrinter(printer);
+    });
+    testkit::Sheet sheet = testkit::Sheet::WaitFor(u"");
+    if (sheet) {
+      EXPECT_TRUE(sheet.SelectPage(kAdvancedPage));
+    }
+    return sheet;
+  }
+  void Close(testkit::Sheet& sheet) {
+    EXPECT_TRUE(sheet.Cancel());
+    worker_.join();
+  }
+  // Bounded wait until the page's depth text reads `text`.
+  static bool WaitForDepthText(testkit::Dialog& page, const std::u16string& text) {
+    for (DWORD waited = 0; waited < kRoadWaitMs; waited += 50) {
+      if (page.Text(kDepthText) == text && page.Enabled(kDepthSlider)) return true;
+      Sleep(50);
+    }
+    return false;
+  }
+
+  // The test labels the printer took since `from` bytes: one half-cut depth packet each.
+  size_t LabelsSince(size_t from) const {
+    const Bytes taken = TakenSince(from), anyDepth = {0x1B, 0x7B, 0x04, 0x68};
+    size_t labels = 0;
+    for (auto at = taken.begin(); (at = std::search(at, taken.end(), anyDepth.begin(), anyDepth.end())) != taken.end();
+         ++at) {
+      ++labels;
+    }
+    return labels;
+  }
+
+  // The stored test labels, one after the other, read from the UI library's resources.
+  Bytes StoredLabels(std::initializer_list<WORD> ids) const {
+    HMODULE ui = LoadLibraryExW(ui_.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    Bytes all;
+    for (WORD id : ids) {
+      HRSRC found = ui ? FindResourceW(ui, MAKEINTRESOURCEW(id), u"PRNDATA") : nullptr;
+      const BYTE* bytes = found ? static_cast<const BYTE*>(LockResource(LoadResource(ui, found))) : nullptr;
+      if (bytes) all.insert(all.end(), bytes, bytes + SizeofResource(ui, found));
+    }
+    if (ui) FreeLibrary(ui);
+    return all;
+  }
+
+  testkit::RobotAnswers robot_;
+  testkit::StrictSheets strict_;
+  std::thread worker_;
+  std::unique_ptr<DEVMODE_BUFFER> in_, out_;
+};
+
+TEST_F(AdvancedPageRoadModelA, RefreshShowsThePrintersValuesAndEnablesTheControls) {
+  StoreInPrinter(3, 1);  // wire 2 and 4
+  testkit::Sheet sheet = OpenAdvancedPage();
+  ASSERT_TRUE(sheet);
+  testkit::Dialog page = sheet.Page();
+  // Before the first refresh only the refresh button works.
+  EXPECT_EQ(page.Text(kDepthText), u"1");
+  EXPECT_TRUE(page.Checked(kOff));
+  for (int id : {1137, 1138, 1143, 1144, kOff, kOn, kSend}) EXPECT_FALSE(page.Enabled(id)) << id;
+  EXPECT_TRUE(page.Enabled(kRefresh));
+  EXPECT_TRUE(page.Visible(kHintIcon));
+  EXPECT_TRUE(page.Visible(kHintText));
+
+  size_t from = TakenCount();
+  EXPECT_TRUE(page.Click(kRefresh));
+  ASSERT_TRUE(WaitForDepthText(page, u"3"));
+  EXPECT_EQ(SendDlgItemMessageW(page.hwnd(), kDepthSlider, TBM_GETPOS, 0, 0), 3);
+  EXPECT_TRUE(page.Checked(kOn));
+  EXPECT_FALSE(page.Checked(kOff));
+  for (int id : {1137, 1138, 1143, 1144, kOff, kOn}) EXPECT_TRUE(page.Enabled(id)) << id;
+  EXPECT_FALSE(page.Enabled(kSend));
+  EXPECT_FALSE(page.Visible(kHintIcon));
+  EXPECT_FALSE(page.Visible(kHintText));
+  EXPECT_TRUE(InOrder(TakenSince(from), {kQueryDepth, kQueryPowerOff}));
+  Close(sheet);
+}
+
+TEST_F(AdvancedPageRoadModelA, ChangedValuesAskBeforeARefreshCancelKeepsThemOkReadsAgain) {
+  StoreInPrinter(3, 1);
+  testkit::Sheet sheet = OpenAdvancedPage();
+  ASSERT_TRUE(sheet);
+  testkit::Dialog page = sheet.Page();
+  EXPECT_TRUE(page.Click(kRefresh));
+  ASSERT_TRUE(WaitForDepthText(page, u"3"));
+  EXPECT_TRUE(page.Slide(kDepthSlider, 6));
+  EXPECT_EQ(page.Text(kDepthText), u"6");
+  EXPECT_TRUE(page.Enabled(kSend));
+  EXPECT_TRUE(page.Check(kOff));
+
+  Utility(utility_).Settle(PrinterName());
+  size_t from = TakenCount();
+  EXPECT_TRUE(page.Click(kRefresh));
+  EXPECT_TRUE(testkit::AnswerMessageBox(kRefreshQuestion, IDCANCEL));
+  std::optional<winplat::UiLogEntry> box = testkit::UiLogEntryFor(kRefreshQuestion);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->style, static_cast<UINT>(MB_ICONQUESTION | MB_OKCANCEL));
+  Sleep(300);
+  EXPECT_EQ(TakenSince(from), Bytes{}) << "the printer was asked";
+  EXPECT_EQ(page.Text(kDepthText), u"6");
+  EXPECT_TRUE(page.Checked(kOff));
+  EXPECT_TRUE(page.Enabled(kSend));
+
+  // OK reads the printer again over the changes.
+  Utility(utility_).Settle(PrinterName());
+  EXPECT_TRUE(page.Click(kRefresh));
+  EXPECT_TRUE(testkit::AnswerMessageBox(kRefreshQuestion, IDOK));
+  ASSERT_TRUE(WaitForDepthText(page, u"3"));
+  EXPECT_TRUE(page.Checked(kOn));
+  EXPECT_FALSE(page.Enabled(kSend));
+  Close(sheet);
+  ExpectNoSession();
+}
+
+TEST_F(AdvancedPageRoadModelA, SendWritesTheControlsValuesToThePrinter) {
+  StoreInPrinter(3, 1);
+  testkit::Sheet sheet = OpenAdvancedPage();
+  ASSERT_TRUE(sheet);
+  testkit::Dialog page = sheet.Page();
+  EXPECT_TRUE(page.Click(kRefresh));
+  ASSERT_TRUE(WaitForDepthText(page, u"3"));
+  EXPECT_TRUE(page.Slide(kDepthSlider, 5));
+  EXPECT_TRUE(page.Check(kOff));
+  ASSERT_TRUE(page.Enabled(kSend));
+
+  Utility(utility_).Settle(PrinterName());
+  size_t from = TakenCount();
+  EXPECT_TRUE(page.Click(kSend));
+  EXPECT_TRUE(testkit::AnswerMessageBox(kSendQuestion, IDOK));
+  for (DWORD waited = 0; waited < kRoadWaitMs && page.Enabled(kSend); waited += 50) Sleep(50);
+  EXPECT_FALSE(page.Enabled(kSend));
+  // Depth 5 is the wire value 4; power-off off is 0.
+  const Bytes prepare = {0x1B, 0x7B, 0x03, 0x77, 0x77, 0x7D};
+  const Bytes depthFrame = {'C', 'F', ';', 0x07, 0x00, ';', 0x11, 0x10, ';', 0x04, ';', 0xD6};
+  const Bytes powerOffFrame = {'C', 'F', ';', 0x07, 0x00, ';', 0x09, 0x10, ';', 0x00, ';', 0xCA};
+  EXPECT_TRUE(InOrder(TakenSince(from), {prepare, depthFrame, prepare, powerOffFrame}));
+  Close(sheet);
+  ExpectNoSession();
+  Utility(utility_).Settle(PrinterName());
+  ADVANCED_SETTINGS read{-1, -1};
+  ASSERT_EQ(ReadAdvancedSettings(context_.get(), PrinterName(), &read), 0u);
+  EXPECT_EQ(read.halfCutDepth, 5);
+  EXPECT_EQ(read.autoPowerOff, 0);
+}
+
+TEST_F(AdvancedPageRoadModelA, AReadingWorkerThatCannotStartEndsTheDialogWithTheFailure) {
+  testkit::Sheet sheet = OpenAdvancedPage();
+  ASSERT_TRUE(sheet);
+  testkit::Dialog page = sheet.Page();
+  size_t from = TakenCount();
+  winplat::FailNext("_beginthreadex", ERROR_NOT_ENOUGH_MEMORY);
+  EXPECT_TRUE(page.Click(kRefresh));
+  constexpr char16_t kReadFailed[] =
+      u"「オルベル」情報取得の送受信が完了しません。\n「オルベル」との接続を確認してください。";
+  EXPECT_TRUE(testkit::AnswerMessageBox(kReadFailed, IDOK));
+  EXPECT_EQ(TakenSince(from), Bytes{});
+  EXPECT_EQ(page.Text(kDepthText), u"1");
+  EXPECT_FALSE(page.Enabled(kDepthSlider));
+  EXPECT_TRUE(page.Visible(kHintText));
+  Close(sheet);
+}
+
+TEST_F(AdvancedPageRoadModelA, TestPrintSendsTheLabelsOfTheNeighbouringDepths) {
+  StoreInPrinter(4, 0);
+  testkit::Sheet sheet = OpenAdvancedPage();
+  ASSERT_TRUE(sheet);
+  testkit::Dialog page = sheet.Page();
+  EXPECT_TRUE(page.Click(kRefresh));
+  ASSERT_TRUE(WaitForDepthText(page, u"4"));
+  Utility(utility_).Settle(PrinterName());
+  size_t from = TakenCount();
+  EXPECT_TRUE(page.Click(kTestPrint));
+  // The 24 mm tape takes the wide labels of depths 3, 4 and 5 (the language monitor takes the job
+  // header); three labels and no more.
+  auto depth = [](BYTE d) { return Bytes{0x1B, 0x7B, 0x04, 0x68, d, BYTE(0x68 + d), 0x7D}; };
+  const Bytes wideTape = {0x1B, 0x7B, 0x05, 0x54, 14, 0x00, 0x62, 0x7D};
+  const std::vector<Bytes> expected = {depth(2), wideTape, depth(3), wideTape, depth(4), wideTape};
+  Bytes taken;
+  for (DWORD waited = 0; waited < kRoadWaitMs; waited += 100) {
+    taken = TakenSince(from);
+    if (InOrder(taken, expected)) break;
+    Sleep(100);
+  }
+  EXPECT_TRUE(InOrder(taken, expected));
+  EXPECT_EQ(LabelsSince(from), 3u);
+  // Each label reaches the printer whole, as the UI library stores it.
+  EXPECT_EQ(taken, StoredLabels({2103, 2104, 2105}));
+  Close(sheet);
+}
+
+TEST_F(AdvancedPageRoadModelA, ATestPrintWithoutTheTapeAnswerSaysSoAndPrintsNothing) {
+  testkit::Sheet sheet = OpenAdvancedPage();
+  ASSERT_TRUE(sheet);
+  testkit::Dialog page = sheet.Page();
+  EXPECT_TRUE(page.Click(kRefresh));
+  ASSERT_TRUE(WaitForDepthText(page, u"4"));
+  ASSERT_TRUE(std::filesystem::remove(host(utility_)));
+  size_t from = TakenCount();
+  EXPECT_TRUE(page.Click(kTestPrint));
+  constexpr char16_t kNoAnswer[] = u"「オルベル」本体との通信中にエラーが発生しました。";
+  EXPECT_TRUE(testkit::AnswerMessageBox(kNoAnswer, IDOK));
+  std::optional<winplat::UiLogEntry> box = testkit::UiLogEntryFor(kNoAnswer);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->caption, PrinterName());
+  EXPECT_EQ(box->style, static_cast<UINT>(MB_SETFOREGROUND | MB_ICONINFORMATION));
+  Sleep(500);
+  EXPECT_EQ(TakenSince(from), Bytes{});
+  Close(sheet);
+}
+
+TEST_F(AdvancedPageRoadModelA, ShortWritesGoOnWithTheRestAndAWriteOfNothingEndsTheTestPrint) {
+  struct Case {
+    const char* what;
+    DWORD maxBytes;
+    size_t labels;
+  } const cases[] = {
+      {"every write takes nothing", 0, 0},
+      {"every write takes 100 bytes", 100, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EmptyQueue();
+    Utility(utility_).Settle(PrinterName());
+    testkit::Sheet sheet = OpenAdvancedPage();
+    ASSERT_TRUE(sheet);
+    testkit::Dialog page = sheet.Page();
+    EXPECT_TRUE(page.Click(kRefresh));
+    ASSERT_TRUE(WaitForDepthText(page, u"4"));
+    Utility(utility_).Settle(PrinterName());
+    size_t from = TakenCount();
+    winplat::ShortWriteNext("WritePrinter", c.maxBytes, 0, 0);
+    EXPECT_TRUE(page.Click(kTestPrint));
+    winplat::ClearFaults();
+    // Each label prints in about two seconds; nothing more follows the last one expected.
+    size_t labels = 0;
+    for (DWORD waited = 0; waited < kRoadWaitMs && labels < c.labels; waited += 100) {
+      Sleep(100);
+      labels = LabelsSince(from);
+    }
+    Sleep(2500);
+    labels = LabelsSince(from);
+    EXPECT_EQ(labels, c.labels);
+    Close(sheet);
+    Utility(utility_).Settle(PrinterName());
+  }
+}
+
+}  // namespace
+}  // namespace e2e_test
+#endif
