@@ -5,6 +5,8 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 #include <winplat/control.h>
+#include <winplat/help_control.h>
+#include <winplat/menu_control.h>
 #include <winspool.h>
 
 #include <algorithm>
@@ -30,41 +32,22 @@ constexpr char16_t kRefreshQuestion[] =
     u"値を変更した項目があります。\n最新の情報に更新すると、入力した値は全て失われます。";
 constexpr char16_t kSendQuestion[] = u"「オルベル」本体が動作していないことを確認してください。";
 const Bytes kQueryDepth = {0x1B, 0x7B, 0x05, 0x66, 0x11, 0x10, 0x87, 0x7D};
+// Depth 5 is the wire value 4; power-off off is 0.
+const Bytes kPrepareWrite = {0x1B, 0x7B, 0x03, 0x77, 0x77, 0x7D};
+const Bytes kDepth5Frame = {'C', 'F', ';', 0x07, 0x00, ';', 0x11, 0x10, ';', 0x04, ';', 0xD6};
+const Bytes kPowerOffOffFrame = {'C', 'F', ';', 0x07, 0x00, ';', 0x09, 0x10, ';', 0x00, ';', 0xCA};
 const Bytes kQueryPowerOff = {0x1B, 0x7B, 0x05, 0x66, 0x09, 0x10, 0x7F, 0x7D};
 
 class AdvancedPageRoadModelA : public UiDeviceRoad {
  protected:
-  void TearDown() override {
-    if (worker_.joinable()) worker_.join();
-    UiDeviceRoad::TearDown();
-  }
   // The printer's own values set beforehand through the transfer.
   void StoreInPrinter(INT32 depth, INT32 powerOff) {
     const ADVANCED_SETTINGS values{depth, powerOff};
     ASSERT_EQ(SendAdvancedSettings(context_.get(), PrinterName(), &values), 0u);
     Utility(utility_).Settle(PrinterName());
   }
-  testkit::Sheet OpenAdvancedPage() {
-    HANDLE printer = nullptr;
-    EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(PrinterName()), &printer, nullptr));
-    in_ = std::make_unique<DEVMODE_BUFFER>();
-    out_ = std::make_unique<DEVMODE_BUFFER>();
-    EXPECT_TRUE(ReadAndMergeDevMode(in_.get(), nullptr, printer, PrinterName()));
-    worker_ = std::thread([this, printer] {
-      DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(PrinterName()), &out_->dm.dmPublic, &in_->dm.dmPublic,
-                          DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
-      ClosePrinter(printer);
-    });
-    testkit::Sheet sheet = testkit::Sheet::WaitFor(u"");
-    if (sheet) {
-      EXPECT_TRUE(sheet.SelectPage(kAdvancedPage));
-    }
-    return sheet;
-  }
-  void Close(testkit::Sheet& sheet) {
-    EXPECT_TRUE(sheet.Cancel());
-    worker_.join();
-  }
+  testkit::Sheet OpenAdvancedPage(DWORD extraMode = 0) { return OpenDocumentSheet(kAdvancedPage, extraMode); }
+  void Close(testkit::Sheet& sheet) { CloseSheet(sheet); }
   // Bounded wait until the page's depth text reads `text`.
   static bool WaitForDepthText(testkit::Dialog& page, const std::u16string& text) {
     for (DWORD waited = 0; waited < kRoadWaitMs; waited += 50) {
@@ -86,6 +69,13 @@ class AdvancedPageRoadModelA : public UiDeviceRoad {
   }
 
   // The stored test labels, one after the other, read from the UI library's resources.
+  // The printer's values as the test reads them itself.
+  ADVANCED_SETTINGS ReadFromPrinter() {
+    Utility(utility_).Settle(PrinterName());
+    ADVANCED_SETTINGS read{-1, -1};
+    EXPECT_EQ(ReadAdvancedSettings(context_.get(), PrinterName(), &read), 0u);
+    return read;
+  }
   Bytes StoredLabels(std::initializer_list<WORD> ids) const {
     HMODULE ui = LoadLibraryExW(ui_.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     Bytes all;
@@ -100,8 +90,6 @@ class AdvancedPageRoadModelA : public UiDeviceRoad {
 
   testkit::RobotAnswers robot_;
   testkit::StrictSheets strict_;
-  std::thread worker_;
-  std::unique_ptr<DEVMODE_BUFFER> in_, out_;
 };
 
 TEST_F(AdvancedPageRoadModelA, RefreshShowsThePrintersValuesAndEnablesTheControls) {
@@ -184,16 +172,10 @@ TEST_F(AdvancedPageRoadModelA, SendWritesTheControlsValuesToThePrinter) {
   EXPECT_TRUE(testkit::AnswerMessageBox(kSendQuestion, IDOK));
   for (DWORD waited = 0; waited < kRoadWaitMs && page.Enabled(kSend); waited += 50) Sleep(50);
   EXPECT_FALSE(page.Enabled(kSend));
-  // Depth 5 is the wire value 4; power-off off is 0.
-  const Bytes prepare = {0x1B, 0x7B, 0x03, 0x77, 0x77, 0x7D};
-  const Bytes depthFrame = {'C', 'F', ';', 0x07, 0x00, ';', 0x11, 0x10, ';', 0x04, ';', 0xD6};
-  const Bytes powerOffFrame = {'C', 'F', ';', 0x07, 0x00, ';', 0x09, 0x10, ';', 0x00, ';', 0xCA};
-  EXPECT_TRUE(InOrder(TakenSince(from), {prepare, depthFrame, prepare, powerOffFrame}));
+  EXPECT_TRUE(InOrder(TakenSince(from), {kPrepareWrite, kDepth5Frame, kPrepareWrite, kPowerOffOffFrame}));
   Close(sheet);
   ExpectNoSession();
-  Utility(utility_).Settle(PrinterName());
-  ADVANCED_SETTINGS read{-1, -1};
-  ASSERT_EQ(ReadAdvancedSettings(context_.get(), PrinterName(), &read), 0u);
+  const ADVANCED_SETTINGS read = ReadFromPrinter();
   EXPECT_EQ(read.halfCutDepth, 5);
   EXPECT_EQ(read.autoPowerOff, 0);
 }
@@ -298,6 +280,114 @@ TEST_F(AdvancedPageRoadModelA, ShortWritesGoOnWithTheRestAndAWriteOfNothingEndsT
     Close(sheet);
     Utility(utility_).Settle(PrinterName());
   }
+}
+
+TEST_F(AdvancedPageRoadModelA, OkSendsTheValuesChangedSinceTheRefreshAndNothingWhenUnchanged) {
+  struct Case {
+    const char* what;
+    bool change;
+    std::vector<Bytes> frames;
+    ADVANCED_SETTINGS after;
+  } const cases[] = {
+      {"depth and power-off changed", true, {kPrepareWrite, kDepth5Frame, kPrepareWrite, kPowerOffOffFrame}, {5, 0}},
+      {"nothing changed", false, {}, {3, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoreInPrinter(3, 1);
+    testkit::Sheet sheet = OpenAdvancedPage();
+    ASSERT_TRUE(sheet);
+    testkit::Dialog page = sheet.Page();
+    EXPECT_TRUE(page.Click(kRefresh));
+    ASSERT_TRUE(WaitForDepthText(page, u"3"));
+    if (c.change) {
+      EXPECT_TRUE(page.Slide(kDepthSlider, 5));
+      EXPECT_TRUE(page.Check(kOff));
+    }
+    Utility(utility_).Settle(PrinterName());
+    const size_t from = TakenCount();
+    winplat::ClearUiLog();
+    EXPECT_TRUE(sheet.Ok());
+    if (c.change) {
+      EXPECT_TRUE(testkit::AnswerMessageBox(kSendQuestion, IDOK));
+    }
+    sheetWorker_.join();
+    if (c.change) {
+      EXPECT_TRUE(InOrder(TakenSince(from), c.frames));
+    } else {
+      EXPECT_FALSE(testkit::UiLogEntryFor(kSendQuestion)) << "the send was asked for";
+      EXPECT_EQ(TakenSince(from), Bytes{});
+    }
+    const ADVANCED_SETTINGS read = ReadFromPrinter();
+    EXPECT_EQ(read.halfCutDepth, c.after.halfCutDepth);
+    EXPECT_EQ(read.autoPowerOff, c.after.autoPowerOff);
+  }
+}
+
+TEST_F(AdvancedPageRoadModelA, ATestPrintWhileAJobWaitsIsRefusedAndPrintsNothing) {
+  testkit::Sheet sheet = OpenAdvancedPage();
+  ASSERT_TRUE(sheet);
+  testkit::Dialog page = sheet.Page();
+  EXPECT_TRUE(page.Click(kRefresh));
+  ASSERT_TRUE(WaitForDepthText(page, u"4"));
+  HoldAJob();
+  const size_t from = TakenCount();
+  EXPECT_TRUE(page.Click(kTestPrint));
+  constexpr char16_t kBusy[] = u"「オルベル」本体が印刷中です。\n処理は中断されます。";
+  EXPECT_TRUE(testkit::AnswerMessageBox(kBusy, IDOK));
+  std::optional<winplat::UiLogEntry> box = testkit::UiLogEntryFor(kBusy);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->style & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION));
+  Sleep(500);
+  EXPECT_EQ(TakenSince(from), Bytes{});
+  Close(sheet);
+  EmptyQueue();
+}
+
+TEST_F(AdvancedPageRoadModelA, WithoutPermissionEveryControlIsDisabled) {
+  testkit::Sheet sheet = OpenAdvancedPage(DM_NOPERMISSION);
+  ASSERT_TRUE(sheet);
+  testkit::Dialog page = sheet.Page();
+  for (int id = 1137; id <= kOn; ++id) EXPECT_FALSE(page.Enabled(id)) << id;
+  EXPECT_FALSE(page.Enabled(kRefresh));
+  EXPECT_FALSE(page.Enabled(kSend));
+  Close(sheet);
+}
+
+TEST_F(AdvancedPageRoadModelA, F1AndTheContextMenuOfTheListedControlsOfferTheHelp) {
+  testkit::Sheet sheet = OpenAdvancedPage();
+  ASSERT_TRUE(sheet);
+  testkit::Dialog page = sheet.Page();
+  EXPECT_TRUE(page.Click(kRefresh));
+  ASSERT_TRUE(WaitForDepthText(page, u"4"));
+  winplat::ClearHtmlHelpCalls();
+  winplat::ClearTrackedMenus();
+  EXPECT_TRUE(page.Help());
+  // F1 after the refresh: the focus is back on the refresh button.
+  std::vector<winplat::HtmlHelpCall> calls = winplat::HtmlHelpCalls();
+  EXPECT_EQ(calls.size(), 1u);
+  if (!calls.empty()) {
+    EXPECT_EQ(calls[0].caller, nullptr);
+    EXPECT_EQ(calls[0].command, static_cast<UINT>(HH_DISPLAY_TOC));
+  }
+  for (int id : {kDepthSlider, kTestPrint, kOn, kRefresh}) {
+    SCOPED_TRACE(id);
+    EXPECT_TRUE(page.RightClick(id));
+    testkit::PopupMenu menu = testkit::PopupMenu::WaitFor();
+    if (!menu) {
+      ADD_FAILURE() << "no menu";
+      continue;
+    }
+    EXPECT_EQ(menu.Items(), std::vector<std::u16string>{u"ヘルプ(&W)"});
+    EXPECT_TRUE(menu.Dismiss());
+  }
+  // The page's background offers nothing.
+  RECT whole{};
+  GetWindowRect(page.hwnd(), &whole);
+  EXPECT_TRUE(page.RightClickAt(POINT{whole.right - 3, whole.bottom - 3}));
+  EXPECT_TRUE(testkit::PopupMenu::NoneOpen());
+  EXPECT_EQ(winplat::TrackedMenus().size(), 4u);
+  Close(sheet);
 }
 
 }  // namespace

@@ -13,11 +13,14 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/lm_records.h"
+#include "driver/common/devmode.h"
 #include "driver/ui/ui_context.h"
 #include "main_road.h"
+#include "testkit/scripted_sheet.h"
 
 namespace e2e_test {
 
@@ -78,8 +81,45 @@ class UiDeviceRoad : public MainRoad {
     EmptyQueue();
   }
   void TearDown() override {
+    if (sheetWorker_.joinable()) sheetWorker_.join();
     winplat::SetTimeScale(1);
     MainRoad::TearDown();
+  }
+
+  // The document sheet over the printer's DEVMODE as an application holds it, opened by
+  // DocumentPropertiesW on a worker (the application's thread), with page `pageIndex` shown.
+  testkit::Sheet OpenDocumentSheet(int pageIndex, DWORD extraMode = 0) {
+    HANDLE printer = nullptr;
+    EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(PrinterName()), &printer, nullptr));
+    in_ = std::make_unique<DEVMODE_BUFFER>();
+    out_ = std::make_unique<DEVMODE_BUFFER>();
+    EXPECT_TRUE(ReadAndMergeDevMode(in_.get(), nullptr, printer, PrinterName()));
+    sheetWorker_ = std::thread([this, printer, extraMode] {
+      DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(PrinterName()), &out_->dm.dmPublic,
+                          &in_->dm.dmPublic, DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER | extraMode);
+      ClosePrinter(printer);
+    });
+    testkit::Sheet sheet = testkit::Sheet::WaitFor(u"");
+    if (sheet) {
+      EXPECT_TRUE(sheet.SelectPage(pageIndex));
+    }
+    return sheet;
+  }
+  // Cancel, or OK, and the application's call returned.
+  void CloseSheet(testkit::Sheet& sheet, bool ok = false) {
+    EXPECT_TRUE(ok ? sheet.Ok() : sheet.Cancel());
+    sheetWorker_.join();
+  }
+  // A job held in the paused printer's queue.
+  static void HoldAJob() {
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(PrinterName()), &h, &all));
+    ASSERT_TRUE(SetPrinterW(h, 0, nullptr, PRINTER_CONTROL_PAUSE)) << GetLastError();
+    DOC_INFO_1W doc{const_cast<LPWSTR>(u"held"), nullptr, nullptr};
+    ASSERT_NE(StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+    EXPECT_TRUE(EndDocPrinter(h));
+    ClosePrinter(h);
   }
 
   // The road keeps printed jobs (the monitor's wake-up job among them); a device session wants an empty
@@ -140,6 +180,8 @@ class UiDeviceRoad : public MainRoad {
 
   std::u16string utility_, ui_;  // the driver folder's utility API and UI library
   std::unique_ptr<UI_CONTEXT> context_;
+  std::thread sheetWorker_;
+  std::unique_ptr<DEVMODE_BUFFER> in_, out_;  // the application's DEVMODE and the sheet's output
 };
 
 }  // namespace e2e_test

@@ -37,11 +37,6 @@ Bytes FeedPacket(bool cut) { return {0x1B, 0x7B, 0x04, 0x2B, BYTE(cut), BYTE(0x2
 
 class MODEL_SUITE(UtilityPageRoad) : public UiDeviceRoad {
  protected:
-  void TearDown() override {
-    if (worker_.joinable()) worker_.join();
-    UiDeviceRoad::TearDown();
-  }
-
   // The printer's stored DEVMODE with the cut choice that the options page leaves in it (the caller's
   // DEVMODE does not carry it into the sheet).
   static void StoreCutChoice(INT32 cutValue) {
@@ -68,27 +63,11 @@ class MODEL_SUITE(UtilityPageRoad) : public UiDeviceRoad {
   // application's thread; the utility page shown.
   testkit::Sheet OpenUtilityPage(INT32 cutValue, DWORD extraMode = 0) {
     StoreCutChoice(cutValue);
-    HANDLE printer = nullptr;
-    EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(PrinterName()), &printer, nullptr));
-    in_ = std::make_unique<DEVMODE_BUFFER>();
-    out_ = std::make_unique<DEVMODE_BUFFER>();
-    EXPECT_TRUE(ReadAndMergeDevMode(in_.get(), nullptr, printer, PrinterName()));
+    testkit::Sheet sheet = OpenDocumentSheet(kUtilityPage, extraMode);
     EXPECT_EQ(in_->dm.cutValue, cutValue);
-    worker_ = std::thread([this, printer, extraMode] {
-      DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(PrinterName()), &out_->dm.dmPublic,
-                          &in_->dm.dmPublic, DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER | extraMode);
-      ClosePrinter(printer);
-    });
-    testkit::Sheet sheet = testkit::Sheet::WaitFor(u"");
-    if (sheet) {
-      EXPECT_TRUE(sheet.SelectPage(kUtilityPage));
-    }
     return sheet;
   }
-  void Close(testkit::Sheet& sheet) {
-    EXPECT_TRUE(sheet.Cancel());
-    worker_.join();
-  }
+  void Close(testkit::Sheet& sheet) { CloseSheet(sheet); }
 
   size_t PacketCount() const { return Received().setting_packets.size(); }
   // The printer's command packets since `from` of them, waited for (bounded) until `count` arrived.
@@ -115,22 +94,8 @@ class MODEL_SUITE(UtilityPageRoad) : public UiDeviceRoad {
     EXPECT_TRUE(SetPrinterW(h, 2, buffer.data(), 0)) << GetLastError();
     ClosePrinter(h);
   }
-  // A job held in the paused printer's queue.
-  void HoldAJob() {
-    HANDLE h = nullptr;
-    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(PrinterName()), &h, &all));
-    ASSERT_TRUE(SetPrinterW(h, 0, nullptr, PRINTER_CONTROL_PAUSE)) << GetLastError();
-    DOC_INFO_1W doc{const_cast<LPWSTR>(u"held"), nullptr, nullptr};
-    ASSERT_NE(StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
-    EXPECT_TRUE(EndDocPrinter(h));
-    ClosePrinter(h);
-  }
-
   testkit::RobotAnswers robot_;
   testkit::StrictSheets strict_;
-  std::thread worker_;
-  std::unique_ptr<DEVMODE_BUFFER> in_, out_;
 };
 
 TEST_F(MODEL_SUITE(UtilityPageRoad), FeedButtonsReachThePrinterWithTheDevModesCutChoice) {

@@ -53,18 +53,23 @@ HWND enabled_root(HWND owner) {
   return root && IsWindowEnabled(root) ? root : nullptr;
 }
 
-// Disables the owner for the run and gives it back its state after.
+// Disables the owner for the run and gives it back its state after: enabled, and active again with the
+// focus (a dialog owner hands it on to the control that had it before the run).
 class OwnerDisabled {
  public:
-  explicit OwnerDisabled(HWND owner) : owner_(enabled_root(owner)) {
+  OwnerDisabled(HWND owner, HWND window) : owner_(enabled_root(owner)), window_(window) {
     if (owner_) EnableWindow(owner_, FALSE);
   }
   ~OwnerDisabled() {
-    if (owner_ && IsWindow(owner_)) EnableWindow(owner_, TRUE);
+    if (!owner_ || !IsWindow(owner_)) return;
+    EnableWindow(owner_, TRUE);
+    HWND focus = GetFocus();
+    if (!focus || focus == window_ || IsChild(window_, focus)) SetFocus(owner_);
   }
 
  private:
   HWND owner_;
+  HWND window_;
 };
 
 void record_unanswered(const ModalSubject& s) {
@@ -114,7 +119,7 @@ ModalOutcome run_modal_loop(HWND window, HWND owner, const ModalSubject& subject
                             const std::function<INT_PTR()>& result, const ShownStep& on_shown) {
   ModalOutcome out;
   Listed listed(shown(window, subject));
-  OwnerDisabled disabled(owner);
+  OwnerDisabled disabled(owner, window);
   ShowWindow(window, SW_SHOWNORMAL);
   const uint64_t start = now_ms();
   ModalPlan plan;

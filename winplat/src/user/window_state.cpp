@@ -25,7 +25,8 @@ HWND root(HWND h, DispatcherLock& lock) {
   return w ? w->handle : nullptr;
 }
 
-// The thread's focus moves to h (NULL: nowhere); the window that had it.
+// The thread's focus moves to h (NULL: nowhere); the window that had it. A dialog the focus leaves for
+// another window keeps its control as the one to take the focus again when the dialog gets it back.
 HWND move_focus(HWND h) {
   HWND old = nullptr;
   {
@@ -34,6 +35,11 @@ HWND move_focus(HWND h) {
     old = q.focus;
     if (old == h) return old;
     q.focus = h;
+    HWND left = old ? root(old, lock) : nullptr;
+    if (left && left != old && (!h || root(h, lock) != left)) {
+      auto w = find_window(left, lock);
+      if (w && w->dialog) w->dialog->last_focus = old;
+    }
     if (h) q.active = root(h, lock);
   }
   if (old) deliver_sent(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(h), 0);

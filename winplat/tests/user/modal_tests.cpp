@@ -51,6 +51,40 @@ TEST_F(ModalTest, TheOwnerIsDisabledWhileTheDialogRunsAndPostedMessagesArrive) {
   DestroyWindow(owner);
 }
 
+TEST_F(ModalTest, TheOwnerHasTheFocusAgainAfterTheRunADialogOnTheControlThatHadIt) {
+  DialogHandler nothing = [](HWND, UINT, WPARAM, LPARAM) -> std::optional<INT_PTR> { return std::nullopt; };
+  HWND dialog = CreateDialogParamW(self(), MAKEINTRESOURCEW(101), nullptr, &test_dialog_proc, param(&nothing));
+  HWND plain = CreateWindowExW(0, u"Static", u"", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND plainChild = CreateWindowExW(0, u"Button", u"Go", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, plain, nullptr,
+                                    nullptr, nullptr);
+  struct Case {
+    const char* what;
+    HWND focused, expected;
+  } const cases[] = {
+      {"a dialog's check box", GetDlgItem(dialog, 1003), GetDlgItem(dialog, 1003)},
+      {"a plain window's child", plainChild, plain},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetFocus(c.focused);
+    HWND focusInside = nullptr;
+    DialogHandler handler = [&](HWND h, UINT msg, WPARAM, LPARAM) -> std::optional<INT_PTR> {
+      if (msg == WM_INITDIALOG) PostMessageW(h, WM_USER, 0, 0);
+      if (msg == WM_USER) {
+        focusInside = GetFocus();
+        EndDialog(h, 1);
+        return TRUE;
+      }
+      return std::nullopt;
+    };
+    EXPECT_EQ(DialogBoxParamW(self(), MAKEINTRESOURCEW(101), c.focused, &test_dialog_proc, param(&handler)), 1);
+    EXPECT_NE(focusInside, c.focused);
+    EXPECT_EQ(GetFocus(), c.expected);
+  }
+  DestroyWindow(plain);
+  DestroyWindow(dialog);
+}
+
 TEST_F(ModalTest, AnotherThreadsSendIsAnsweredAndItsEndDialogEndsTheRun) {
   std::thread worker;
   LRESULT answer = 0;
