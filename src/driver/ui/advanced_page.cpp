@@ -152,11 +152,10 @@ BOOL OnCommand(HWND page, WPARAM wParam) {
   }
 }
 
+// A request that was cut short may have left the printer in its session: leaving the page ends it.
 void EndOpenSessions(UI_CONTEXT* context) {
   if (!context->deviceSessionPrinter) return;
-  while (context->deviceSessionCount > 0) {
-    if (EndDeviceSession(&context->deviceSessionPrinter, &context->deviceSessionCount, context->printerName)) break;
-  }
+  EndAllDeviceSessions(&context->deviceSessionPrinter, &context->deviceSessionCount, context->printerName);
   context->deviceSessionPrinter = nullptr;
 }
 

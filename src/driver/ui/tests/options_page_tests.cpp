@@ -25,7 +25,7 @@
 
 #include "driver/common/module_info.h"
 #include "driver/ui/ui_context.h"
-#include "entry_fixture.h"
+#include "document_sheet_fixture.h"
 #include "testkit/scripted_sheet.h"
 
 namespace uitest {
@@ -42,62 +42,20 @@ const char16_t kNotice425[] =
     u"テープカットが「印刷JOB毎にテープカットする」のため、「キャッチ&&プリント」できません。";
 const char16_t kNotice426[] = u"テープカットが「テープカットしない」のため、「キャッチ&&プリント」できません。";
 
-// The sheet's context, caught from the library's callback, for planting values the paper page would set.
-PFNPROPSHEETUI g_target = nullptr;
-UI_CONTEXT* g_context = nullptr;
-
-LONG CALLBACK Forward(PPROPSHEETUI_INFO info, LPARAM lp) {
-  LONG answer = g_target(info, lp);
-  if (info && info->Reason == PROPSHEETUI_REASON_INIT && answer > 0)
-    g_context = reinterpret_cast<UI_CONTEXT*>(info->UserData);
-  if (info && info->Reason == PROPSHEETUI_REASON_DESTROY) {
-    g_context = nullptr;
-    winplat::SheetContextReleased();
-  }
-  return answer;
-}
-
-class MODEL_SUITE(OptionsPage) : public EntryTest {
+class MODEL_SUITE(OptionsPage) : public DocumentSheetTest {
  protected:
   void SetUp() override {
-    EntryTest::SetUp();
-    winplat::ClearPropertySheetCalls();
-    g_context = nullptr;
-    in_ = MarkedDevMode();
+    DocumentSheetTest::SetUp();
     in_->dm.dmPublic.dmPaperSize = kContinuousTape;
-    out_ = UntouchedBuffer();
-  }
-  void TearDown() override {
-    if (worker_.joinable()) worker_.join();
-    EntryTest::TearDown();
   }
 
   // Opens the document sheet over in_ and, after `plant` changed the sheet's DEVMODE while the paper
   // page is shown, goes to the options page.
   testkit::Dialog Open(DWORD extraMode = 0, const std::function<void(PRIVATE_DEVMODE&)>& plant = {}) {
-    header_ = DOCUMENTPROPERTYHEADER{};
-    header_.cbSize = sizeof header_;
-    header_.hPrinter = printer_;
-    header_.pszPrinterName = name_.data();
-    header_.pdmIn = &in_->dm.dmPublic;
-    header_.pdmOut = &out_->dm.dmPublic;
-    header_.fMode = DM_PROMPT | DM_MODIFY | DM_COPY | extraMode;
-    g_target = DrvDocumentPropertySheets;
-    worker_ = std::thread([this] {
-      CommonPropertySheetUIW(nullptr, Forward, reinterpret_cast<LPARAM>(&header_), &result_);
+    return DocumentSheetTest::Open(kOptionsPageIndex, extraMode, [&](UI_CONTEXT& c) {
+      if (plant) plant(c.devMode->dm);
     });
-    sheet_ = testkit::Sheet::WaitFor(u"");
-    if (!sheet_ || !g_context) return testkit::Dialog();
-    if (plant) plant(g_context->devMode->dm);
-    if (!sheet_.SelectPage(kOptionsPageIndex)) return testkit::Dialog();
-    return sheet_.Page();
   }
-  // OK (or Cancel) and the sheet's end.
-  void Close(bool ok) {
-    ASSERT_TRUE(ok ? sheet_.Ok() : sheet_.Cancel());
-    worker_.join();
-  }
-  // Away to the paper page, the tape changed there, and back.
   // The tape chosen on the paper page: its list holds one row per tape, the paper code as item data.
   testkit::Dialog ChangeTape(short paperCode) {
     EXPECT_TRUE(sheet_.SelectPage(kPaperPageIndex));
@@ -128,13 +86,6 @@ class MODEL_SUITE(OptionsPage) : public EntryTest {
   }
   const PRIVATE_DEVMODE& Out() const { return out_->dm; }
 
-  testkit::RobotAnswers robot_;
-  testkit::StrictSheets strict_;
-  std::unique_ptr<DEVMODE_BUFFER> in_, out_;
-  DOCUMENTPROPERTYHEADER header_{};
-  testkit::Sheet sheet_;
-  std::thread worker_;
-  DWORD result_ = 0;
 };
 
 POINT Centre(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
@@ -543,8 +494,8 @@ TEST_F(MODEL_SUITE(OptionsPage), ListedControlsOfferHelpOnTheContextMenuAndF1Ope
   // The test printer's driver names no help file: the sheet gets the one an installed driver names.
   const std::u16string helpFile = u"C:\\Windows\\system32\\spool\\DRIVERS\\ARM64\\3\\ORBELL.CHM";
   testkit::Dialog page = Open(0, [&](PRIVATE_DEVMODE&) {
-    std::copy(helpFile.begin(), helpFile.end(), g_context->helpFile);
-    g_context->helpFile[helpFile.size()] = 0;
+    std::copy(helpFile.begin(), helpFile.end(), SheetContext()->helpFile);
+    SheetContext()->helpFile[helpFile.size()] = 0;
   });
   ASSERT_TRUE(page);
   struct Case {
