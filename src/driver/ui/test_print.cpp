@@ -141,7 +141,8 @@ void RunTestPrint(HWND page, UI_CONTEXT* context, int depth) {
   LoadStringText(GetUiModuleHandle(), kDocumentName, name, 64);
   DOC_INFO_1W doc{name, const_cast<LPWSTR>(u""), const_cast<LPWSTR>(u"RAW")};
   BYTE header[kTestPrintHeaderSize];
-  BuildTestPrintHeader(context->devMode ? context->devMode->dm.dmPublic.dmPaperSize : 0, header);
+  const short paperSize = context->devMode ? context->devMode->dm.dmPublic.dmPaperSize : short{0};
+  BuildTestPrintHeader(paperSize, header);
   for (int i = 0; i < count; ++i) {
     if (!PrintOne(printer, ids[i], header, &doc)) break;
   }
