@@ -36,13 +36,24 @@ BOOL OnInitDialog(HWND dialog, DEVICE_INFO_REQUEST* request) {
   return TRUE;
 }
 
+// Bound of the wait for a worker still reading when its dialog goes: longer than the transfer's own
+// time-outs, so only a worker that hangs outlives it.
+constexpr DWORD kWorkerEndMs = 60000;
+
 void OnDestroy(HWND dialog) {
   auto* worker = reinterpret_cast<DEVICE_INFO_WORKER*>(GetWindowLongPtrW(dialog, DWLP_USER));
   if (!worker) return;
   SetWindowLongPtrW(dialog, DWLP_USER, 0);
-  // The worker touches its record no more once it has posted; it is not waited for.
-  if (worker->threadId != 0 && worker->thread) CloseHandle(worker->thread);
-  delete worker;
+  if (worker->threadId == 0 || !worker->thread) {
+    delete worker;
+    return;
+  }
+  // A worker that has posted is ending already. One whose dialog was ended by something else still
+  // writes into the page's request: it is let finish first, and a worker that never does keeps its
+  // record.
+  const bool ended = WaitForSingleObject(worker->thread, kWorkerEndMs) == WAIT_OBJECT_0;
+  CloseHandle(worker->thread);
+  if (ended) delete worker;
 }
 
 }  // namespace

@@ -1,9 +1,16 @@
 // Model A's advanced page in the real document sheet: what leaving the page does with a device session
-// that an interrupted request left open, and with the sheet's DEVMODE.
+// that an interrupted request left open, and with the sheet's DEVMODE; the reading dialog ended before
+// its worker was done.
 #include <gtest/gtest.h>
+#include <winplat/dialog_control.h>
+#include <winplat/ui_agent_control.h>
 #include <winspool.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "document_sheet_fixture.h"
+#include "driver/ui/advanced_page.h"
 
 #if defined(ORBELL_MODEL_A)
 namespace uitest {
@@ -41,6 +48,23 @@ TEST_F(AdvancedPageModelA, LeavingThePageEndsAnOpenSessionAndRebuildsThePublicDe
     EXPECT_EQ(context->devMode->dm.dmPublic.dmScale, 100);
     Close(false);
   }
+}
+
+TEST_F(AdvancedPageModelA, AReadingDialogEndedBeforeItsWorkerPostedLetsTheWorkerFinishFirst) {
+  // Nothing a person can do ends dialog 122; the machine's guard ends it while the worker's reading (the
+  // test machine has no utility library, so it tries three times half a second apart) still runs.
+  winplat::SetDialogGuard(100);
+  auto context = std::make_unique<UI_CONTEXT>();
+  std::copy(name_.begin(), name_.end(), context->printerName);
+  // On the heap and freed at once: the worker writing after the dialog went would write into freed memory.
+  auto request = std::make_unique<DEVICE_INFO_REQUEST>(DEVICE_INFO_REQUEST{context.get(), context->printerName, 0, 0, 0});
+  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kDeviceInfoDialog), nullptr, DeviceInfoDialogProc,
+                            reinterpret_cast<LPARAM>(request.get())),
+            -1);
+  EXPECT_NE(request->result, 0) << "the worker had not finished when the dialog went";
+  request.reset();
+  winplat::SetDialogGuard(0);
+  winplat::ClearUiLog();  // the guard's end is this test's own doing
 }
 
 }  // namespace
