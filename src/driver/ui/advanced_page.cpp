@@ -192,6 +192,7 @@ BOOL SetAdvancedControls(HWND page, const ADVANCED_SETTINGS* settings) {
 }
 
 INT_PTR CALLBACK AdvancedPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (auto help = AnswerPageHelp(page, message, wParam, lParam, kHelpIds)) return *help;
   switch (message) {
     case WM_INITDIALOG:
       return OnInitDialog(page, lParam);
@@ -201,12 +202,6 @@ INT_PTR CALLBACK AdvancedPageProc(HWND page, UINT message, WPARAM wParam, LPARAM
       return OnCommand(page, wParam);
     case WM_NOTIFY:
       return lParam ? OnNotify(page, reinterpret_cast<const NMHDR*>(lParam)) : FALSE;
-    case WM_HELP:
-      if (const UI_CONTEXT* context = PageContext(page)) ShowPageHelp(context);
-      return TRUE;
-    case WM_CONTEXTMENU:
-      ShowContextHelpMenu(page, reinterpret_cast<HWND>(wParam), lParam, kHelpIds);
-      return TRUE;
     default:
       return FALSE;
   }

@@ -260,6 +260,7 @@ void ShowDensityText(HWND page, int value) {
 }
 
 INT_PTR CALLBACK GraphicsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (auto help = AnswerPageHelp(page, message, wParam, lParam, kHelpIds)) return *help;
   switch (message) {
     case WM_INITDIALOG:
       return InitGraphicsPage(page, lParam);
@@ -271,12 +272,6 @@ INT_PTR CALLBACK GraphicsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM
       return OnScroll(page, LOWORD(wParam), reinterpret_cast<HWND>(lParam));
     case WM_NOTIFY:
       return OnNotify(page, reinterpret_cast<const NMHDR*>(lParam));
-    case WM_HELP:
-      if (const UI_CONTEXT* context = PageContext(page)) ShowPageHelp(context);
-      return TRUE;
-    case WM_CONTEXTMENU:
-      ShowContextHelpMenu(page, reinterpret_cast<HWND>(wParam), lParam, kHelpIds);
-      return TRUE;
     default:
       return FALSE;
   }

@@ -116,6 +116,7 @@ INT_PTR CALLBACK OptionsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
   }
   UI_CONTEXT* context = PageContext(page);
   if (!context) return FALSE;
+  if (auto help = AnswerPageHelp(page, message, wParam, lParam, kHelpIds)) return *help;
   switch (message) {
     case WM_COMMAND:
       return Command(page, wParam, context);
@@ -125,12 +126,6 @@ INT_PTR CALLBACK OptionsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
       return TRUE;
     case WM_NOTIFY:
       return lParam ? Notify(page, reinterpret_cast<const NMHDR*>(lParam), context) : FALSE;
-    case WM_HELP:
-      ShowPageHelp(context);
-      return TRUE;
-    case WM_CONTEXTMENU:
-      ShowContextHelpMenu(page, reinterpret_cast<HWND>(wParam), lParam, kHelpIds);
-      return TRUE;
     default:
       return FALSE;
   }

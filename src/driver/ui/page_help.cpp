@@ -66,6 +66,19 @@ void ShowContextHelpMenu(HWND page, HWND clicked, LPARAM screenPoint, const int*
   }
 }
 
+std::optional<INT_PTR> AnswerPageHelp(HWND page, UINT message, WPARAM wParam, LPARAM lParam, const int* helpIds) {
+  switch (message) {
+    case WM_HELP:
+      ShowPageHelp(PageContext(page));
+      return TRUE;
+    case WM_CONTEXTMENU:
+      ShowContextHelpMenu(page, reinterpret_cast<HWND>(wParam), lParam, helpIds);
+      return TRUE;
+    default:
+      return std::nullopt;
+  }
+}
+
 void ShowPopupHelp(HWND page, int controlId, UINT stringId) {
   const UI_CONTEXT* context = PageContext(page);
   if (!context) return;

@@ -4,6 +4,8 @@
 #pragma once
 #include <windows.h>
 
+#include <optional>
+
 #include "driver/ui/ui_context.h"
 
 // The context of a page whose WM_INITDIALOG kept its PROPSHEETPAGE in DWLP_USER; NULL before that.
@@ -14,6 +16,8 @@ void ShowPageHelp(const UI_CONTEXT* context);
 // WM_CONTEXTMENU of a page: `clicked` is the window named by wParam, `screenPoint` the lParam, and
 // `helpIds` the page's zero-terminated list of the controls that offer help.
 void ShowContextHelpMenu(HWND page, HWND clicked, LPARAM screenPoint, const int* helpIds);
+// WM_HELP and WM_CONTEXTMENU of a page answered as above (TRUE); nullopt for any other message.
+std::optional<INT_PTR> AnswerPageHelp(HWND page, UINT message, WPARAM wParam, LPARAM lParam, const int* helpIds);
 // The popup form of the help: string `stringId` of the help file's popup topic, over control `controlId`.
 void ShowPopupHelp(HWND page, int controlId, UINT stringId);
 

@@ -166,17 +166,12 @@ INT_PTR CALLBACK PaperPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lP
   if (message == WM_INITDIALOG) return InitPage(page, lParam);
   UI_CONTEXT* c = PageContext(page);
   if (!c) return FALSE;
+  if (auto help = AnswerPageHelp(page, message, wParam, lParam, kHelpIds)) return *help;
   switch (message) {
     case WM_COMMAND:
       return OnCommand(page, c, LOWORD(wParam), HIWORD(wParam));
     case WM_NOTIFY:
       return lParam ? OnNotify(page, c, reinterpret_cast<NMHDR*>(lParam)) : FALSE;
-    case WM_HELP:
-      ShowPageHelp(c);
-      return TRUE;
-    case WM_CONTEXTMENU:
-      ShowContextHelpMenu(page, reinterpret_cast<HWND>(wParam), lParam, kHelpIds);
-      return TRUE;
     default:
       return FALSE;
   }

@@ -44,18 +44,16 @@ INT_PTR Notify(HWND page, UI_CONTEXT* c, UINT code) {
 
 }  // namespace
 
+// The dialog lists no control with help of its own.
+constexpr int kNoHelp[] = {0};
+
 INT_PTR CALLBACK PrintParametersDialogProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) return Initialise(page, lParam);
   UI_CONTEXT* c = PageContext(page);
   if (!c) return FALSE;
+  if (auto help = AnswerPageHelp(page, message, wParam, lParam, kNoHelp)) return *help;
   switch (message) {
     case WM_NOTIFY: return lParam ? Notify(page, c, reinterpret_cast<const NMHDR*>(lParam)->code) : FALSE;
-    case WM_HELP: ShowPageHelp(c); return TRUE;
-    case WM_CONTEXTMENU: {
-      static const int kNoHelp[] = {0};
-      ShowContextHelpMenu(page, reinterpret_cast<HWND>(wParam), lParam, kNoHelp);
-      return TRUE;
-    }
     case WM_COMMAND:
       if (LOWORD(wParam) != kAboutCommandId) return FALSE;
       ShowAboutDialog(GetDriverModule(), page, reinterpret_cast<LPARAM>(c));

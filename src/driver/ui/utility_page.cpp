@@ -62,6 +62,7 @@ BOOL OnCommand(HWND page, int id) {
 }  // namespace
 
 INT_PTR CALLBACK UtilityPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (auto help = AnswerPageHelp(page, message, wParam, lParam, kHelpIds)) return *help;
   switch (message) {
     case WM_INITDIALOG:
       return OnInitDialog(page, lParam);
@@ -69,12 +70,6 @@ INT_PTR CALLBACK UtilityPageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
       return OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
     case WM_NOTIFY:
       return lParam ? OnNotify(page, reinterpret_cast<const NMHDR*>(lParam)) : FALSE;
-    case WM_HELP:
-      if (const UI_CONTEXT* context = PageContext(page)) ShowPageHelp(context);
-      return TRUE;
-    case WM_CONTEXTMENU:
-      ShowContextHelpMenu(page, reinterpret_cast<HWND>(wParam), lParam, kHelpIds);
-      return TRUE;
     case WM_COMMAND:
       return OnCommand(page, LOWORD(wParam));
     default:
