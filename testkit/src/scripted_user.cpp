@@ -2,6 +2,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 #include <winplat/dialog_control.h>
+#include <winplat/ui_agent_control.h>
 #include <winplat/ui_picture_control.h>
 
 #include <algorithm>
@@ -140,11 +141,31 @@ RobotAnswers::RobotAnswers() {
 
 RobotAnswers::~RobotAnswers() { winplat::SetDialogObserver(nullptr); }
 
+// The machine's ui.log entries whose text or caption contains `text`.
+size_t logged_with(std::u16string_view text) {
+  auto entries = winplat::ReadUiLog();
+  return static_cast<size_t>(std::count_if(entries.begin(), entries.end(), [&](const winplat::UiLogEntry& e) {
+    return e.text.find(text) != std::u16string::npos || e.caption.find(text) != std::u16string::npos;
+  }));
+}
+
 bool AnswerMessageBox(std::u16string_view text, int button, DWORD ms) {
+  const size_t before = logged_with(text);
   Dialog box = wait_for(
       [&](HWND h) { return text_of(h).find(text) != std::u16string::npos || any_static_contains(h, text); }, ms,
       "saying the text");
-  return box && box.Click(button);
+  if (!box || !box.Click(button)) return false;
+  // The box's own thread records the answer in ui.log once the box has gone; the answer is complete
+  // only then, so that what the test reads next includes it.
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (logged_with(text) <= before) {
+    if (std::chrono::steady_clock::now() >= until) {
+      ADD_FAILURE() << "the answered box was not recorded within " << ms << " ms";
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
 }
 
 HWND Dialog::Item(int id) const { return hwnd_ ? GetDlgItem(hwnd_, id) : nullptr; }
