@@ -57,7 +57,8 @@ TEST_F(AdvancedPageModelA, AReadingDialogEndedBeforeItsWorkerPostedLetsTheWorker
   auto context = std::make_unique<UI_CONTEXT>();
   std::copy(name_.begin(), name_.end(), context->printerName);
   // On the heap and freed at once: the worker writing after the dialog went would write into freed memory.
-  auto request = std::make_unique<DEVICE_INFO_REQUEST>(DEVICE_INFO_REQUEST{context.get(), context->printerName, 0, 0, 0});
+  auto request =
+      std::make_unique<DEVICE_INFO_REQUEST>(DEVICE_INFO_REQUEST{context.get(), context->printerName, 0, 0, 0});
   EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kDeviceInfoDialog), nullptr, DeviceInfoDialogProc,
                             reinterpret_cast<LPARAM>(request.get())),
             -1);

@@ -43,7 +43,8 @@ testkit::Dialog DocumentSheetTest::Open(int pageIndex, DWORD extraMode, const st
   header_.pdmIn = in_ ? &in_->dm.dmPublic : nullptr;
   header_.pdmOut = &out_->dm.dmPublic;
   header_.fMode = DM_PROMPT | DM_MODIFY | DM_COPY | extraMode;
-  worker_ = std::thread([this] { CommonPropertySheetUIW(nullptr, Forward, reinterpret_cast<LPARAM>(&header_), &result_); });
+  worker_ =
+      std::thread([this] { CommonPropertySheetUIW(nullptr, Forward, reinterpret_cast<LPARAM>(&header_), &result_); });
   sheet_ = testkit::Sheet::WaitFor(u"");
   if (!sheet_ || !g_context) return testkit::Dialog();
   if (plant) plant(*g_context);

@@ -2,8 +2,8 @@
 // thread, over a caller's DEVMODE, and worked by the scripted user; the sheet's context is caught from
 // the library's callback so that a test can plant what another page or the printer would have set.
 #pragma once
-#include <windows.h>
 #include <winddiui.h>
+#include <windows.h>
 
 #include <functional>
 #include <memory>
