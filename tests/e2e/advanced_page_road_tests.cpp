@@ -129,6 +129,10 @@ TEST_F(AdvancedPageRoadModelA, ChangedValuesAskBeforeARefreshCancelKeepsThemOkRe
   EXPECT_TRUE(page.Slide(kDepthSlider, 6));
   EXPECT_EQ(page.Text(kDepthText), u"6");
   EXPECT_TRUE(page.Enabled(kSend));
+  // Moving back to the printer's value does not take the change back.
+  EXPECT_TRUE(page.Slide(kDepthSlider, 3));
+  EXPECT_TRUE(page.Enabled(kSend));
+  EXPECT_TRUE(page.Slide(kDepthSlider, 6));
   EXPECT_TRUE(page.Check(kOff));
 
   Utility(utility_).Settle(PrinterName());
@@ -344,6 +348,43 @@ TEST_F(AdvancedPageRoadModelA, ATestPrintWhileAJobWaitsIsRefusedAndPrintsNothing
   EmptyQueue();
 }
 
+TEST_F(AdvancedPageRoadModelA, WhileAJobWaitsReadingAndSendingSayThePrinterIsBusyAndChangeNothing) {
+  constexpr char16_t kReadBusy[] = u"「オルベル」情報取得の送受信が完了しません。\n「オルベル」が動作中です。";
+  constexpr char16_t kSendBusy[] = u"「オルベル」とのデータ送受信が完了しません。\n「オルベル」が動作中です。";
+  StoreInPrinter(3, 1);
+  testkit::Sheet sheet = OpenAdvancedPage();
+  ASSERT_TRUE(sheet);
+  testkit::Dialog page = sheet.Page();
+  // Before any reading: the refresh fails and the page stays as it opened.
+  HoldAJob();
+  EXPECT_TRUE(page.Click(kRefresh));
+  EXPECT_TRUE(testkit::AnswerMessageBox(kReadBusy, IDOK));
+  std::optional<winplat::UiLogEntry> box = testkit::UiLogEntryFor(kReadBusy);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->caption, PrinterName());
+  EXPECT_EQ(box->style, static_cast<UINT>(MB_ICONERROR));
+  EXPECT_FALSE(page.Enabled(kDepthSlider));
+  EXPECT_TRUE(page.Visible(kHintText));
+  EmptyQueue();
+  Utility(utility_).Settle(PrinterName());
+  EXPECT_TRUE(page.Click(kRefresh));
+  ASSERT_TRUE(WaitForDepthText(page, u"3"));
+
+  // A send that fails keeps the change to send and the values last read.
+  EXPECT_TRUE(page.Slide(kDepthSlider, 5));
+  HoldAJob();
+  EXPECT_TRUE(page.Click(kSend));
+  EXPECT_TRUE(testkit::AnswerMessageBox(kSendQuestion, IDOK));
+  EXPECT_TRUE(testkit::AnswerMessageBox(kSendBusy, IDOK));
+  EXPECT_TRUE(page.Enabled(kSend));
+  EmptyQueue();
+  // The slider still differs from what the page holds as the printer's: a refresh asks first.
+  EXPECT_TRUE(page.Click(kRefresh));
+  EXPECT_TRUE(testkit::AnswerMessageBox(kRefreshQuestion, IDCANCEL));
+  Close(sheet);
+  EXPECT_EQ(ReadFromPrinter().halfCutDepth, 3);
+}
+
 TEST_F(AdvancedPageRoadModelA, WithoutPermissionEveryControlIsDisabled) {
   testkit::Sheet sheet = OpenAdvancedPage(DM_NOPERMISSION);
   ASSERT_TRUE(sheet);
@@ -363,7 +404,7 @@ TEST_F(AdvancedPageRoadModelA, F1AndTheContextMenuOfTheListedControlsOfferTheHel
   winplat::ClearHtmlHelpCalls();
   winplat::ClearTrackedMenus();
   EXPECT_TRUE(page.Help());
-  // F1 after the refresh: the focus is back on the refresh button.
+  // F1 after the refresh, which gave the focus back to the page.
   std::vector<winplat::HtmlHelpCall> calls = winplat::HtmlHelpCalls();
   EXPECT_EQ(calls.size(), 1u);
   if (!calls.empty()) {

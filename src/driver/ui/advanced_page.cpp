@@ -27,7 +27,7 @@ constexpr int kHintIcon = 1150, kHintText = 1151, kRefresh = 1152, kSend = 1153;
 constexpr int kHintIconId = 991;
 constexpr int kMinDepth = 1, kMaxDepth = 7;
 constexpr UINT kSendCaption = 621, kSendQuestion = 622, kRefreshQuestion = 623;
-constexpr int kHelpIds[] = {1137, 1138, 1139, 1140, 1141, 1142, 1143, 1144,
+constexpr int kHelpIds[] = {1137, 1139, 1138, 1140, 1141, 1142, 1143, 1144,
                             1145, 1146, 1152, 1153, 1157, 1158, 1159, 0};
 constexpr int kMessageChars = 512;
 
@@ -59,7 +59,9 @@ BOOL OnInitDialog(HWND page, LPARAM sheetPage) {
   SetSliderMin(page, kDepthSlider, kMinDepth);
   context->advancedSettings.autoPowerOff = 0;
   SetAdvancedControls(page, &context->advancedSettings);
-  HANDLE icon = LoadImageW(GetUiModuleHandle(), MAKEINTRESOURCEW(kHintIconId), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR);
+  // Shared: the icon stays the module's, so each sheet's page does not leave one behind.
+  HANDLE icon =
+      LoadImageW(GetUiModuleHandle(), MAKEINTRESOURCEW(kHintIconId), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED);
   SetItemIcon(page, kHintIcon, static_cast<HICON>(icon));
   EnableValueControls(page, FALSE);
   EnableItem(page, kSend, FALSE);
@@ -112,10 +114,9 @@ void Refresh(HWND page, UI_CONTEXT* context) {
 }
 
 void Send(HWND page, UI_CONTEXT* context, bool moveFocus) {
-  WCHAR caption[kMessageChars] = {}, question[kMessageChars] = {};
+  WCHAR caption[kMessageChars] = {};
   LoadStringText(GetUiModuleHandle(), kSendCaption, caption, kMessageChars);
-  LoadStringText(GetUiModuleHandle(), kSendQuestion, question, kMessageChars);
-  if (MessageBoxW(page, question, caption, MB_ICONQUESTION | MB_OKCANCEL) == IDCANCEL) return;
+  if (!AskConfirmation(page, caption, kSendQuestion)) return;
   const ADVANCED_SETTINGS values = ControlValues(page);
   SetStandardCursor(IDC_WAIT);
   const DWORD result = SendAdvancedSettings(context, context->printerName, &values);

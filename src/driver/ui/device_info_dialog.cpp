@@ -22,7 +22,11 @@ DWORD ReadRequest(DEVICE_INFO_REQUEST* request) {
 }
 
 BOOL OnInitDialog(HWND dialog, DEVICE_INFO_REQUEST* request) {
-  if (!request) return FALSE;
+  // Without a request there is nothing to read and nobody to end the dialog.
+  if (!request) {
+    EndDialog(dialog, TRANSFER_BAD_ARGUMENT);
+    return FALSE;
+  }
   auto* worker = new (std::nothrow) DEVICE_INFO_WORKER{dialog, request, nullptr, 0};
   if (worker) {
     SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(worker));

@@ -83,7 +83,8 @@ DWORD SendAdvancedSettings(UI_CONTEXT* context, LPCWSTR printerName, const ADVAN
 UINT GetTransferErrorStringId(DWORD code, BOOL sending);
 // The result's message box; nothing for a NULL owner or 0.
 void ShowTransferError(HWND owner, LPCWSTR caption, DWORD code, BOOL sending);
-// OK / Cancel question: TRUE unless the user cancels; FALSE for a NULL owner.
+// OK / Cancel question: TRUE when the user answers OK; FALSE for Cancel, a box that could not be shown
+// and a NULL owner.
 BOOL AskConfirmation(HWND owner, LPCWSTR caption, UINT stringId);
 
 #endif

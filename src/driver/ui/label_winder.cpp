@@ -5,16 +5,11 @@
 #include "driver/common/model.h"
 #include "driver/common/spooler_buffer.h"
 #include "driver/ui/maker_tcp_port.h"
-#include "driver/ui/utility_loading.h"
+#include "driver/ui/tape_status_request.h"
 
 namespace {
 
-constexpr DWORD kStatusBlockSize = 78;
 constexpr size_t kWinderByte = 32;
-// The status read with the language monitor's check flag off.
-constexpr DWORD kStatusReadUnchecked = 2;
-
-using GetTapeWidth3Fn = int(WINAPI*)(LPCWSTR, BYTE*, DWORD, DWORD);
 
 template <class DM>
 INT32 ReverseForWinder(const DM& dm) {
@@ -39,11 +34,8 @@ bool PortQualifies(HANDLE printer) {
 }
 
 bool PrinterAsksReverse(LPCWSTR printerName) {
-  ScopedUtilityLibrary utility;
-  auto getTapeWidth3 = utility.Find<GetTapeWidth3Fn>("GetTapeWidth3W");
-  if (!getTapeWidth3) return false;
-  BYTE block[kStatusBlockSize] = {};
-  return getTapeWidth3(printerName, block, kStatusBlockSize, kStatusReadUnchecked) != 0 && block[kWinderByte] == 1;
+  BYTE block[kTapeStatusBlockSize] = {};
+  return AskTapeStatusBlock(printerName, block, kTapeStatusUnchecked, false) && block[kWinderByte] == 1;
 }
 
 }  // namespace

@@ -9,13 +9,10 @@
 #include "driver/ui/device_port_check.h"
 #include "driver/ui/paper_page.h"
 #include "driver/ui/tape_status_decoding.h"
-#include "driver/ui/utility_loading.h"
+#include "driver/ui/tape_status_request.h"
 
 namespace paper {
 namespace {
-
-using GetTapeWidth3Fn = int(WINAPI*)(LPCWSTR, BYTE*, DWORD, DWORD);
-using GetTapeWidth2Fn = int(WINAPI*)(LPCWSTR, BYTE*, DWORD);
 
 constexpr DWORD kTapeWidthMode = 0;
 constexpr DWORD kRemainingTapeMode = 1;
@@ -38,31 +35,9 @@ void ShowTexts(HWND page, const UI_CONTEXT* c, const UINT (&ids)[2]) {
   PaperMessage(page, c, text, MB_ICONINFORMATION);
 }
 
-// The wait cursor for the length of one call to the printer.
-class WaitCursor {
- public:
-  WaitCursor() { SetCursor(LoadCursorW(nullptr, IDC_WAIT)); }
-  ~WaitCursor() { SetCursor(LoadCursorW(nullptr, IDC_ARROW)); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-// The status block of one tape-width query; false when the library, its export or the printer's
-// answer is missing.
+// The status block of one tape-width query, with the wait cursor.
 bool AskTapeStatus(const UI_CONTEXT* c, BYTE* block, DWORD mode) {
-  ScopedUtilityLibrary utility;
-  if constexpr (kModelA) {
-    auto ask = utility.Find<GetTapeWidth3Fn>("GetTapeWidth3W");
-    if (!ask) return false;
-    WaitCursor wait;
-    return ask(c->printerName, block, kTapeStatusBlockSize, mode) != 0;
-  } else {
-    (void)mode;
-    auto ask = utility.Find<GetTapeWidth2Fn>("GetTapeWidth2W");
-    if (!ask) return false;
-    WaitCursor wait;
-    return ask(c->printerName, block, kTapeStatusBlockSize) != 0;
-  }
+  return AskTapeStatusBlock(c->printerName, block, mode, true);
 }
 
 std::u16string ListText(HWND page) {

@@ -12,15 +12,12 @@
 #include "driver/ui/device_port_check.h"
 #include "driver/ui/dialog_items.h"
 #include "driver/ui/ui_module.h"
-#include "driver/ui/utility_loading.h"
+#include "driver/ui/tape_status_request.h"
 
 #if defined(ORBELL_MODEL_A)
 
 namespace {
 
-using GetTapeWidth3Fn = int(WINAPI*)(LPCWSTR, BYTE*, DWORD, DWORD);
-
-constexpr DWORD kStatusBlockSize = 78;
 constexpr WORD kPatternIds[2][7] = {{2001, 2002, 2003, 2004, 2005, 2006, 2007},
                                     {2101, 2102, 2103, 2104, 2105, 2106, 2107}};
 constexpr DWORD kWritePiece = 1024;
@@ -49,12 +46,8 @@ bool WriteAll(HANDLE printer, const BYTE* data, DWORD size) {
 }
 
 bool AskTapeRow(const UI_CONTEXT* context, int* row) {
-  BYTE block[kStatusBlockSize] = {};
-  ScopedUtilityLibrary utility;
-  auto ask = utility.Find<GetTapeWidth3Fn>("GetTapeWidth3W");
-  SetStandardCursor(IDC_WAIT);
-  const bool answered = ask && ask(context->printerName, block, kStatusBlockSize, 0) != 0;
-  SetStandardCursor(IDC_ARROW);
+  BYTE block[kTapeStatusBlockSize] = {};
+  const bool answered = AskTapeStatusBlock(context->printerName, block, 0, true);
   *row = TestPatternRow(answered, block);
   return answered;
 }

@@ -31,7 +31,8 @@ BOOL AskConfirmation(HWND owner, LPCWSTR caption, UINT stringId) {
   if (!owner) return FALSE;
   WCHAR text[kMessageChars] = {};
   LoadStringText(GetUiModuleHandle(), stringId, text, kMessageChars);
-  return MessageBoxW(owner, text, caption, MB_ICONQUESTION | MB_OKCANCEL) != IDCANCEL;
+  // A box that could not be shown is no yes.
+  return MessageBoxW(owner, text, caption, MB_ICONQUESTION | MB_OKCANCEL) == IDOK;
 }
 
 #endif

@@ -114,7 +114,8 @@ class RobotAnswers {
 };
 
 // A message box of this process whose text or caption contains `text` (it is a dialog like any other)
-// answered with `button` (IDOK, IDYES, ...) by a click on it.
+// answered with `button` (IDOK, IDYES, ...) by a click on it. Returns once the box's end is recorded in
+// ui.log, so it is for message boxes and modal dialogs, whose ends are recorded.
 bool AnswerMessageBox(std::u16string_view text, int button, DWORD ms = kDialogWaitMs);
 
 }  // namespace testkit

@@ -125,7 +125,10 @@ LRESULT dialog_default(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return next_control(h, wp, lp);
     case WM_SETFOCUS: {
       auto ds = dialog_of(h);
-      HWND to = ds && IsWindow(ds->last_focus) ? ds->last_focus : next_tab_item(h, nullptr, false);
+      // The control that had the focus last, unless it has since been hidden or disabled.
+      HWND last = ds ? ds->last_focus : nullptr;
+      bool usable = last && IsWindow(last) && IsWindowVisible(last) && IsWindowEnabled(last);
+      HWND to = usable ? last : next_tab_item(h, nullptr, false);
       if (to) SetFocus(to);
       return 0;
     }

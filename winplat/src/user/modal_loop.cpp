@@ -63,6 +63,8 @@ class OwnerDisabled {
   ~OwnerDisabled() {
     if (!owner_ || !IsWindow(owner_)) return;
     EnableWindow(owner_, TRUE);
+    // The focus is per thread: an owner of another thread keeps its own.
+    if (GetWindowThreadProcessId(owner_, nullptr) != GetCurrentThreadId()) return;
     HWND focus = GetFocus();
     if (!focus || focus == window_ || IsChild(window_, focus)) SetFocus(owner_);
   }

@@ -54,15 +54,19 @@ TEST_F(ModalTest, TheOwnerIsDisabledWhileTheDialogRunsAndPostedMessagesArrive) {
 TEST_F(ModalTest, TheOwnerHasTheFocusAgainAfterTheRunADialogOnTheControlThatHadIt) {
   DialogHandler nothing = [](HWND, UINT, WPARAM, LPARAM) -> std::optional<INT_PTR> { return std::nullopt; };
   HWND dialog = CreateDialogParamW(self(), MAKEINTRESOURCEW(101), nullptr, &test_dialog_proc, param(&nothing));
+  ShowWindow(dialog, SW_SHOW);
   HWND plain = CreateWindowExW(0, u"Static", u"", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
   HWND plainChild = CreateWindowExW(0, u"Button", u"Go", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, plain, nullptr,
                                     nullptr, nullptr);
   struct Case {
     const char* what;
     HWND focused, expected;
+    bool hiddenMeanwhile;
   } const cases[] = {
-      {"a dialog's check box", GetDlgItem(dialog, 1003), GetDlgItem(dialog, 1003)},
-      {"a plain window's child", plainChild, plain},
+      {"a dialog's check box", GetDlgItem(dialog, 1003), GetDlgItem(dialog, 1003), false},
+      {"a plain window's child", plainChild, plain, false},
+      // The dialog's first control that takes the focus instead.
+      {"a dialog's check box hidden during the run", GetDlgItem(dialog, 1003), GetDlgItem(dialog, 1002), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -72,6 +76,7 @@ TEST_F(ModalTest, TheOwnerHasTheFocusAgainAfterTheRunADialogOnTheControlThatHadI
       if (msg == WM_INITDIALOG) PostMessageW(h, WM_USER, 0, 0);
       if (msg == WM_USER) {
         focusInside = GetFocus();
+        if (c.hiddenMeanwhile) ShowWindow(c.focused, SW_HIDE);
         EndDialog(h, 1);
         return TRUE;
       }
