@@ -385,6 +385,25 @@ TEST_F(AdvancedPageRoadModelA, WhileAJobWaitsReadingAndSendingSayThePrinterIsBus
   EXPECT_EQ(ReadFromPrinter().halfCutDepth, 3);
 }
 
+TEST_F(AdvancedPageRoadModelA, ASendQuestionThatCannotShowSendsNothing) {
+  StoreInPrinter(3, 1);
+  testkit::Sheet sheet = OpenAdvancedPage();
+  ASSERT_TRUE(sheet);
+  testkit::Dialog page = sheet.Page();
+  EXPECT_TRUE(page.Click(kRefresh));
+  ASSERT_TRUE(WaitForDepthText(page, u"3"));
+  EXPECT_TRUE(page.Slide(kDepthSlider, 5));
+  Utility(utility_).Settle(PrinterName());
+  const size_t from = TakenCount();
+  winplat::FailNext("MessageBoxW", ERROR_NOT_ENOUGH_MEMORY);
+  EXPECT_TRUE(page.Click(kSend));
+  Sleep(300);
+  EXPECT_EQ(TakenSince(from), Bytes{});
+  EXPECT_TRUE(page.Enabled(kSend));
+  Close(sheet);
+  EXPECT_EQ(ReadFromPrinter().halfCutDepth, 3);
+}
+
 TEST_F(AdvancedPageRoadModelA, WithoutPermissionEveryControlIsDisabled) {
   testkit::Sheet sheet = OpenAdvancedPage(DM_NOPERMISSION);
   ASSERT_TRUE(sheet);
