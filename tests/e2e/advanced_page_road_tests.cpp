@@ -48,6 +48,16 @@ class AdvancedPageRoadModelA : public UiDeviceRoad {
   }
   testkit::Sheet OpenAdvancedPage(DWORD extraMode = 0) { return OpenDocumentSheet(kAdvancedPage, extraMode); }
   void Close(testkit::Sheet& sheet) { CloseSheet(sheet); }
+  // The page opened and refreshed: from the printer's values `depth` and `powerOff` stored first, or
+  // from its own (depth 4) when no depth is given.
+  bool OpenRefreshed(testkit::Sheet& sheet, INT32 depth = 0, INT32 powerOff = 0) {
+    if (depth != 0) StoreInPrinter(depth, powerOff);
+    sheet = OpenAdvancedPage();
+    if (!sheet) return false;
+    testkit::Dialog page = sheet.Page();
+    EXPECT_TRUE(page.Click(kRefresh));
+    return WaitForDepthText(page, depth != 0 ? std::u16string(1, static_cast<char16_t>(u'0' + depth)) : u"4");
+  }
   // Bounded wait until the page's depth text reads `text`.
   static bool WaitForDepthText(testkit::Dialog& page, const std::u16string& text) {
     for (DWORD waited = 0; waited < kRoadWaitMs; waited += 50) {
@@ -120,12 +130,9 @@ TEST_F(AdvancedPageRoadModelA, RefreshShowsThePrintersValuesAndEnablesTheControl
 }
 
 TEST_F(AdvancedPageRoadModelA, ChangedValuesAskBeforeARefreshCancelKeepsThemOkReadsAgain) {
-  StoreInPrinter(3, 1);
-  testkit::Sheet sheet = OpenAdvancedPage();
-  ASSERT_TRUE(sheet);
+  testkit::Sheet sheet;
+  ASSERT_TRUE(OpenRefreshed(sheet, 3, 1));
   testkit::Dialog page = sheet.Page();
-  EXPECT_TRUE(page.Click(kRefresh));
-  ASSERT_TRUE(WaitForDepthText(page, u"3"));
   EXPECT_TRUE(page.Slide(kDepthSlider, 6));
   EXPECT_EQ(page.Text(kDepthText), u"6");
   EXPECT_TRUE(page.Enabled(kSend));
@@ -160,12 +167,9 @@ TEST_F(AdvancedPageRoadModelA, ChangedValuesAskBeforeARefreshCancelKeepsThemOkRe
 }
 
 TEST_F(AdvancedPageRoadModelA, SendWritesTheControlsValuesToThePrinter) {
-  StoreInPrinter(3, 1);
-  testkit::Sheet sheet = OpenAdvancedPage();
-  ASSERT_TRUE(sheet);
+  testkit::Sheet sheet;
+  ASSERT_TRUE(OpenRefreshed(sheet, 3, 1));
   testkit::Dialog page = sheet.Page();
-  EXPECT_TRUE(page.Click(kRefresh));
-  ASSERT_TRUE(WaitForDepthText(page, u"3"));
   EXPECT_TRUE(page.Slide(kDepthSlider, 5));
   EXPECT_TRUE(page.Check(kOff));
   ASSERT_TRUE(page.Enabled(kSend));
@@ -202,12 +206,9 @@ TEST_F(AdvancedPageRoadModelA, AReadingWorkerThatCannotStartEndsTheDialogWithThe
 }
 
 TEST_F(AdvancedPageRoadModelA, TestPrintSendsTheLabelsOfTheNeighbouringDepths) {
-  StoreInPrinter(4, 0);
-  testkit::Sheet sheet = OpenAdvancedPage();
-  ASSERT_TRUE(sheet);
+  testkit::Sheet sheet;
+  ASSERT_TRUE(OpenRefreshed(sheet, 4, 0));
   testkit::Dialog page = sheet.Page();
-  EXPECT_TRUE(page.Click(kRefresh));
-  ASSERT_TRUE(WaitForDepthText(page, u"4"));
   Utility(utility_).Settle(PrinterName());
   size_t from = TakenCount();
   EXPECT_TRUE(page.Click(kTestPrint));
@@ -230,11 +231,9 @@ TEST_F(AdvancedPageRoadModelA, TestPrintSendsTheLabelsOfTheNeighbouringDepths) {
 }
 
 TEST_F(AdvancedPageRoadModelA, ATestPrintWithoutTheTapeAnswerSaysSoAndPrintsNothing) {
-  testkit::Sheet sheet = OpenAdvancedPage();
-  ASSERT_TRUE(sheet);
+  testkit::Sheet sheet;
+  ASSERT_TRUE(OpenRefreshed(sheet));
   testkit::Dialog page = sheet.Page();
-  EXPECT_TRUE(page.Click(kRefresh));
-  ASSERT_TRUE(WaitForDepthText(page, u"4"));
   ASSERT_TRUE(std::filesystem::remove(host(utility_)));
   size_t from = TakenCount();
   EXPECT_TRUE(page.Click(kTestPrint));
@@ -262,11 +261,9 @@ TEST_F(AdvancedPageRoadModelA, ShortWritesGoOnWithTheRestAndAWriteOfNothingEndsT
     SCOPED_TRACE(c.what);
     EmptyQueue();
     Utility(utility_).Settle(PrinterName());
-    testkit::Sheet sheet = OpenAdvancedPage();
-    ASSERT_TRUE(sheet);
+    testkit::Sheet sheet;
+    ASSERT_TRUE(OpenRefreshed(sheet));
     testkit::Dialog page = sheet.Page();
-    EXPECT_TRUE(page.Click(kRefresh));
-    ASSERT_TRUE(WaitForDepthText(page, u"4"));
     Utility(utility_).Settle(PrinterName());
     size_t from = TakenCount();
     winplat::ShortWriteNext("WritePrinter", c.maxBytes, 0, 0);
@@ -298,12 +295,9 @@ TEST_F(AdvancedPageRoadModelA, OkSendsTheValuesChangedSinceTheRefreshAndNothingW
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    StoreInPrinter(3, 1);
-    testkit::Sheet sheet = OpenAdvancedPage();
-    ASSERT_TRUE(sheet);
+    testkit::Sheet sheet;
+    ASSERT_TRUE(OpenRefreshed(sheet, 3, 1));
     testkit::Dialog page = sheet.Page();
-    EXPECT_TRUE(page.Click(kRefresh));
-    ASSERT_TRUE(WaitForDepthText(page, u"3"));
     if (c.change) {
       EXPECT_TRUE(page.Slide(kDepthSlider, 5));
       EXPECT_TRUE(page.Check(kOff));
@@ -329,11 +323,9 @@ TEST_F(AdvancedPageRoadModelA, OkSendsTheValuesChangedSinceTheRefreshAndNothingW
 }
 
 TEST_F(AdvancedPageRoadModelA, ATestPrintWhileAJobWaitsIsRefusedAndPrintsNothing) {
-  testkit::Sheet sheet = OpenAdvancedPage();
-  ASSERT_TRUE(sheet);
+  testkit::Sheet sheet;
+  ASSERT_TRUE(OpenRefreshed(sheet));
   testkit::Dialog page = sheet.Page();
-  EXPECT_TRUE(page.Click(kRefresh));
-  ASSERT_TRUE(WaitForDepthText(page, u"4"));
   HoldAJob();
   const size_t from = TakenCount();
   EXPECT_TRUE(page.Click(kTestPrint));
@@ -386,12 +378,9 @@ TEST_F(AdvancedPageRoadModelA, WhileAJobWaitsReadingAndSendingSayThePrinterIsBus
 }
 
 TEST_F(AdvancedPageRoadModelA, ASendQuestionThatCannotShowSendsNothing) {
-  StoreInPrinter(3, 1);
-  testkit::Sheet sheet = OpenAdvancedPage();
-  ASSERT_TRUE(sheet);
+  testkit::Sheet sheet;
+  ASSERT_TRUE(OpenRefreshed(sheet, 3, 1));
   testkit::Dialog page = sheet.Page();
-  EXPECT_TRUE(page.Click(kRefresh));
-  ASSERT_TRUE(WaitForDepthText(page, u"3"));
   EXPECT_TRUE(page.Slide(kDepthSlider, 5));
   Utility(utility_).Settle(PrinterName());
   const size_t from = TakenCount();
@@ -415,11 +404,9 @@ TEST_F(AdvancedPageRoadModelA, WithoutPermissionEveryControlIsDisabled) {
 }
 
 TEST_F(AdvancedPageRoadModelA, F1AndTheContextMenuOfTheListedControlsOfferTheHelp) {
-  testkit::Sheet sheet = OpenAdvancedPage();
-  ASSERT_TRUE(sheet);
+  testkit::Sheet sheet;
+  ASSERT_TRUE(OpenRefreshed(sheet));
   testkit::Dialog page = sheet.Page();
-  EXPECT_TRUE(page.Click(kRefresh));
-  ASSERT_TRUE(WaitForDepthText(page, u"4"));
   winplat::ClearHtmlHelpCalls();
   winplat::ClearTrackedMenus();
   EXPECT_TRUE(page.Help());
