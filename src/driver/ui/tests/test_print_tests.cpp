@@ -136,7 +136,7 @@ TEST(TestPrintPatterns, EachStoredLabelIsFramedForItsDepthAndTape) {
     const std::vector<BYTE> line = {0x1B, 0x2E, 0x00, 0x00, 0x00, 0x01, c.dots, 0x00};
     const DWORD step = 8u + c.lineBytes;
     for (DWORD i = 0; i < 283; ++i) {
-      const BYTE* at = bytes + head.size() + i * step;
+      const BYTE* at = bytes + head.size() + size_t{i} * step;
       ASSERT_EQ(std::vector<BYTE>(at, at + 8), line) << "line " << i;
     }
     const std::vector<BYTE> tail = {0x0C, 0x1B, 0x7B, 0x03, 0x40, 0x40, 0x7D};
