@@ -11,6 +11,11 @@ LRESULT SetItemIcon(HWND dialog, int id, HICON icon) {
 BOOL EnableItem(HWND dialog, int id, BOOL enable) { return EnableWindow(GetDlgItem(dialog, id), enable); }
 LRESULT GetItemCheck(HWND dialog, int id) { return SendDlgItemMessageW(dialog, id, BM_GETCHECK, 0, 0); }
 LRESULT SetItemCheck(HWND dialog, int id, WPARAM state) { return SendDlgItemMessageW(dialog, id, BM_SETCHECK, state, 0); }
+bool IsItemChecked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+void CheckItem(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
+LRESULT SendItem(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
+  return SendDlgItemMessageW(dialog, id, message, wParam, lParam);
+}
 int GetItemText(HWND dialog, int id, LPWSTR text, int capacity) {
   return GetWindowTextW(GetDlgItem(dialog, id), text, capacity);
 }

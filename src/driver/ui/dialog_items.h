@@ -13,6 +13,11 @@ LRESULT SetItemIcon(HWND dialog, int id, HICON icon);
 BOOL EnableItem(HWND dialog, int id, BOOL enable);
 LRESULT GetItemCheck(HWND dialog, int id);
 LRESULT SetItemCheck(HWND dialog, int id, WPARAM state);
+// Whether a button is checked (BST_CHECKED); checks or unchecks it.
+bool IsItemChecked(HWND dialog, int id);
+void CheckItem(HWND dialog, int id, bool on);
+// A message to the dialog's control `id`.
+LRESULT SendItem(HWND dialog, int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 int GetItemText(HWND dialog, int id, LPWSTR text, int capacity);
 BOOL SetItemText(HWND dialog, int id, LPCWSTR text);
 LRESULT LimitItemText(HWND dialog, int id, int limit);

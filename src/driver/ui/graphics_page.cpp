@@ -1,6 +1,7 @@
 // The graphics page: the resolution, the dithering method with a sample of it, the black-and-white
 // threshold and the print density. The controls are filled from the sheet's DEVMODE when the page is
 // made and after "標準に戻す", and written back when the page loses activation.
+#include "driver/ui/dialog_items.h"
 #include "driver/ui/graphics_page.h"
 
 #include <commctrl.h>
@@ -65,12 +66,6 @@ struct MemoryDcTraits {
 using ScopedBitmap = Scoped<BitmapTraits>;
 using ScopedMemoryDc = Scoped<MemoryDcTraits>;
 
-LRESULT SendItem(HWND page, int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
-  return SendDlgItemMessageW(page, id, message, wParam, lParam);
-}
-
-bool Checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
-
 int TrackPosition(HWND page, int id) { return static_cast<int>(SendItem(page, id, TBM_GETPOS)); }
 
 // Both ends as LONGs: TBM_SETRANGE carries two unsigned 16-bit ends, which cannot say -3.
@@ -92,7 +87,7 @@ void EnableThresholdControls(HWND page, bool enable) {
 // 206, 207 or 208 when checked, in that order; coarse otherwise.
 INT32 CheckedDither(HWND page) {
   for (int id : {kFine, kLineArt, kBlackWhite})
-    if (Checked(page, id)) return id;
+    if (IsItemChecked(page, id)) return id;
   return kCoarse;
 }
 
@@ -131,7 +126,7 @@ void WriteGraphicsPage(HWND page, UI_CONTEXT* context) {
   dm.ditherId = CheckedDither(page);
   dm.threshold = TrackPosition(page, kThresholdBar);
   dm.density = TrackPosition(page, kDensityBar);
-  if (Checked(page, kPriorityCheck))
+  if (IsItemChecked(page, kPriorityCheck))
     dm.priorityFlags |= kPriorityGraphics;
   else
     dm.priorityFlags &= static_cast<BYTE>(~kPriorityGraphics);
@@ -139,8 +134,8 @@ void WriteGraphicsPage(HWND page, UI_CONTEXT* context) {
 }
 
 bool ShowsDefaults(HWND page) {
-  return SendItem(page, kResolutionList, CB_GETCURSEL) == kDefaultSettings.resolutionIndex && Checked(page, kCoarse) &&
-         TrackPosition(page, kThresholdBar) == kDefaultThreshold && !Checked(page, kPriorityCheck) &&
+  return SendItem(page, kResolutionList, CB_GETCURSEL) == kDefaultSettings.resolutionIndex && IsItemChecked(page, kCoarse) &&
+         TrackPosition(page, kThresholdBar) == kDefaultThreshold && !IsItemChecked(page, kPriorityCheck) &&
          TrackPosition(page, kDensityBar) == kDefaultSettings.density;
 }
 
@@ -209,7 +204,7 @@ BOOL OnNotify(HWND page, const NMHDR* header) {
 
 int SampleBitmap(HWND page) {
   for (const DitherSample& s : kSamples)
-    if (Checked(page, s.radio)) return s.bitmap;
+    if (IsItemChecked(page, s.radio)) return s.bitmap;
   return kCoarseSample;
 }
 

@@ -8,6 +8,7 @@
 #include "driver/common/module_info.h"
 #include "driver/common/print_log.h"
 #include "driver/common/resource_helpers.h"
+#include "driver/ui/dialog_items.h"
 #include "driver/ui/options_page.h"
 #include "driver/ui/sheet_support.h"
 
@@ -16,9 +17,7 @@ namespace {
 constexpr int kRowTextChars = 64;
 constexpr int kNameChars = 260;
 
-bool Checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
-INT32 CheckValue(HWND page, int id) { return Checked(page, id) ? 1 : 0; }
-void Check(HWND page, int id, bool on) { CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
+INT32 CheckValue(HWND page, int id) { return IsItemChecked(page, id) ? 1 : 0; }
 
 void FillList(HWND page, int listId, const OPTION_TABLE* table) {
   for (int row = 0; table[row].stringId != 0; ++row) {
@@ -36,14 +35,14 @@ bool IsSpeedId(INT32 id) {
 
 // Only a speed button is ever checked from the DEVMODE, whatever control id it holds.
 void ShowSpeed(HWND page, INT32 speedId) {
-  for (INT32 speed : kSpeedIds) Check(page, speed, false);
-  if (IsSpeedId(speedId)) Check(page, speedId, true);
+  for (INT32 speed : kSpeedIds) CheckItem(page, speed, false);
+  if (IsSpeedId(speedId)) CheckItem(page, speedId, true);
 }
 
 // Low, then medium, then high; the stored id stays when no button is checked.
 INT32 ChosenSpeed(HWND page, INT32 stored) {
   for (INT32 speed : {kSpeedLow, kSpeedMedium, kSpeedHigh})
-    if (IsSpeedId(speed) && Checked(page, speed)) return speed;
+    if (IsSpeedId(speed) && IsItemChecked(page, speed)) return speed;
   return stored;
 }
 
@@ -58,7 +57,7 @@ void ShowCutChoices(DEVMODE_BUFFER* devMode, HWND page, const UI_CONTEXT* contex
   ApplyPositionRule(page, context);
   SendDlgItemMessageW(page, kHalfCutContinuousList, CB_SETCURSEL, static_cast<WPARAM>(dm.halfCutContinuousIndex), 0);
 #if defined(ORBELL_MODEL_A)
-  Check(page, kDetectHalfCutErrorCheck, dm.detectHalfCutError != 0);
+  CheckItem(page, kDetectHalfCutErrorCheck, dm.detectHalfCutError != 0);
 #endif
   if (!ApplyHalfCutRule(page, context))
     SendDlgItemMessageW(page, kHalfCutList, CB_SETCURSEL, static_cast<WPARAM>(dm.halfCutIndex), 0);
@@ -83,18 +82,18 @@ void FillOptionLists(HWND page) {
 void FillOptionsPage(DEVMODE_BUFFER* devMode, HWND page, const UI_CONTEXT* context) {
   const PRIVATE_DEVMODE& dm = devMode->dm;
   SendDlgItemMessageW(page, kTapeCutList, CB_SETCURSEL, static_cast<WPARAM>(dm.tapeCutIndex), 0);
-  Check(page, kConfirmTapeWidthCheck, dm.confirmTapeWidth != 0);
+  CheckItem(page, kConfirmTapeWidthCheck, dm.confirmTapeWidth != 0);
 #if defined(ORBELL_MODEL_A)
-  Check(page, kCatchPrintCheck, dm.catchPrint != 0);
+  CheckItem(page, kCatchPrintCheck, dm.catchPrint != 0);
 #endif
-  Check(page, kShowPreviewCheck, dm.showPreview != 0);
-  Check(page, kUsageLogCheck, dm.usageLogFlag == 1);
-  Check(page, kConfirmSettingsCheck, dm.confirmSettings != 0);
+  CheckItem(page, kShowPreviewCheck, dm.showPreview != 0);
+  CheckItem(page, kUsageLogCheck, dm.usageLogFlag == 1);
+  CheckItem(page, kConfirmSettingsCheck, dm.confirmSettings != 0);
   ShowSpeed(page, dm.speedId);
   ShowSlider(page, kShiftWidthSlider, dm.cutLabelShiftWidth);
   ShowSlider(page, kShiftLengthSlider, dm.cutLabelShiftLength);
   ShowCutChoices(devMode, page, context);
-  Check(page, kOptionsPriorityCheck, (dm.priorityFlags & kPriorityOptions) != 0);
+  CheckItem(page, kOptionsPriorityCheck, (dm.priorityFlags & kPriorityOptions) != 0);
 }
 
 void StoreOptionsPage(HWND page, UI_CONTEXT* context) {
@@ -111,7 +110,7 @@ void StoreOptionsPage(HWND page, UI_CONTEXT* context) {
 #if defined(ORBELL_MODEL_A)
   dm.detectHalfCutError = CheckValue(page, kDetectHalfCutErrorCheck);
 #endif
-  if (Checked(page, kOptionsPriorityCheck))
+  if (IsItemChecked(page, kOptionsPriorityCheck))
     dm.priorityFlags |= kPriorityOptions;
   else
     dm.priorityFlags &= static_cast<BYTE>(~kPriorityOptions);
@@ -133,14 +132,14 @@ bool ShowsOptionDefaults(HWND page, const PRIVATE_DEVMODE& dm) {
   bool lists = SelectedRow(page, kTapeCutList, -1) == d.tapeCutIndex && SelectedRow(page, kHalfCutList, -1) == halfCut &&
                SelectedRow(page, kHalfCutContinuousList, -1) == d.halfCutContinuousIndex;
 #if defined(ORBELL_MODEL_A)
-  bool modelChecks = Checked(page, kDetectHalfCutErrorCheck) == (d.detectHalfCutError != 0) &&
-                     Checked(page, kCatchPrintCheck) == (d.catchPrint != 0);
+  bool modelChecks = IsItemChecked(page, kDetectHalfCutErrorCheck) == (d.detectHalfCutError != 0) &&
+                     IsItemChecked(page, kCatchPrintCheck) == (d.catchPrint != 0);
 #else
   bool modelChecks = true;
 #endif
-  bool checks = !Checked(page, kOptionsPriorityCheck) && Checked(page, kConfirmTapeWidthCheck) &&
-                Checked(page, kShowPreviewCheck) == (d.showPreview != 0) && Checked(page, kUsageLogCheck) &&
-                Checked(page, kConfirmSettingsCheck) && Checked(page, kSpeedHigh);
+  bool checks = !IsItemChecked(page, kOptionsPriorityCheck) && IsItemChecked(page, kConfirmTapeWidthCheck) &&
+                IsItemChecked(page, kShowPreviewCheck) == (d.showPreview != 0) && IsItemChecked(page, kUsageLogCheck) &&
+                IsItemChecked(page, kConfirmSettingsCheck) && IsItemChecked(page, kSpeedHigh);
   bool sliders = SliderPosition(page, kShiftWidthSlider) == d.cutLabelShiftWidth &&
                  SliderPosition(page, kShiftLengthSlider) == d.cutLabelShiftLength;
   return lists && modelChecks && checks && sliders;

@@ -6,6 +6,7 @@
 #include "driver/common/model.h"
 #include "driver/common/model_tables.h"
 #include "driver/ui/about_dialog.h"
+#include "driver/ui/dialog_items.h"
 #include "driver/ui/page_help.h"
 #include "driver/ui/page_procedures.h"
 #include "driver/ui/paper_page.h"
@@ -20,33 +21,29 @@ namespace {
 constexpr int kHelpIds[] = {198,  199, 200, 1098, 1099, 181, 182, 184, 183, 1136, 1135, 196,
                             187,  188, 189, 190,  1130, 191, 192, 193, 1159, 1160, 195, 0};
 
-LRESULT Send(HWND page, int id, UINT message, WPARAM wp = 0, LPARAM lp = 0) {
-  return SendDlgItemMessageW(page, id, message, wp, lp);
-}
-
 void FillTapeList(HWND page) {
-  Send(page, kTapeList, CB_RESETCONTENT);
+  SendItem(page, kTapeList, CB_RESETCONTENT);
   for (int i = 0; kTapeTable[i].stringId != 0; ++i) {
     WCHAR name[260] = {};
     LoadPageString(static_cast<UINT>(kTapeTable[i].stringId), name, 260);
-    Send(page, kTapeList, CB_INSERTSTRING, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(name));
-    Send(page, kTapeList, CB_SETITEMDATA, static_cast<WPARAM>(i), kTapeTable[i].paperCode);
+    SendItem(page, kTapeList, CB_INSERTSTRING, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(name));
+    SendItem(page, kTapeList, CB_SETITEMDATA, static_cast<WPARAM>(i), kTapeTable[i].paperCode);
   }
 }
 
 void FillMirrorList(HWND page) {
-  Send(page, kMirrorList, CB_RESETCONTENT);
+  SendItem(page, kMirrorList, CB_RESETCONTENT);
   for (int i = 0; kMirrorTable[i].stringId != 0; ++i) {
     WCHAR name[64] = {};
     LoadPageString(static_cast<UINT>(kMirrorTable[i].stringId), name, 64);
-    Send(page, kMirrorList, CB_INSERTSTRING, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(name));
+    SendItem(page, kMirrorList, CB_INSERTSTRING, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(name));
   }
 }
 
 void SetUpDown(HWND page, int id, int buddy, int low, int high) {
-  Send(page, id, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(page, buddy)));
-  Send(page, id, UDM_SETBASE, 10);
-  Send(page, id, UDM_SETRANGE, 0, MAKELPARAM(high, low));
+  SendItem(page, id, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(page, buddy)));
+  SendItem(page, id, UDM_SETBASE, 10);
+  SendItem(page, id, UDM_SETRANGE, 0, MAKELPARAM(high, low));
 }
 
 BOOL InitPage(HWND page, LPARAM sheetPage) {
@@ -55,13 +52,13 @@ BOOL InitPage(HWND page, LPARAM sheetPage) {
   if (!c) return TRUE;
   FillTapeList(page);
   SetUpDown(page, kLengthSpin, kLengthEdit, kMinLengthMm, kMaxLengthMm);
-  Send(page, kLengthEdit, EM_LIMITTEXT, 4);
+  SendItem(page, kLengthEdit, EM_LIMITTEXT, 4);
   c->updatingLength = 0;
   if (c->devMode->dm.appMarker == kAppMarker)
     for (int id : {kLengthEdit, kLengthLabel, kLengthUnit}) EnableWindow(GetDlgItem(page, id), FALSE);
   FillMirrorList(page);
   if (c->sheetKind > kSheetAdvancedDocument) EnableWindow(GetDlgItem(page, kPriority), FALSE);
-  Send(page, kCopiesEdit, EM_LIMITTEXT, 3);
+  SendItem(page, kCopiesEdit, EM_LIMITTEXT, 3);
   SetUpDown(page, kCopiesSpin, kCopiesEdit, kCopiesLow, kCopiesHigh);
   FillPaperPage(c->devMode, page);
   c->lengthEdited = 0;

@@ -7,6 +7,7 @@
 #include "driver/common/model_tables.h"
 #include "driver/common/resource_helpers.h"
 #include "driver/common/string_helpers.h"
+#include "driver/ui/dialog_items.h"
 #include "driver/ui/page_help.h"
 #include "driver/ui/paper_page.h"
 #include "driver/ui/sheet_support.h"
@@ -15,18 +16,10 @@
 namespace paper {
 namespace {
 
-LRESULT Send(HWND page, int id, UINT message, WPARAM wp = 0, LPARAM lp = 0) {
-  return SendDlgItemMessageW(page, id, message, wp, lp);
-}
-
-bool Checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
-
-void SetCheck(HWND page, int id, bool on) { CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
-
 void ShowIcon(HWND page, int id, int iconId) {
   // Shared: one handle per resource for the module's lifetime, so the one a static shows is never leaked.
   HANDLE icon = LoadImageW(GetUiModuleHandle(), MAKEINTRESOURCEW(iconId), IMAGE_ICON, 0, 0, LR_SHARED);
-  Send(page, id, STM_SETICON, reinterpret_cast<WPARAM>(icon));
+  SendItem(page, id, STM_SETICON, reinterpret_cast<WPARAM>(icon));
 }
 
 template <class DM>
@@ -53,11 +46,11 @@ bool LengthsAreDefaults(const PRIVATE_DEVMODE& dm) {
 
 // Whether the page already shows what "標準に戻す" would give.
 bool ShowsDefaults(HWND page, const PRIVATE_DEVMODE& dm) {
-  if (!Checked(page, kLandscape) || Checked(page, kPriority) || !Checked(page, kAutoCut)) return false;
-  if (static_cast<int>(Send(page, kMirrorList, CB_GETCURSEL)) != kDefaultSettings.mirrorIndex) return false;
+  if (!IsItemChecked(page, kLandscape) || IsItemChecked(page, kPriority) || !IsItemChecked(page, kAutoCut)) return false;
+  if (static_cast<int>(SendItem(page, kMirrorList, CB_GETCURSEL)) != kDefaultSettings.mirrorIndex) return false;
   if constexpr (kModelA)
-    if (!Checked(page, kWinder)) return false;
-  if (LOWORD(Send(page, kCopiesSpin, UDM_GETPOS)) != 1) return false;
+    if (!IsItemChecked(page, kWinder)) return false;
+  if (LOWORD(SendItem(page, kCopiesSpin, UDM_GETPOS)) != 1) return false;
   int row = SelectedRow(page);
   if (row < 0 || row >= kCustomLengthEntries) return false;
   if (EditValue(page, kLengthEdit) * 10 != dm.customLength[row]) return false;
@@ -69,7 +62,7 @@ bool ShowsDefaults(HWND page, const PRIVATE_DEVMODE& dm) {
 }  // namespace
 
 int SelectedRow(HWND page) {
-  auto row = static_cast<int>(Send(page, kTapeList, CB_GETCURSEL));
+  auto row = static_cast<int>(SendItem(page, kTapeList, CB_GETCURSEL));
   return row >= 0 && row < GetTapeRowCount() ? row : -1;
 }
 
@@ -88,7 +81,7 @@ void LoadPageString(UINT id, WCHAR* out, int chars) {
 
 void ShowLength(HWND page, UI_CONTEXT* c, int tenthMm, bool own) {
   int mm = (tenthMm + 5) / 10;
-  Send(page, kLengthSpin, UDM_SETPOS, 0, MAKELPARAM(static_cast<WORD>(mm), 0));
+  SendItem(page, kLengthSpin, UDM_SETPOS, 0, MAKELPARAM(static_cast<WORD>(mm), 0));
   WCHAR text[16] = {};
   FormatStringW(text, 16, u"%d", mm);
   if (own) c->updatingLength = 1;
@@ -98,8 +91,8 @@ void ShowLength(HWND page, UI_CONTEXT* c, int tenthMm, bool own) {
 
 bool UpdateAutoCutAvailability(HWND page) {
   bool dieCut = IsDieCutRow(SelectedRow(page));
-  bool wasChecked = Checked(page, kAutoCut);
-  if (dieCut) SetCheck(page, kAutoCut, false);
+  bool wasChecked = IsItemChecked(page, kAutoCut);
+  if (dieCut) CheckItem(page, kAutoCut, false);
   for (int id : {kAutoCut, kAutoCutNote}) EnableWindow(GetDlgItem(page, id), dieCut ? FALSE : TRUE);
   return dieCut && wasChecked;
 }
@@ -107,7 +100,7 @@ bool UpdateAutoCutAvailability(HWND page) {
 void UpdateLengthAvailability(HWND page, const UI_CONTEXT* c) {
   const int row = SelectedRow(page);
   bool ownLength = IsDieCutRow(row) || HasFixedLengthFlag(row);
-  bool editable = !Checked(page, kAutoCut) && !ownLength && c->devMode->dm.appMarker != kAppMarker;
+  bool editable = !IsItemChecked(page, kAutoCut) && !ownLength && c->devMode->dm.appMarker != kAppMarker;
   EnableWindow(GetDlgItem(page, kLengthEdit), editable ? TRUE : FALSE);
 }
 
@@ -126,29 +119,29 @@ void FillPaperPage(DEVMODE_BUFFER* devMode, HWND page) {
   UI_CONTEXT* c = PageContext(page);
   if (!devMode || !c) return;
   const PRIVATE_DEVMODE& dm = devMode->dm;
-  Send(page, kTapeList, CB_SETCURSEL, static_cast<WPARAM>(FindTapeRow(dm.dmPublic.dmPaperSize)));
+  SendItem(page, kTapeList, CB_SETCURSEL, static_cast<WPARAM>(FindTapeRow(dm.dmPublic.dmPaperSize)));
   // Not the page's own write: the edit's change marks the sheet changed (initialisation clears the
   // edit mark again).
   ShowLength(page, c, dm.dmPublic.dmPaperLength, false);
-  Send(page, kMirrorList, CB_SETCURSEL, static_cast<WPARAM>(dm.mirrorIndex));
-  SetCheck(page, kPriority, dm.priorityFlags & kPriorityPaper);
-  Send(page, kCopiesSpin, UDM_SETPOS, 0, MAKELPARAM(static_cast<WORD>(dm.dmPublic.dmCopies), 0));
-  SetCheck(page, kPortrait, dm.dmPublic.dmOrientation == DMORIENT_PORTRAIT);
-  SetCheck(page, kLandscape, dm.dmPublic.dmOrientation != DMORIENT_PORTRAIT);
-  SetCheck(page, kAutoCut, dm.autoCutAtEnd != 0);
+  SendItem(page, kMirrorList, CB_SETCURSEL, static_cast<WPARAM>(dm.mirrorIndex));
+  CheckItem(page, kPriority, dm.priorityFlags & kPriorityPaper);
+  SendItem(page, kCopiesSpin, UDM_SETPOS, 0, MAKELPARAM(static_cast<WORD>(dm.dmPublic.dmCopies), 0));
+  CheckItem(page, kPortrait, dm.dmPublic.dmOrientation == DMORIENT_PORTRAIT);
+  CheckItem(page, kLandscape, dm.dmPublic.dmOrientation != DMORIENT_PORTRAIT);
+  CheckItem(page, kAutoCut, dm.autoCutAtEnd != 0);
   UpdateAutoCutAvailability(page);
   UpdateLengthAvailability(page, c);
-  if constexpr (kModelA) SetCheck(page, kWinder, WinderChoice(dm) != 0);
+  if constexpr (kModelA) CheckItem(page, kWinder, WinderChoice(dm) != 0);
   ShowIcon(page, kTapeIcon, kTapeIconId);
   ShowOrientationIcon(page);
   ShowPrintSettingsIcon(page);
 }
 
 void ShowOrientationIcon(HWND page) {
-  ShowIcon(page, kOrientationIcon, Checked(page, kPortrait) ? kPortraitIconId : kLandscapeIconId);
+  ShowIcon(page, kOrientationIcon, IsItemChecked(page, kPortrait) ? kPortraitIconId : kLandscapeIconId);
 }
 
 void ShowPrintSettingsIcon(HWND page) {
-  bool plain = static_cast<int>(Send(page, kMirrorList, CB_GETCURSEL)) == kDefaultSettings.mirrorIndex;
+  bool plain = static_cast<int>(SendItem(page, kMirrorList, CB_GETCURSEL)) == kDefaultSettings.mirrorIndex;
   ShowIcon(page, kPrintIcon, (plain ? kPrintIconId : kMirrorIconId) + (CopiesValue(page) != 1 ? 1 : 0));
 }

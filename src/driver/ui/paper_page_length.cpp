@@ -9,6 +9,7 @@
 #include "driver/common/model.h"
 #include "driver/common/model_tables.h"
 #include "driver/common/string_helpers.h"
+#include "driver/ui/dialog_items.h"
 #include "driver/ui/paper_page.h"
 #include "driver/ui/sheet_support.h"
 
@@ -17,8 +18,6 @@ namespace {
 
 constexpr int kCopiesRangeText = 401;
 constexpr int kLengthRangeText = 421;
-
-bool Checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
 
 bool HasOwnLength(int row) { return IsDieCutRow(row) || HasFixedLengthFlag(row); }
 
@@ -89,7 +88,7 @@ void OnTapeChanged(HWND page, UI_CONTEXT* c) {
 
 void OnAutoCutClicked(HWND page, UI_CONTEXT* c) {
   if (c->devMode->dm.appMarker != kAppMarker) {
-    ResetLengths(page, c, Checked(page, kAutoCut));
+    ResetLengths(page, c, IsItemChecked(page, kAutoCut));
     UpdateLengthAvailability(page, c);
   }
   MarkPageChanged(page);
@@ -111,7 +110,7 @@ bool WritePaperPage(HWND page, UI_CONTEXT* c) {
     Refuse(page, c, kCopiesRangeText, kCopiesEdit, true);
     return false;
   }
-  dm.dmPublic.dmOrientation = Checked(page, kPortrait) ? DMORIENT_PORTRAIT : DMORIENT_LANDSCAPE;
+  dm.dmPublic.dmOrientation = IsItemChecked(page, kPortrait) ? DMORIENT_PORTRAIT : DMORIENT_LANDSCAPE;
   dm.dmPublic.dmCopies = static_cast<short>(copies);
   if (row >= 0 && row < kCustomLengthEntries) {
     dm.dmPublic.dmPaperSize = static_cast<short>(kTapeTable[row].paperCode);
@@ -120,12 +119,12 @@ bool WritePaperPage(HWND page, UI_CONTEXT* c) {
   }
   auto mirror = static_cast<int>(SendDlgItemMessageW(page, kMirrorList, CB_GETCURSEL, 0, 0));
   if (mirror >= 0) dm.mirrorIndex = mirror;
-  if (Checked(page, kPriority))
+  if (IsItemChecked(page, kPriority))
     dm.priorityFlags |= kPriorityPaper;
   else
     dm.priorityFlags &= static_cast<BYTE>(~kPriorityPaper);
-  dm.autoCutAtEnd = Checked(page, kAutoCut) ? 1 : 0;
-  StoreWinderChoice(dm, Checked(page, kWinder));
+  dm.autoCutAtEnd = IsItemChecked(page, kAutoCut) ? 1 : 0;
+  StoreWinderChoice(dm, IsItemChecked(page, kWinder));
   InitPublicDevMode(c->devMode, c->printerName);
   return true;
 }
