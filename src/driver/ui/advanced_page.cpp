@@ -43,7 +43,7 @@ void ShowDepth(HWND page, INT32 depth) {
 
 ADVANCED_SETTINGS ControlValues(HWND page) {
   return {static_cast<INT32>(GetSliderPosition(page, kDepthSlider)),
-          GetItemCheck(page, kPowerOffOn) == BST_CHECKED ? 1 : 0};
+          IsItemChecked(page, kPowerOffOn) ? 1 : 0};
 }
 
 bool Differ(const ADVANCED_SETTINGS& a, const ADVANCED_SETTINGS& b) {
@@ -187,8 +187,8 @@ BOOL SetAdvancedControls(HWND page, const ADVANCED_SETTINGS* settings) {
   SetSliderPosition(page, kDepthSlider, settings->halfCutDepth);
   ShowDepth(page, settings->halfCutDepth);
   const bool on = settings->autoPowerOff == 1;
-  SetItemCheck(page, kPowerOffOn, on ? BST_CHECKED : BST_UNCHECKED);
-  SetItemCheck(page, kPowerOffOff, on ? BST_UNCHECKED : BST_CHECKED);
+  CheckItem(page, kPowerOffOn, on);
+  CheckItem(page, kPowerOffOff, !on);
   return TRUE;
 }
 
