@@ -20,6 +20,8 @@ void keep_surface(HWND h);
 // The surface made, or made again, at the client size and filled with the dialog face colour; the DC
 // to draw on, nullptr when the window keeps none or GDI refuses. Owner thread only.
 HDC begin_surface(HWND h);
+// As begin_surface, but what the surface holds stays (a partial redraw) unless it had to be made again.
+HDC resume_surface(HWND h);
 // The painted pixels become what pictures of the window show. Owner thread only.
 void publish_surface(HWND h);
 // Forgets the surface and frees its DC and bitmap. Owner thread only.
