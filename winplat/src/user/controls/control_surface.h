@@ -1,7 +1,7 @@
 // What an owner-drawn button or static, or a picture static, draws on: a 32-bpp top-down surface of its
-// client size with a memory DC over it. The control paints it on its own thread when it is shown or invalidated (WM_PAINT,
-// sent by paint_surfaces); each finished paint is copied for pictures of the window, which any thread
-// may take.
+// client size with a memory DC over it. The control paints it on its own thread when it is shown or
+// invalidated (WM_PAINT, sent by paint_surfaces); each finished paint is copied for pictures of the
+// window, which any thread may take.
 #pragma once
 #include <windows.h>
 
