@@ -51,7 +51,8 @@ BOOL draw(HDC hdc, int x, int y, HICON icon, int cx, int cy, HBRUSH background, 
   auto image = winplat::picture::icon_pixels(icon, cx ? cx : default_cx);
   SetLastError(error);
   if (!image || image->width <= 0 || image->height <= 0 ||
-      image->pixels.size() != size_t(image->width) * size_t(image->height) || image->alpha.size() != image->pixels.size())
+      image->pixels.size() != size_t(image->width) * size_t(image->height) ||
+      image->alpha.size() != image->pixels.size())
     return TRUE;
   bool by_system = flags & DI_DEFAULTSIZE;
   if (!cx) cx = by_system ? default_cx : image->width;
