@@ -6,7 +6,9 @@
 #include <winplat/ui_picture_control.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "testkit/machine_test.h"
@@ -191,6 +193,83 @@ TEST_F(ControlSurfaceTest, AControlOfAnotherThreadPaintsOnItsOwnThread) {
   EXPECT_EQ(Mismatches(item, 2, 10, 4), std::vector<std::string>{});
   PostThreadMessageW(owner, WM_QUIT, 0, 0);
   thread.join();
+}
+
+// An owner-drawn button: its parent paints a mark, red or, while the button is pushed, blue, on white;
+// nothing on a change of focus, which must keep what the button shows.
+TEST_F(ControlSurfaceTest, AnOwnerDrawnButtonShowsWhatItsParentDrawsForEachState) {
+  static constexpr RECT kMark{2, 1, 6, 4};
+  handler_ = [this](HWND, UINT msg, WPARAM, LPARAM lp) -> std::optional<LRESULT> {
+    if (msg != WM_DRAWITEM) return std::nullopt;
+    const auto& dis = *reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+    drawn_.push_back(dis);
+    if (dis.itemAction == ODA_FOCUS || !dis.hDC) return TRUE;
+    auto fill = [&](const RECT& r, COLORREF c) {
+      HBRUSH brush = CreateSolidBrush(c);
+      HGDIOBJ old = SelectObject(dis.hDC, brush);
+      PatBlt(dis.hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, PATCOPY);
+      SelectObject(dis.hDC, old);
+      DeleteObject(brush);
+    };
+    fill(dis.rcItem, RGB(255, 255, 255));
+    fill(kMark, dis.itemState & ODS_SELECTED ? RGB(0, 0, 255) : RGB(255, 0, 0));
+    return TRUE;
+  };
+  HWND button = CreateWindowExW(0, u"Button", u"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 4, 4, 12, 6, parent_,
+                                reinterpret_cast<HMENU>(205), nullptr, nullptr);
+  ASSERT_NE(button, nullptr);
+  HWND other = CreateWindowExW(0, u"Button", u"x", WS_CHILD | WS_VISIBLE, 20, 4, 12, 6, parent_,
+                               reinterpret_cast<HMENU>(206), nullptr, nullptr);
+  using Draw = std::pair<UINT, UINT>;  // itemAction, itemState
+  struct Step {
+    const char* what;
+    void (*act)(HWND parent, HWND button, HWND other);
+    std::vector<Draw> draws;
+    uint32_t mark;
+  } const steps[] = {
+      {"parent shown", [](HWND p, HWND, HWND) { ShowWindow(p, SW_SHOW); }, {{ODA_DRAWENTIRE, 0}}, 0xFF0000},
+      {"pushed", [](HWND, HWND b, HWND) { SendMessageW(b, BM_SETSTATE, TRUE, 0); }, {{ODA_SELECT, ODS_SELECTED}},
+       0x0000FF},
+      {"released", [](HWND, HWND b, HWND) { SendMessageW(b, BM_SETSTATE, FALSE, 0); }, {{ODA_SELECT, 0}}, 0xFF0000},
+      {"mouse down",
+       [](HWND, HWND b, HWND) { SendMessageW(b, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3)); },
+       {{ODA_SELECT, ODS_SELECTED}, {ODA_FOCUS, ODS_SELECTED | ODS_FOCUS}},
+       0x0000FF},
+      {"mouse up", [](HWND, HWND b, HWND) { SendMessageW(b, WM_LBUTTONUP, 0, MAKELPARAM(3, 3)); },
+       {{ODA_SELECT, ODS_FOCUS}}, 0xFF0000},
+      {"focus lost", [](HWND, HWND, HWND o) { SetFocus(o); }, {{ODA_FOCUS, 0}}, 0xFF0000},
+      {"disabled and invalidated",
+       [](HWND, HWND b, HWND) { EnableWindow(b, FALSE), InvalidateRect(b, nullptr, TRUE); },
+       {{ODA_DRAWENTIRE, ODS_DISABLED}},
+       0xFF0000},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    drawn_.clear();
+    SetLastError(kSentinel);
+    s.act(parent_, button, other);
+    EXPECT_EQ(GetLastError(), kSentinel);  // the paints leave the caller's last error alone
+    std::vector<Draw> draws;
+    for (const DRAWITEMSTRUCT& d : drawn_) {
+      if (d.hwndItem != button) continue;
+      draws.emplace_back(d.itemAction, d.itemState);
+      EXPECT_EQ(d.CtlType, UINT{ODT_BUTTON});
+      EXPECT_EQ(d.CtlID, 205u);
+      EXPECT_NE(d.hDC, nullptr);
+      EXPECT_EQ(d.rcItem.right, 12);
+      EXPECT_EQ(d.rcItem.bottom, 6);
+    }
+    EXPECT_EQ(draws, s.draws);
+    auto pic = winplat::DrawWindowPicture(button);
+    ASSERT_TRUE(pic && pic->width == 12 && pic->height == 6);
+    std::vector<std::string> bad;
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 12; ++x) {
+        bool in = x >= kMark.left && x < kMark.right && y >= kMark.top && y < kMark.bottom;
+        if (pic->at(x, y) != (in ? s.mark : 0xFFFFFFu)) bad.push_back(std::to_string(x) + "," + std::to_string(y));
+      }
+    EXPECT_EQ(bad, std::vector<std::string>{});
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // "Button": push buttons, check boxes, radio buttons, group boxes and owner-drawn buttons.
 // Only a click (mouse or space bar) or BM_CLICK tells the parent; BM_SETCHECK changes the state quietly.
+// An owner-drawn button's parent draws it on WM_DRAWITEM, onto a surface the button keeps.
 #include "user/controls/control_procedures.h"
+#include "user/controls/control_surface.h"
 
 namespace winplat::user::controls {
 namespace {
@@ -22,8 +24,7 @@ bool is_checkable(DWORD k) {
 
 bool is_three_state(DWORD k) { return k == BS_3STATE || k == BS_AUTO3STATE; }
 
-void draw_item(HWND h, const ButtonState& s, UINT action, HDC dc) {
-  if (kind(h) != BS_OWNERDRAW) return;
+void send_draw_item(HWND h, const ButtonState& s, UINT action, HDC dc) {
   DRAWITEMSTRUCT dis{};
   dis.CtlType = ODT_BUTTON;
   dis.CtlID = static_cast<UINT>(id_of(h));
@@ -35,10 +36,20 @@ void draw_item(HWND h, const ButtonState& s, UINT action, HDC dc) {
   if (HWND parent = parent_of(h)) SendMessageW(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
 }
 
+// The whole button on a fresh surface, or a change of state drawn over what it shows.
+void draw_item(HWND h, const ButtonState& s, UINT action) {
+  if (kind(h) != BS_OWNERDRAW) return;
+  DWORD error = GetLastError();
+  HDC dc = action == ODA_DRAWENTIRE ? begin_surface(h) : resume_surface(h);
+  send_draw_item(h, s, action, dc);
+  if (dc) publish_surface(h);
+  SetLastError(error);
+}
+
 void set_pushed(HWND h, ButtonState& s, bool pushed) {
   if (s.pushed == pushed) return;
   s.pushed = pushed;
-  draw_item(h, s, ODA_SELECT, nullptr);
+  draw_item(h, s, ODA_SELECT);
 }
 
 // The auto radio buttons of this button's group: from the nearest sibling at or before it that starts
@@ -96,7 +107,7 @@ void focus_changed(HWND h, ButtonState& s, bool focused) {
     s.pressing = false;
     set_pushed(h, s, false);
   }
-  draw_item(h, s, ODA_FOCUS, nullptr);
+  draw_item(h, s, ODA_FOCUS);
   if (style_of(h) & BS_NOTIFY) command(h, focused ? BN_SETFOCUS : BN_KILLFOCUS);
 }
 
@@ -156,10 +167,16 @@ LRESULT handle(HWND h, ButtonState& s, UINT msg, WPARAM wp, LPARAM lp) {
       focus_changed(h, s, false);
       return 0;
     case WM_PAINT:
-      draw_item(h, s, ODA_DRAWENTIRE, nullptr);
+      draw_item(h, s, ODA_DRAWENTIRE);
       return 0;
     case WM_GETDLGCODE:
       return dialog_code(h);
+    case WM_CREATE:
+      if (kind(h) == BS_OWNERDRAW) keep_surface(h);
+      return 0;
+    case WM_NCDESTROY:
+      drop_surface(h);
+      return DefWindowProcW(h, msg, wp, lp);
     default:
       return DefWindowProcW(h, msg, wp, lp);
   }

@@ -77,7 +77,9 @@ void keep_surface(HWND h) {
   r.surfaces.try_emplace(h);
 }
 
-HDC begin_surface(HWND h) {
+namespace {
+
+HDC open_surface(HWND h, bool clear) {
   RECT client{};
   if (!GetClientRect(h, &client)) return nullptr;
   int w = std::max<int>(client.right, 1), height = std::max<int>(client.bottom, 1);
@@ -92,10 +94,17 @@ HDC begin_surface(HWND h) {
   if (!s->dc || s->width != w || s->height != height) {
     free_gdi(*s);
     if (!make_gdi(*s, w, height)) return nullptr;
+    clear = true;
   }
-  std::memset(s->bits, kFaceLevel, size_t(w) * size_t(height) * 4);
+  if (clear) std::memset(s->bits, kFaceLevel, size_t(w) * size_t(height) * 4);
   return s->dc;
 }
+
+}  // namespace
+
+HDC begin_surface(HWND h) { return open_surface(h, true); }
+
+HDC resume_surface(HWND h) { return open_surface(h, false); }
 
 void publish_surface(HWND h) {
   auto& r = registry();
