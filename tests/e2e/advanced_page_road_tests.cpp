@@ -407,33 +407,8 @@ TEST_F(AdvancedPageRoadModelA, F1AndTheContextMenuOfTheListedControlsOfferTheHel
   testkit::Sheet sheet;
   ASSERT_TRUE(OpenRefreshed(sheet));
   testkit::Dialog page = sheet.Page();
-  winplat::ClearHtmlHelpCalls();
-  winplat::ClearTrackedMenus();
-  EXPECT_TRUE(page.Help());
   // F1 after the refresh, which gave the focus back to the page.
-  std::vector<winplat::HtmlHelpCall> calls = winplat::HtmlHelpCalls();
-  EXPECT_EQ(calls.size(), 1u);
-  if (!calls.empty()) {
-    EXPECT_EQ(calls[0].caller, nullptr);
-    EXPECT_EQ(calls[0].command, static_cast<UINT>(HH_DISPLAY_TOC));
-  }
-  for (int id : {kDepthSlider, kTestPrint, kOn, kRefresh}) {
-    SCOPED_TRACE(id);
-    EXPECT_TRUE(page.RightClick(id));
-    testkit::PopupMenu menu = testkit::PopupMenu::WaitFor();
-    if (!menu) {
-      ADD_FAILURE() << "no menu";
-      continue;
-    }
-    EXPECT_EQ(menu.Items(), std::vector<std::u16string>{u"ヘルプ(&W)"});
-    EXPECT_TRUE(menu.Dismiss());
-  }
-  // The page's background offers nothing.
-  RECT whole{};
-  GetWindowRect(page.hwnd(), &whole);
-  EXPECT_TRUE(page.RightClickAt(POINT{whole.right - 3, whole.bottom - 3}));
-  EXPECT_TRUE(testkit::PopupMenu::NoneOpen());
-  EXPECT_EQ(winplat::TrackedMenus().size(), 4u);
+  ExpectHelpOffered(page, {kDepthSlider, kTestPrint, kOn, kRefresh});
   Close(sheet);
 }
 

@@ -154,19 +154,16 @@ TEST_F(DeviceTransferRoadModelA, WithoutThePrinterOrTheLibraryNothingIsSent) {
   EXPECT_EQ(StartDeviceSession(&printer, &count, u"No Such Printer"), TRANSFER_PRINTER_UNAVAILABLE);
   ExpectNoSession();
   // Jobs in the queue: the printer paused with one held.
-  HANDLE admin = nullptr;
-  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(PrinterName()), &admin, &all));
-  ASSERT_TRUE(SetPrinterW(admin, 0, nullptr, PRINTER_CONTROL_PAUSE)) << GetLastError();
-  DOC_INFO_1W doc{const_cast<LPWSTR>(u"held"), nullptr, nullptr};
-  ASSERT_NE(StartDocPrinterW(admin, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
-  EXPECT_TRUE(EndDocPrinter(admin));
+  HoldAJob();
   size_t from = TakenCount();
   DEVICE_SETTING_FRAMES* frames = BuildSettingsPacket(&context_->settingFrames, 4113, 4113);
   EXPECT_EQ(SendDeviceSettingByte(frames, PrinterName(), &printer, &count, 2), TRANSFER_JOBS_QUEUED);
   EXPECT_EQ(GetTransferErrorStringId(TRANSFER_JOBS_QUEUED, TRUE), 624u);
   ExpectNoSession();
   EXPECT_EQ(TakenSince(from), Bytes{});
+  HANDLE admin = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(PrinterName()), &admin, &all));
   EXPECT_TRUE(SetPrinterW(admin, 0, nullptr, PRINTER_CONTROL_PURGE));
   EXPECT_TRUE(SetPrinterW(admin, 0, nullptr, PRINTER_CONTROL_RESUME));
   ClosePrinter(admin);

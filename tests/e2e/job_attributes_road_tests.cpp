@@ -76,19 +76,6 @@ class JobAttributesRoad : public MainRoad {
     return a.dwJobPageOrderFlags;
   }
 
-  void MovePrinterTo(const char16_t* port) {
-    HANDLE h = nullptr;
-    PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(PrinterName()), &h, &admin)) << GetLastError();
-    DWORD needed = 0;
-    GetPrinterW(h, 2, nullptr, 0, &needed);
-    std::vector<BYTE> buffer(needed);
-    ASSERT_TRUE(GetPrinterW(h, 2, buffer.data(), needed, &needed)) << GetLastError();
-    reinterpret_cast<PRINTER_INFO_2W*>(buffer.data())->pPortName = const_cast<LPWSTR>(port);
-    EXPECT_TRUE(SetPrinterW(h, 2, buffer.data(), 0)) << GetLastError();
-    ClosePrinter(h);
-  }
-
   HMODULE ui_ = nullptr;
   QueryJobAttributesFn query_ = nullptr;
 };

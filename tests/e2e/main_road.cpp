@@ -193,12 +193,24 @@ void MainRoad::InstallPrinter() {
   HANDLE h = nullptr;
   PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
   ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &h, &admin)) << GetLastError();
+  EditPrinterInfo(h, [](PRINTER_INFO_2W& info) { info.Attributes |= PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS; });
+  ClosePrinter(h);
+}
+
+void MainRoad::EditPrinterInfo(HANDLE printer, const std::function<void(PRINTER_INFO_2W&)>& edit) {
   DWORD needed = 0;
-  GetPrinterW(h, 2, nullptr, 0, &needed);
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
   std::vector<BYTE> buffer(needed);
-  ASSERT_TRUE(GetPrinterW(h, 2, buffer.data(), needed, &needed)) << GetLastError();
-  reinterpret_cast<PRINTER_INFO_2W*>(buffer.data())->Attributes |= PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS;
-  EXPECT_TRUE(SetPrinterW(h, 2, buffer.data(), 0)) << GetLastError();
+  ASSERT_TRUE(GetPrinterW(printer, 2, buffer.data(), needed, &needed)) << GetLastError();
+  edit(*reinterpret_cast<PRINTER_INFO_2W*>(buffer.data()));
+  EXPECT_TRUE(SetPrinterW(printer, 2, buffer.data(), 0)) << GetLastError();
+}
+
+void MainRoad::MovePrinterTo(const char16_t* port) {
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(PrinterName()), &h, &admin)) << GetLastError();
+  EditPrinterInfo(h, [port](PRINTER_INFO_2W& info) { info.pPortName = const_cast<LPWSTR>(port); });
   ClosePrinter(h);
 }
 

@@ -6,6 +6,7 @@
 // served are read back for the test.
 #pragma once
 #include <windows.h>
+#include <winspool.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -105,6 +106,10 @@ class MainRoad : public testkit::MachineTest {
   // The names the spooler publishes the printer under, which the language monitor's request servers and
   // the utility API read: this computer's.
   static void PublishDirectoryNames();
+  // The open printer's level-2 information read, changed by `edit` and set back.
+  static void EditPrinterInfo(HANDLE printer, const std::function<void(PRINTER_INFO_2W&)>& edit);
+  // The printer moved to another port.
+  static void MovePrinterTo(const char16_t* port);
   // A built library copied into the driver folder's "3" (where the UI library finds the utility
   // library), under `name` or its own file name; its machine path.
   std::u16string CopyIntoDriverFolder3(const std::filesystem::path& file, std::u16string name = {}) const;

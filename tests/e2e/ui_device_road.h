@@ -8,9 +8,12 @@
 #include <winspool.h>
 
 #include <winplat/clock_control.h>
+#include <winplat/help_control.h>
+#include <winplat/menu_control.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -122,20 +125,45 @@ class UiDeviceRoad : public MainRoad {
     ClosePrinter(h);
   }
 
+  // F1 opens the help file's contents with no owner window; each listed control's context menu offers the
+  // one help item, and the page's background none.
+  static void ExpectHelpOffered(testkit::Dialog& page, std::initializer_list<int> listed) {
+    winplat::ClearHtmlHelpCalls();
+    winplat::ClearTrackedMenus();
+    EXPECT_TRUE(page.Help());
+    std::vector<winplat::HtmlHelpCall> calls = winplat::HtmlHelpCalls();
+    EXPECT_EQ(calls.size(), 1u);
+    if (!calls.empty()) {
+      EXPECT_EQ(calls[0].caller, nullptr);
+      EXPECT_EQ(calls[0].command, static_cast<UINT>(HH_DISPLAY_TOC));
+    }
+    for (int id : listed) {
+      SCOPED_TRACE(id);
+      EXPECT_TRUE(page.RightClick(id));
+      testkit::PopupMenu menu = testkit::PopupMenu::WaitFor();
+      if (!menu) {
+        ADD_FAILURE() << "no menu";
+        continue;
+      }
+      EXPECT_EQ(menu.Items(), std::vector<std::u16string>{u"ヘルプ(&W)"});
+      EXPECT_TRUE(menu.Dismiss());
+    }
+    RECT whole{};
+    GetWindowRect(page.hwnd(), &whole);
+    EXPECT_TRUE(page.RightClickAt(POINT{whole.right - 3, whole.bottom - 3}));
+    EXPECT_TRUE(testkit::PopupMenu::NoneOpen());
+    EXPECT_EQ(winplat::TrackedMenus().size(), listed.size());
+  }
+
   // The road keeps printed jobs (the monitor's wake-up job among them); a device session wants an empty
   // queue.
   static void EmptyQueue() {
     HANDLE h = nullptr;
     PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
     ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(PrinterName()), &h, &admin)) << GetLastError();
-    DWORD needed = 0;
-    GetPrinterW(h, 2, nullptr, 0, &needed);
-    std::vector<BYTE> buffer(needed);
-    ASSERT_TRUE(GetPrinterW(h, 2, buffer.data(), needed, &needed)) << GetLastError();
-    auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
-    info->Attributes &= ~PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS;
-    EXPECT_TRUE(SetPrinterW(h, 2, buffer.data(), 0)) << GetLastError();
+    EditPrinterInfo(h, [](PRINTER_INFO_2W& info) { info.Attributes &= ~PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS; });
     EXPECT_TRUE(SetPrinterW(h, 0, nullptr, PRINTER_CONTROL_PURGE)) << GetLastError();
+    DWORD needed = 0;
     for (DWORD waited = 0; waited < kRoadWaitMs; waited += 50) {
       DWORD jobs = 0, got = 0;
       EnumJobsW(h, 0, 16, 1, nullptr, 0, &needed, &jobs);

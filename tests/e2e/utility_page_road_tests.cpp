@@ -46,12 +46,7 @@ class MODEL_SUITE(UtilityPageRoad) : public UiDeviceRoad {
     auto dm = std::make_unique<DEVMODE_BUFFER>();
     EXPECT_TRUE(ReadAndMergeDevMode(dm.get(), nullptr, h, PrinterName()));
     dm->dm.cutValue = cutValue;
-    DWORD needed = 0;
-    GetPrinterW(h, 2, nullptr, 0, &needed);
-    std::vector<BYTE> buffer(needed);
-    ASSERT_TRUE(GetPrinterW(h, 2, buffer.data(), needed, &needed)) << GetLastError();
-    reinterpret_cast<PRINTER_INFO_2W*>(buffer.data())->pDevMode = &dm->dm.dmPublic;
-    EXPECT_TRUE(SetPrinterW(h, 2, buffer.data(), 0)) << GetLastError();
+    EditPrinterInfo(h, [&](PRINTER_INFO_2W& info) { info.pDevMode = &dm->dm.dmPublic; });
     // The stored DEVMODE counts only beside its private value.
     EXPECT_EQ(SetPrinterDataW(h, const_cast<LPWSTR>(u"Private DevMode"), REG_BINARY, dm->privateValue,
                               sizeof dm->privateValue),
@@ -81,18 +76,6 @@ class MODEL_SUITE(UtilityPageRoad) : public UiDeviceRoad {
     std::vector<Bytes> out;
     for (size_t i = from; i < all.size(); ++i) out.emplace_back(all[i].begin(), all[i].end());
     return out;
-  }
-  void MovePrinterTo(const char16_t* port) {
-    HANDLE h = nullptr;
-    PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(PrinterName()), &h, &admin)) << GetLastError();
-    DWORD needed = 0;
-    GetPrinterW(h, 2, nullptr, 0, &needed);
-    std::vector<BYTE> buffer(needed);
-    ASSERT_TRUE(GetPrinterW(h, 2, buffer.data(), needed, &needed)) << GetLastError();
-    reinterpret_cast<PRINTER_INFO_2W*>(buffer.data())->pPortName = const_cast<LPWSTR>(port);
-    EXPECT_TRUE(SetPrinterW(h, 2, buffer.data(), 0)) << GetLastError();
-    ClosePrinter(h);
   }
   testkit::RobotAnswers robot_;
   testkit::StrictSheets strict_;
@@ -231,30 +214,8 @@ TEST_F(MODEL_SUITE(UtilityPageRoad), F1AndTheContextMenuOfferTheHelp) {
   testkit::Dialog page = sheet.Page();
   // F1 goes to the control with the focus: the feed button after a feed.
   EXPECT_TRUE(page.Click(kFeed));
-  winplat::ClearHtmlHelpCalls();
-  winplat::ClearTrackedMenus();
-  EXPECT_TRUE(page.Help());
-  std::vector<winplat::HtmlHelpCall> calls = winplat::HtmlHelpCalls();
-  EXPECT_EQ(calls.size(), 1u);
-  if (!calls.empty()) {
-    EXPECT_EQ(calls[0].caller, nullptr);
-    EXPECT_EQ(calls[0].command, static_cast<UINT>(HH_DISPLAY_TOC));
-  }
   // Every control of the page is listed; the page's background is not.
-  for (int id : {kFeedAndCut, 243, kRestart}) {
-    SCOPED_TRACE(id);
-    ASSERT_TRUE(page.RightClick(id));
-    testkit::PopupMenu menu = testkit::PopupMenu::WaitFor();
-    ASSERT_TRUE(menu);
-    EXPECT_EQ(menu.Items(), std::vector<std::u16string>{u"ヘルプ(&W)"});
-    EXPECT_TRUE(menu.Dismiss());
-  }
-  EXPECT_EQ(winplat::TrackedMenus().size(), 3u);
-  RECT whole{};
-  GetWindowRect(page.hwnd(), &whole);
-  ASSERT_TRUE(page.RightClickAt(POINT{whole.right - 3, whole.bottom - 3}));
-  EXPECT_TRUE(testkit::PopupMenu::NoneOpen());
-  EXPECT_EQ(winplat::TrackedMenus().size(), 3u);
+  ExpectHelpOffered(page, {kFeedAndCut, 243, kRestart});
   Close(sheet);
 }
 
